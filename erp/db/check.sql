@@ -1,0 +1,412 @@
+-- Behaviour checks of the stand-in ERP database. Run in a database made by
+-- install.sql + demo.sql, as a superuser (it switches session users):
+--   scripts/erp-db psql -q -f erp/db/check.sql
+-- Everything happens in one transaction that is rolled back (roles made here
+-- included), except the plan checks at the end, which add 200 000 gaugings,
+-- vacuum, and delete them again. Prints failing checks, then "N passed, N failed"; exits non-zero
+-- when a check fails.
+
+\set ON_ERROR_STOP 1
+\pset format unaligned
+\pset tuples_only on
+\pset pager off
+-- Only the report at the end is printed.
+\o /dev/null
+
+CREATE TEMP TABLE check_result (seq serial, name text NOT NULL, ok boolean, detail text);
+GRANT ALL ON check_result, check_result_seq_seq TO PUBLIC;
+
+CREATE FUNCTION pg_temp.expect(name text, ok boolean, detail text DEFAULT NULL) RETURNS void
+LANGUAGE sql AS $$
+    INSERT INTO check_result (name, ok, detail) VALUES (name, ok, detail)
+$$;
+
+CREATE FUNCTION pg_temp.expect_eq(name text, actual text, expected text) RETURNS void
+LANGUAGE sql AS $$
+    SELECT pg_temp.expect(name, actual IS NOT DISTINCT FROM expected,
+                          format('expected %L, got %L', expected, actual))
+$$;
+
+-- Runs a statement and returns what a client would show for its error:
+-- the message alone, or with the DETAIL line; NULL when it succeeds.
+CREATE FUNCTION pg_temp.error_of(statement text, with_detail boolean DEFAULT false) RETURNS text
+LANGUAGE plpgsql AS $$
+DECLARE
+    message text;
+    detail text;
+BEGIN
+    EXECUTE statement;
+    RETURN NULL;
+EXCEPTION WHEN others THEN
+    GET STACKED DIAGNOSTICS message = MESSAGE_TEXT, detail = PG_EXCEPTION_DETAIL;
+    IF with_detail AND detail <> '' THEN
+        RETURN format(E'ERROR:  %s\nDETAIL:  %s', message, detail);
+    END IF;
+    RETURN message;
+END
+$$;
+
+CREATE FUNCTION pg_temp.sqlstate_of(statement text) RETURNS text
+LANGUAGE plpgsql AS $$
+BEGIN
+    EXECUTE statement;
+    RETURN NULL;
+EXCEPTION WHEN others THEN
+    RETURN SQLSTATE;
+END
+$$;
+
+BEGIN;
+
+-- ---------------------------------------------------------------- session company
+
+SELECT pg_temp.expect_eq('get_empresa is NULL before any set_empresa',
+                         veran.pkg_veran__get_empresa()::text, NULL);
+SELECT veran.pkg_veran__set_empresa(2);
+SELECT pg_temp.expect_eq('set_empresa(2) then get_empresa', veran.pkg_veran__get_empresa()::text, '2');
+SELECT veran.pkg_veran__set_empresa(3);
+SELECT pg_temp.expect_eq('set_empresa replaces the company', veran.pkg_veran__get_empresa()::text, '3');
+SELECT veran.pkg_veran__set_empresa(NULL);
+SELECT pg_temp.expect_eq('set_empresa(NULL) clears it', veran.pkg_veran__get_empresa()::text, NULL);
+
+-- ---------------------------------------------------------------- users and companies
+
+CREATE ROLE operador_consulta LOGIN;
+CREATE ROLE conferente_filial LOGIN;
+-- NOINHERIT: like Oracle's non-default role, veran_user counts only after SET ROLE.
+CREATE ROLE check_login LOGIN NOINHERIT;
+GRANT veran_user TO check_login;
+
+-- (user, no_insert, no_update, no_delete, may use 1, 2, 3, 999)
+CREATE TEMP TABLE permission_case (usuario text, no_insert int, no_update int, no_delete int,
+                                   empresa_1 int, empresa_2 int, empresa_3 int, empresa_999 int);
+INSERT INTO permission_case VALUES
+    ('postgres',          0, 0, 0,  1, 1, 1, 0),   -- no rows: everything, existing companies only
+    ('operador_consulta', 1, 1, 1,  1, 1, 1, 0),
+    ('conferente_filial', 0, 0, 1,  0, 1, 1, 0);   -- listed companies only
+GRANT SELECT ON permission_case TO PUBLIC;
+
+CREATE FUNCTION pg_temp.check_permissions(usuario text) RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+    c permission_case;
+BEGIN
+    SELECT * INTO STRICT c FROM permission_case p WHERE p.usuario = check_permissions.usuario;
+    EXECUTE format('SET SESSION AUTHORIZATION %I', usuario);
+    PERFORM pg_temp.expect_eq(usuario || ': session_user', session_user::text, usuario);
+    PERFORM pg_temp.expect_eq(usuario || ': get_no_insert', veran.pkg_veran__get_no_insert()::text, c.no_insert::text);
+    PERFORM pg_temp.expect_eq(usuario || ': get_no_update', veran.pkg_veran__get_no_update()::text, c.no_update::text);
+    PERFORM pg_temp.expect_eq(usuario || ': get_no_delete', veran.pkg_veran__get_no_delete()::text, c.no_delete::text);
+    PERFORM pg_temp.expect_eq(usuario || ': permissao_empresa(1)', veran.permissao_empresa(1)::text, c.empresa_1::text);
+    PERFORM pg_temp.expect_eq(usuario || ': permissao_empresa(2)', veran.permissao_empresa(2)::text, c.empresa_2::text);
+    PERFORM pg_temp.expect_eq(usuario || ': permissao_empresa(3)', veran.permissao_empresa(3)::text, c.empresa_3::text);
+    PERFORM pg_temp.expect_eq(usuario || ': permissao_empresa(999)', veran.permissao_empresa(999)::text, c.empresa_999::text);
+    PERFORM pg_temp.expect_eq(usuario || ': permissao_empresa(NULL)', veran.permissao_empresa(NULL)::text, '0');
+    RESET SESSION AUTHORIZATION;
+END
+$$;
+
+SELECT pg_temp.check_permissions(usuario) FROM permission_case;
+
+-- The flags follow the login, not the role set with SET ROLE.
+GRANT veran_user TO operador_consulta;
+SET SESSION AUTHORIZATION operador_consulta;
+SET ROLE veran_user;
+SELECT pg_temp.expect_eq('flags still those of the login after SET ROLE',
+                         veran.pkg_veran__get_no_insert()::text, '1');
+RESET ROLE;
+RESET SESSION AUTHORIZATION;
+
+-- ---------------------------------------------------------------- NLS
+
+SELECT veran.set_nls_parameters();
+SELECT pg_temp.expect_eq('set_nls_parameters reads dates day first', '05/03/2024'::date::text, '2024-03-05');
+
+-- ---------------------------------------------------------------- equipment description
+
+INSERT INTO veran_fro.equipamento (codigo_equipamento, numero_placa, codigo_proprietario, descricao)
+VALUES (9001, 'TST-0001', 1, 'SEM MODELO');
+SELECT pg_temp.expect_eq('descricao_equipamento: plate, description, model',
+                         veran_fro.descricao_equipamento(2),
+                         'BCK-7710 - SEMIRREBOQUE FRIGORÍFICO 3 EIXOS RANDON SR FG 3E');
+SELECT pg_temp.expect_eq('descricao_equipamento without model', veran_fro.descricao_equipamento(9001),
+                         'TST-0001 - SEM MODELO');
+SELECT pg_temp.expect_eq('descricao_equipamento of an unknown equipment', veran_fro.descricao_equipamento(-1), NULL);
+SELECT pg_temp.expect('descricao_equipamento longer than 30 characters for some demo rows',
+                      (SELECT count(*) FROM veran_fro.equipamento e
+                        WHERE length(veran_fro.descricao_equipamento(e.codigo_equipamento)) > 30) > 0);
+
+-- ---------------------------------------------------------------- error texts
+
+-- Real errors, passed through mensagem_erro as the message alone and as the
+-- client shows it (with DETAIL).
+CREATE TEMP TABLE error_case (name text, statement text, expected text, expected_with_detail text);
+INSERT INTO error_case VALUES
+    ('division by zero',
+     'SELECT 1 / 0',
+     'Divisão por zero.', 'Divisão por zero.'),
+    ('not-null column',
+     'INSERT INTO veran_fro.equipamento_ctl_temperatura (id_equipamento_ctl_temperatura, codigo_empresa, codigo_equipamento, tipo_equipamento, sequencial_transportadora) VALUES (9001, 1, 1, 1, 1)',
+     'Campo obrigatório não informado: DATA_CONFERENCIA.',
+     'Campo obrigatório não informado: DATA_CONFERENCIA.'),
+    ('duplicate key',
+     'INSERT INTO veran_fis.empresa (codigo_empresa, razao_social) VALUES (1, ''Duplicada'')',
+     'Registro já cadastrado (restrição EMPRESA_PKEY).',
+     'Registro já cadastrado: CODIGO_EMPRESA = 1 (restrição EMPRESA_PKEY).'),
+    ('foreign key on insert',
+     'INSERT INTO veran_fro.equipamento_ctl_temperatura (id_equipamento_ctl_temperatura, codigo_empresa, codigo_equipamento, tipo_equipamento, data_conferencia, sequencial_transportadora) VALUES (9001, 1, 999, 1, localtimestamp, 1)',
+     'Valor informado não existe no cadastro relacionado (restrição EQUIPAMENTO_CTL_TEMPERATURA_CODIGO_EQUIPAMENTO_FKEY).',
+     'Valor 999 informado em CODIGO_EQUIPAMENTO não existe no cadastro de EQUIPAMENTO (restrição EQUIPAMENTO_CTL_TEMPERATURA_CODIGO_EQUIPAMENTO_FKEY).'),
+    ('foreign key on update',
+     'UPDATE veran_fro.equipamento SET codigo_proprietario = 77 WHERE codigo_equipamento = 1',
+     'Valor informado não existe no cadastro relacionado (restrição EQUIPAMENTO_CODIGO_PROPRIETARIO_FKEY).',
+     'Valor 77 informado em CODIGO_PROPRIETARIO não existe no cadastro de PROPRIETARIO (restrição EQUIPAMENTO_CODIGO_PROPRIETARIO_FKEY).'),
+    ('referenced row deleted',
+     'DELETE FROM veran_fro.equipamento WHERE codigo_equipamento = 2',
+     'Registro de EQUIPAMENTO não pode ser excluído ou alterado: há registros dependentes em PARAMETRO_EQUIPAMENTO (restrição PARAMETRO_EQUIPAMENTO_CODIGO_EQUIPAMENTO_FKEY).',
+     'Registro de EQUIPAMENTO não pode ser excluído ou alterado: há registros dependentes em PARAMETRO_EQUIPAMENTO (restrição PARAMETRO_EQUIPAMENTO_CODIGO_EQUIPAMENTO_FKEY).'),
+    ('referenced key changed',
+     'UPDATE veran_ven.transportadora SET sequencial_transportadora = 50 WHERE sequencial_transportadora = 5',
+     'Registro de TRANSPORTADORA não pode ser excluído ou alterado: há registros dependentes em EQUIPAMENTO_CTL_TEMPERATURA (restrição EQUIPAMENTO_CTL_TEMPERATURA_SEQUENCIAL_TRANSPORTADORA_FKEY).',
+     NULL),
+    ('value too long',
+     'UPDATE veran_fro.proprietario SET nome = repeat(''x'', 61) WHERE codigo_proprietario = 1',
+     'Valor maior que o tamanho permitido (60 caracteres).', NULL),
+    ('check constraint',
+     'UPDATE veran_fro.equipamento SET ativo_inativo = ''X'' WHERE codigo_equipamento = 1',
+     'Valor inválido (restrição EQUIPAMENTO_ATIVO_INATIVO_CHECK).', NULL);
+
+SELECT pg_temp.expect_eq('mensagem_erro: ' || name,
+                         veran.pkg_erro__mensagem_erro(pg_temp.error_of(statement)), expected)
+  FROM error_case;
+SELECT pg_temp.expect_eq('mensagem_erro with DETAIL: ' || name,
+                         veran.pkg_erro__mensagem_erro(pg_temp.error_of(statement, true)), expected_with_detail)
+  FROM error_case
+ WHERE expected_with_detail IS NOT NULL;
+
+SELECT pg_temp.expect_eq('mensagem_erro leaves unknown texts as they are',
+                         veran.pkg_erro__mensagem_erro('ORA-20001: Placa já aferida hoje'),
+                         'ORA-20001: Placa já aferida hoje');
+SELECT pg_temp.expect_eq('mensagem_erro(NULL)', veran.pkg_erro__mensagem_erro(NULL), NULL);
+
+-- ---------------------------------------------------------------- accounting inconsistencies
+
+CREATE TEMP TABLE recorded_before AS SELECT count(*) AS n FROM veran_fis.inconsistencia_contabilizacao;
+INSERT INTO veran_fis.inconsistencia_pendente (sessao, codigo_empresa, data, chave, especie, documento, descricao_erro)
+VALUES ('outra-sessao', 1, current_date, 1, 'NF-e', '1', 'de outra sessão');
+INSERT INTO veran_fis.inconsistencia_pendente (codigo_empresa, data, chave, especie, documento, descricao_erro) VALUES
+    (1, current_date, 10, 'NF-e', '000.000.010', 'primeira'),
+    (2, current_date, 11, 'CT-e', '000.000.011', 'segunda');
+SELECT veran_fis.pkg_inconsistencia_contabil__grava_inconsistencia();
+SELECT pg_temp.expect_eq('grava_inconsistencia records the session''s pending rows',
+       (SELECT string_agg(descricao_erro, ',' ORDER BY id_inconsistencia)
+          FROM veran_fis.inconsistencia_contabilizacao
+         WHERE id_inconsistencia > 0 AND chave IN (10, 11)), 'primeira,segunda');
+SELECT pg_temp.expect_eq('grava_inconsistencia adds exactly those rows',
+       ((SELECT count(*) FROM veran_fis.inconsistencia_contabilizacao) - (SELECT n FROM recorded_before))::text, '2');
+SELECT veran_fis.pkg_inconsistencia_contabil__grava_inconsistencia();
+SELECT pg_temp.expect_eq('a second grava_inconsistencia records nothing again',
+       ((SELECT count(*) FROM veran_fis.inconsistencia_contabilizacao) - (SELECT n FROM recorded_before))::text, '2');
+INSERT INTO veran_fis.inconsistencia_pendente (codigo_empresa, data, descricao_erro)
+VALUES (3, current_date, 'descartada');
+SELECT veran_fis.pkg_inconsistencia_contabil__zera_inconsistencia();
+SELECT veran_fis.pkg_inconsistencia_contabil__grava_inconsistencia();
+SELECT pg_temp.expect_eq('zera_inconsistencia discards the session''s pending rows',
+       ((SELECT count(*) FROM veran_fis.inconsistencia_contabilizacao) - (SELECT n FROM recorded_before))::text, '2');
+SELECT pg_temp.expect_eq('another session''s pending rows are left alone',
+       (SELECT string_agg(descricao_erro, ',') FROM veran_fis.inconsistencia_pendente), 'de outra sessão');
+
+-- ---------------------------------------------------------------- role password
+
+SELECT veran.define_senha_papel('VERAN_USER', 'CHECKPASSWORD0123456789ABCDEF');
+SELECT pg_temp.expect_eq('verifica_senha_papel accepts the password',
+       pg_temp.error_of($$SELECT veran.verifica_senha_papel('VERAN_USER', 'CHECKPASSWORD0123456789ABCDEF')$$), NULL);
+SELECT pg_temp.expect_eq('verifica_senha_papel: role name in any case',
+       pg_temp.error_of($$SELECT veran.verifica_senha_papel('veran_user', 'CHECKPASSWORD0123456789ABCDEF')$$), NULL);
+
+-- (case, statement, password that must not show)
+CREATE TEMP TABLE password_case (name text, statement text, secret text);
+INSERT INTO password_case VALUES
+    ('wrong password', $$SELECT veran.verifica_senha_papel('VERAN_USER', 'WRONGPASSWORDXYZ')$$, 'WRONGPASSWORDXYZ'),
+    ('right password, other case', $$SELECT veran.verifica_senha_papel('VERAN_USER', 'checkpassword0123456789abcdef')$$, 'checkpassword0123456789abcdef'),
+    ('empty password', $$SELECT veran.verifica_senha_papel('VERAN_USER', '')$$, NULL),
+    ('missing password', $$SELECT veran.verifica_senha_papel('VERAN_USER', NULL)$$, NULL);
+SELECT pg_temp.expect_eq('verifica_senha_papel rejects: ' || name, pg_temp.error_of(statement),
+                         'ORA-01979: senha ausente ou inválida para o papel VERAN_USER'),
+       pg_temp.expect_eq('verifica_senha_papel sqlstate: ' || name, pg_temp.sqlstate_of(statement), '28P01')
+  FROM password_case;
+SELECT pg_temp.expect('wrong password not in the error text or detail',
+                      position(secret IN pg_temp.error_of(statement, true)) = 0)
+  FROM password_case WHERE secret IS NOT NULL;
+SELECT pg_temp.expect_eq('verifica_senha_papel rejects a role without a password',
+       pg_temp.error_of($$SELECT veran.verifica_senha_papel('OUTRO_PAPEL', 'X')$$),
+       'ORA-01979: senha ausente ou inválida para o papel OUTRO_PAPEL');
+SELECT pg_temp.expect('only a salted hash is stored',
+                      hash <> sha256(convert_to('CHECKPASSWORD0123456789ABCDEF', 'UTF8'))
+                      AND position(convert_to('CHECKPASSWORD', 'UTF8') IN hash) = 0
+                      AND length(sal) = 16)
+  FROM veran.senha_papel WHERE papel = 'VERAN_USER';
+CREATE TEMP TABLE salt_before AS SELECT sal FROM veran.senha_papel WHERE papel = 'VERAN_USER';
+SELECT veran.define_senha_papel('VERAN_USER', 'CHECKPASSWORD0123456789ABCDEF');
+SELECT pg_temp.expect('setting the same password again uses a new salt',
+                      (SELECT sal FROM veran.senha_papel WHERE papel = 'VERAN_USER') <> (SELECT sal FROM salt_before));
+
+-- ---------------------------------------------------------------- role veran_user
+
+-- (statement, allowed after SET ROLE veran_user)
+CREATE TEMP TABLE grant_case (statement text, allowed boolean);
+INSERT INTO grant_case VALUES
+    ('SELECT count(*) FROM veran_fro.equipamento_ctl_temperatura', true),
+    ($$INSERT INTO veran_fro.equipamento_ctl_temperatura (id_equipamento_ctl_temperatura, codigo_empresa, codigo_equipamento, tipo_equipamento, data_conferencia, sequencial_transportadora, temperatura_veiculo) VALUES (nextval('veran_fro.sq_equipamento_ctl_temperatura'), 1, 1, 2, localtimestamp(0), 1, -18)$$, true),
+    ('UPDATE veran_fro.equipamento_ctl_temperatura SET observacao = ''ok'' WHERE id_equipamento_ctl_temperatura = 1', true),
+    ('DELETE FROM veran_fro.equipamento_ctl_temperatura WHERE id_equipamento_ctl_temperatura = 2', true),
+    ('SELECT count(*) FROM veran_rh.v_funcionario_ativo', true),
+    ('SELECT length(logotipo) FROM veran_fis.empresa', true),
+    ($$INSERT INTO veran.veran_session (name, c_value) VALUES ('*BDE*LANGUAGE', 'PT')$$, true),
+    ('SELECT count(*) FROM veran_ven.parametros, veran_ven.parametro_equipamento, veran_ven.transportadora, veran_fro.proprietario', true),
+    ('SELECT veran_fis.pkg_inconsistencia_contabil__grava_inconsistencia()', true),
+    ('SELECT veran.pkg_veran__get_no_insert() + veran.permissao_empresa(1)', true),
+    ('SELECT count(*) FROM veran.permissao_usuario', true),
+    ('SELECT count(*) FROM veran.senha_papel', false),
+    ($$SELECT veran.define_senha_papel('VERAN_USER', 'X')$$, false),
+    ($$INSERT INTO veran.permissao_usuario (usuario) VALUES ('intruso')$$, false);
+GRANT SELECT ON grant_case TO PUBLIC;
+
+SET SESSION AUTHORIZATION check_login;
+SELECT pg_temp.expect_eq('without the role the login reads nothing',
+       pg_temp.sqlstate_of('SELECT count(*) FROM veran_fro.equipamento_ctl_temperatura'), '42501');
+SELECT pg_temp.expect_eq('any login may check a role password',
+       pg_temp.error_of($$SELECT veran.verifica_senha_papel('VERAN_USER', 'CHECKPASSWORD0123456789ABCDEF')$$), NULL);
+SET ROLE veran_user;
+SELECT pg_temp.expect_eq(CASE WHEN allowed THEN 'veran_user may: ' ELSE 'veran_user may not: ' END || left(statement, 60),
+                         pg_temp.sqlstate_of(statement),
+                         CASE WHEN allowed THEN NULL ELSE '42501' END)
+  FROM grant_case;
+RESET ROLE;
+RESET SESSION AUTHORIZATION;
+
+-- ---------------------------------------------------------------- demo data
+
+SELECT pg_temp.expect('demo: 3 companies, each with parameters',
+       (SELECT count(*) FROM veran_fis.empresa e JOIN veran_ven.parametros p USING (codigo_empresa)) = 3);
+SELECT pg_temp.expect('demo: a range stored upside down',
+       EXISTS (SELECT 1 FROM veran_ven.parametros WHERE temperatura_resfriado_ini > temperatura_resfriado_fim));
+SELECT pg_temp.expect('demo: overlapping frozen MI and ME ranges',
+       EXISTS (SELECT 1 FROM veran_ven.parametros
+                WHERE numrange(least(temperatura_congelado_mi_ini, temperatura_congelado_mi_fim),
+                               greatest(temperatura_congelado_mi_ini, temperatura_congelado_mi_fim), '[]')
+                   && numrange(least(temperatura_congelado_me_ini, temperatura_congelado_me_fim),
+                               greatest(temperatura_congelado_me_ini, temperatura_congelado_me_fim), '[]')));
+SELECT pg_temp.expect('demo logo: 24-bit 64x32 BMP headers match its length',
+       substr(logotipo, 1, 2) = '\x424d'::bytea
+       AND get_byte(logotipo, 2) + get_byte(logotipo, 3) * 256 = length(logotipo)
+       AND get_byte(logotipo, 10) = 54 AND get_byte(logotipo, 14) = 40
+       AND get_byte(logotipo, 18) = 64 AND get_byte(logotipo, 22) = 32 AND get_byte(logotipo, 28) = 24
+       AND length(logotipo) = 54 + 64 * 32 * 3, format('%s bytes', length(logotipo)))
+  FROM veran_fis.empresa WHERE logotipo IS NOT NULL;
+SELECT pg_temp.expect('demo: equipment active, inactive, written off and blocked',
+       count(*) FILTER (WHERE ativo_inativo = 'A' AND data_baixa IS NULL AND situacao_bloqueio = 'D') > 0
+       AND count(*) FILTER (WHERE ativo_inativo = 'I' AND data_baixa IS NULL) > 0
+       AND count(*) FILTER (WHERE data_baixa IS NOT NULL) > 0
+       AND count(*) FILTER (WHERE situacao_bloqueio = 'B') > 0)
+  FROM veran_fro.equipamento;
+SELECT pg_temp.expect('demo: carriers matching owners by cgc',
+       EXISTS (SELECT 1 FROM veran_ven.transportadora t JOIN veran_fro.proprietario p ON p.cnpj_cpf = t.cgc));
+SELECT pg_temp.expect_eq('demo: active-employee view leaves out the dismissed',
+       (SELECT string_agg(codigo_funcionario::text, ',' ORDER BY codigo_funcionario)
+          FROM veran_rh.funcionario
+         WHERE codigo_funcionario NOT IN (SELECT codigo_funcionario FROM veran_rh.v_funcionario_ativo)),
+       '6,9,12');
+SELECT pg_temp.expect('demo: gaugings in the last 60 days with and without an employee driver, all types',
+       count(*) BETWEEN 150 AND 250
+       AND min(data_conferencia) >= current_date - 60
+       AND count(*) FILTER (WHERE codigo_motorista IS NULL AND nome_motorista IS NOT NULL) > 0
+       AND count(DISTINCT tipo_equipamento) = 3
+       AND count(DISTINCT codigo_empresa) = 3)
+  FROM veran_fro.equipamento_ctl_temperatura WHERE id_equipamento_ctl_temperatura <= 1000;
+SELECT pg_temp.expect('demo: no gauging by a driver after dismissal',
+       NOT EXISTS (SELECT 1 FROM veran_fro.equipamento_ctl_temperatura t
+                     JOIN veran_rh.funcionario f ON f.codigo_funcionario = t.codigo_motorista
+                    WHERE f.data_demissao <= t.data_conferencia));
+
+-- Each company's every range has gaugings inside and outside it.
+SELECT pg_temp.expect(format('demo: company %s range %s has approved and rejected gaugings', r.codigo_empresa, r.faixa),
+       bool_or(t.temperatura_veiculo BETWEEN r.low AND r.high) AND bool_or(t.temperatura_veiculo NOT BETWEEN r.low AND r.high))
+  FROM (SELECT codigo_empresa, faixa, least(ini, fim) AS low, greatest(ini, fim) AS high
+          FROM veran_ven.parametros,
+               LATERAL (VALUES ('resfriado', temperatura_resfriado_ini, temperatura_resfriado_fim),
+                               ('congelado MI', temperatura_congelado_mi_ini, temperatura_congelado_mi_fim),
+                               ('congelado ME', temperatura_congelado_me_ini, temperatura_congelado_me_fim)) v(faixa, ini, fim)
+         WHERE ini IS NOT NULL) r
+  JOIN veran_fro.equipamento_ctl_temperatura t ON t.codigo_empresa = r.codigo_empresa
+ GROUP BY r.codigo_empresa, r.faixa;
+
+SELECT pg_temp.expect('sequence continues above the demo keys',
+       nextval('veran_fro.sq_equipamento_ctl_temperatura') >
+       (SELECT max(id_equipamento_ctl_temperatura) FROM veran_fro.equipamento_ctl_temperatura WHERE id_equipamento_ctl_temperatura <= 1000));
+
+-- The results outlive the rollback through a psql variable.
+SELECT coalesce(json_agg(r), '[]') AS results_so_far FROM check_result r \gset
+ROLLBACK;
+INSERT INTO check_result SELECT * FROM json_populate_recordset(NULL::check_result, :'results_so_far');
+
+-- ---------------------------------------------------------------- plans at scale
+
+-- 200 000 more gaugings, committed and vacuumed so that the planner sees what
+-- a real base shows it; removed again right after. Keys from 10^12 up mark them.
+CREATE FUNCTION pg_temp.plan_of(query text) RETURNS text
+LANGUAGE plpgsql AS $$
+DECLARE
+    plan json;
+BEGIN
+    EXECUTE 'EXPLAIN (FORMAT JSON) ' || query INTO plan;
+    RETURN plan::text;
+END
+$$;
+
+-- (case, query, index its plan must use)
+CREATE TEMP TABLE plan_case (name text, query text, index_name text);
+INSERT INTO plan_case VALUES
+    ('latest key of one equipment',
+     'SELECT max(id_equipamento_ctl_temperatura) FROM veran_fro.equipamento_ctl_temperatura WHERE codigo_equipamento = 5',
+     'equip_ctl_temp_equip_id_ix'),
+    ('list of the session company, newest first',
+     'SELECT * FROM veran_fro.equipamento_ctl_temperatura WHERE codigo_empresa = veran.pkg_veran__get_empresa() ORDER BY id_equipamento_ctl_temperatura DESC LIMIT 50',
+     'equip_ctl_temp_empresa_id_ix'),
+    ('latest per equipment',
+     'SELECT t.* FROM veran_fro.equipamento_ctl_temperatura t WHERE t.codigo_empresa = veran.pkg_veran__get_empresa() AND t.id_equipamento_ctl_temperatura = (SELECT max(x.id_equipamento_ctl_temperatura) FROM veran_fro.equipamento_ctl_temperatura x WHERE x.codigo_equipamento = t.codigo_equipamento) ORDER BY t.id_equipamento_ctl_temperatura DESC',
+     'equip_ctl_temp_equip_id_ix');
+
+INSERT INTO veran_fro.equipamento_ctl_temperatura (id_equipamento_ctl_temperatura, codigo_empresa,
+        codigo_equipamento, tipo_equipamento, data_conferencia, sequencial_transportadora)
+SELECT 1e12 + i, i % 3 + 1, i % 30 + 1, 1, localtimestamp(0), i % 7 + 1
+  FROM generate_series(1, 200000) AS i;
+VACUUM ANALYZE veran_fro.equipamento_ctl_temperatura;
+SELECT veran.pkg_veran__set_empresa(2);
+
+SELECT pg_temp.expect('plan uses ' || index_name || ': ' || name,
+                      position(index_name IN pg_temp.plan_of(query)) > 0,
+                      'indexes used: ' || (SELECT string_agg(DISTINCT m[1], ', ')
+                                             FROM regexp_matches(pg_temp.plan_of(query), '"Index Name": "([^"]+)"', 'g') AS m))
+  FROM plan_case;
+SELECT pg_temp.expect('latest key of one equipment reads no whole table',
+                      position('Seq Scan' IN pg_temp.plan_of(query)) = 0)
+  FROM plan_case WHERE name = 'latest key of one equipment';
+
+DELETE FROM veran_fro.equipamento_ctl_temperatura WHERE id_equipamento_ctl_temperatura >= 1e12;
+VACUUM ANALYZE veran_fro.equipamento_ctl_temperatura;
+
+-- ---------------------------------------------------------------- report
+
+\o
+
+SELECT format('FAILED %s: %s', name, detail) FROM check_result WHERE NOT ok OR ok IS NULL ORDER BY seq;
+SELECT format('erp/db checks: %s passed, %s failed',
+              count(*) FILTER (WHERE ok), count(*) FILTER (WHERE NOT ok OR ok IS NULL))
+  FROM check_result;
+SELECT count(*) FILTER (WHERE NOT ok OR ok IS NULL) = 0 AS all_passed FROM check_result \gset
+
+\if :all_passed
+\else
+DO $$ BEGIN RAISE EXCEPTION 'erp/db checks failed'; END $$;
+\endif

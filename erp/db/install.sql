@@ -1,0 +1,27 @@
+-- Installs the stand-in ERP objects into the current (empty) database:
+--   psql -X -v ON_ERROR_STOP=1 [-v role_password=...] -f erp/db/install.sql
+-- role_password is the deployment's password of role VERAN_USER; only its
+-- salted hash is stored, and nothing is stored when the variable is not set.
+-- Demo data is separate: demo.sql.
+
+\set ON_ERROR_STOP 1
+
+BEGIN;
+
+CREATE EXTENSION IF NOT EXISTS orafce;
+
+-- orafce keeps DUAL, NVL, DECODE, ... in schema oracle; it comes after
+-- pg_catalog (implicitly first), so core functions keep their meaning.
+DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET search_path = "$user", public, oracle', current_database()); END $$;
+SET search_path = "$user", public, oracle;
+
+\ir schema.sql
+\ir routines.sql
+
+\if :{?role_password}
+SELECT veran.define_senha_papel('VERAN_USER', :'role_password') AS role_password_stored \gset
+\else
+\echo 'install.sql: role_password not set; VERAN_USER has no password (SET ROLE ... IDENTIFIED BY will fail)'
+\endif
+
+COMMIT;

@@ -1,0 +1,278 @@
+-- Routines of the stand-in ERP database, plus the role the module runs under.
+-- An Oracle package call OWNER.PKG_X.FN lives here as owner.pkg_x__fn; a
+-- procedure is a function returning void.
+--
+-- The user in every permission check is session_user: the login, which stays
+-- the same after SET ROLE veran_user and inside SECURITY DEFINER routines
+-- (current_user would be the role or the routine's owner there).
+
+-- ---------------------------------------------------------------- veran.pkg_veran
+
+-- The session's current company lives in the custom setting veran.empresa;
+-- NULL clears it.
+CREATE FUNCTION veran.pkg_veran__set_empresa(p numeric) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM set_config('veran.empresa', coalesce(p::text, ''), false);
+END
+$$;
+
+-- STABLE so that "codigo_empresa = veran.pkg_veran__get_empresa()" can drive an index scan.
+CREATE FUNCTION veran.pkg_veran__get_empresa() RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN nullif(current_setting('veran.empresa', true), '')::numeric;
+END
+$$;
+
+CREATE FUNCTION veran.pkg_veran__get_no_insert() RETURNS numeric
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    restricted numeric;
+BEGIN
+    SELECT p.no_insert INTO restricted FROM veran.permissao_usuario p WHERE p.usuario = lower(session_user);
+    RETURN coalesce(restricted, 0);
+END
+$$;
+
+CREATE FUNCTION veran.pkg_veran__get_no_update() RETURNS numeric
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    restricted numeric;
+BEGIN
+    SELECT p.no_update INTO restricted FROM veran.permissao_usuario p WHERE p.usuario = lower(session_user);
+    RETURN coalesce(restricted, 0);
+END
+$$;
+
+CREATE FUNCTION veran.pkg_veran__get_no_delete() RETURNS numeric
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    restricted numeric;
+BEGIN
+    SELECT p.no_delete INTO restricted FROM veran.permissao_usuario p WHERE p.usuario = lower(session_user);
+    RETURN coalesce(restricted, 0);
+END
+$$;
+
+-- ---------------------------------------------------------------- veran
+
+-- Dates are read day-first; output stays ISO so clients keep parsing it.
+CREATE FUNCTION veran.set_nls_parameters() RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM set_config('DateStyle', 'ISO, DMY', false);
+END
+$$;
+
+-- 1 when the session's user may work with company p: the company must exist,
+-- and a user listed in permissao_usuario_empresa may use only the listed
+-- companies (a user with no rows there may use every company); else 0.
+CREATE FUNCTION veran.permissao_empresa(p numeric) RETURNS numeric
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    login varchar := lower(session_user);
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM veran_fis.empresa e WHERE e.codigo_empresa = p) THEN
+        RETURN 0;
+    END IF;
+    IF NOT EXISTS (SELECT 1 FROM veran.permissao_usuario_empresa u WHERE u.usuario = login) THEN
+        RETURN 1;
+    END IF;
+    IF EXISTS (SELECT 1 FROM veran.permissao_usuario_empresa u
+                WHERE u.usuario = login AND u.codigo_empresa = p) THEN
+        RETURN 1;
+    END IF;
+    RETURN 0;
+END
+$$;
+
+-- ---------------------------------------------------------------- veran.pkg_erro
+
+-- User-facing text for a raw database error message (as the client received
+-- it, possibly with "ERROR:" and DETAIL lines). Unknown texts come back as they are.
+CREATE FUNCTION veran.pkg_erro__mensagem_erro(p text) RETURNS varchar
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    m text[];
+    detail text[];
+BEGIN
+    IF p IS NULL THEN
+        RETURN NULL;
+    END IF;
+
+    IF p ~* 'division by zero' THEN
+        RETURN 'Divisão por zero.';
+    END IF;
+
+    m := regexp_match(p, 'null value in column "([^"]+)"(?: of relation "([^"]+)")? violates not-null constraint', 'i');
+    IF m IS NOT NULL THEN
+        RETURN format('Campo obrigatório não informado: %s.', upper(m[1]));
+    END IF;
+
+    m := regexp_match(p, 'duplicate key value violates unique constraint "([^"]+)"', 'i');
+    IF m IS NOT NULL THEN
+        detail := regexp_match(p, 'Key \(([^)]*)\)=\((.*)\) already exists', 'i');
+        IF detail IS NOT NULL THEN
+            RETURN format('Registro já cadastrado: %s = %s (restrição %s).', upper(detail[1]), detail[2], upper(m[1]));
+        END IF;
+        RETURN format('Registro já cadastrado (restrição %s).', upper(m[1]));
+    END IF;
+
+    -- A row still referenced elsewhere was deleted or had its key changed.
+    m := regexp_match(p, 'update or delete on table "([^"]+)" violates foreign key constraint "([^"]+)" on table "([^"]+)"', 'i');
+    IF m IS NOT NULL THEN
+        RETURN format('Registro de %s não pode ser excluído ou alterado: há registros dependentes em %s (restrição %s).',
+                      upper(m[1]), upper(m[3]), upper(m[2]));
+    END IF;
+
+    -- A row points at a parent that does not exist.
+    m := regexp_match(p, 'insert or update on table "([^"]+)" violates foreign key constraint "([^"]+)"', 'i');
+    IF m IS NOT NULL THEN
+        detail := regexp_match(p, 'Key \(([^)]*)\)=\((.*)\) is not present in table "([^"]+)"', 'i');
+        IF detail IS NOT NULL THEN
+            RETURN format('Valor %s informado em %s não existe no cadastro de %s (restrição %s).',
+                          detail[2], upper(detail[1]), upper(detail[3]), upper(m[2]));
+        END IF;
+        RETURN format('Valor informado não existe no cadastro relacionado (restrição %s).', upper(m[2]));
+    END IF;
+
+    m := regexp_match(p, 'value too long for type character(?: varying)?\((\d+)\)', 'i');
+    IF m IS NOT NULL THEN
+        RETURN format('Valor maior que o tamanho permitido (%s caracteres).', m[1]);
+    END IF;
+
+    m := regexp_match(p, 'violates check constraint "([^"]+)"', 'i');
+    IF m IS NOT NULL THEN
+        RETURN format('Valor inválido (restrição %s).', upper(m[1]));
+    END IF;
+
+    RETURN p;
+END
+$$;
+
+-- ---------------------------------------------------------------- veran_fis.pkg_inconsistencia_contabil
+
+-- Key of the current session's pending inconsistencies, made on first use.
+CREATE FUNCTION veran_fis.sessao_inconsistencia() RETURNS varchar
+LANGUAGE plpgsql AS $$
+DECLARE
+    session_key text := current_setting('veran_fis.sessao_inconsistencia', true);
+BEGIN
+    IF coalesce(session_key, '') = '' THEN
+        session_key := gen_random_uuid()::text;
+        PERFORM set_config('veran_fis.sessao_inconsistencia', session_key, false);
+    END IF;
+    RETURN session_key;
+END
+$$;
+
+ALTER TABLE veran_fis.inconsistencia_pendente
+    ALTER COLUMN sessao SET DEFAULT veran_fis.sessao_inconsistencia();
+
+-- Records the session's pending inconsistencies; they are pending no more.
+CREATE FUNCTION veran_fis.pkg_inconsistencia_contabil__grava_inconsistencia() RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+    session_key varchar := veran_fis.sessao_inconsistencia();
+BEGIN
+    WITH moved AS (
+        DELETE FROM veran_fis.inconsistencia_pendente p
+         WHERE p.sessao = session_key
+        RETURNING p.id_pendente, p.codigo_empresa, p.data, p.chave, p.especie, p.documento, p.descricao_erro
+    )
+    INSERT INTO veran_fis.inconsistencia_contabilizacao
+           (codigo_empresa, data, chave, especie, documento, descricao_erro)
+    SELECT codigo_empresa, data, chave, especie, documento, descricao_erro
+      FROM moved
+     ORDER BY id_pendente;
+END
+$$;
+
+-- Discards the session's pending inconsistencies.
+CREATE FUNCTION veran_fis.pkg_inconsistencia_contabil__zera_inconsistencia() RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+    session_key varchar := veran_fis.sessao_inconsistencia();
+BEGIN
+    DELETE FROM veran_fis.inconsistencia_pendente p WHERE p.sessao = session_key;
+END
+$$;
+
+-- ---------------------------------------------------------------- veran_fro
+
+-- "ABC-1234 - DESCRIPTION MODEL"; NULL for an unknown equipment.
+CREATE FUNCTION veran_fro.descricao_equipamento(p numeric) RETURNS varchar
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    description varchar;
+BEGIN
+    SELECT e.numero_placa || ' - ' || concat_ws(' ', e.descricao, e.modelo)
+      INTO description
+      FROM veran_fro.equipamento e
+     WHERE e.codigo_equipamento = p;
+    RETURN description;
+END
+$$;
+
+-- ---------------------------------------------------------------- role passwords
+
+-- Stores a role's password as a salted SHA-256 hash. For installers only.
+CREATE FUNCTION veran.define_senha_papel(papel text, senha text) RETURNS void
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    salt bytea := uuid_send(gen_random_uuid());
+BEGIN
+    IF coalesce(senha, '') = '' THEN
+        RAISE EXCEPTION 'senha vazia para o papel %', upper(define_senha_papel.papel);
+    END IF;
+    INSERT INTO veran.senha_papel (papel, sal, hash)
+    VALUES (upper(define_senha_papel.papel), salt, sha256(salt || convert_to(senha, 'UTF8')))
+    ON CONFLICT ON CONSTRAINT senha_papel_pkey DO UPDATE SET sal = excluded.sal, hash = excluded.hash;
+END
+$$;
+REVOKE ALL ON FUNCTION veran.define_senha_papel(text, text) FROM PUBLIC;
+
+-- Checked before SET ROLE; the message never repeats the password.
+CREATE FUNCTION veran.verifica_senha_papel(papel text, senha text) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    role_name text := upper(left(verifica_senha_papel.papel, 30));
+    stored record;
+BEGIN
+    SELECT s.sal, s.hash INTO stored FROM veran.senha_papel s WHERE s.papel = role_name;
+    IF NOT FOUND OR senha IS NULL
+       OR sha256(stored.sal || convert_to(senha, 'UTF8')) <> stored.hash THEN
+        RAISE EXCEPTION USING
+            ERRCODE = 'invalid_password',
+            MESSAGE = format('ORA-01979: senha ausente ou inválida para o papel %s', role_name);
+    END IF;
+END
+$$;
+
+-- ---------------------------------------------------------------- role veran_user
+
+DO $$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'veran_user') THEN
+        CREATE ROLE veran_user NOLOGIN;
+    END IF;
+END
+$$;
+
+GRANT USAGE ON SCHEMA veran, veran_fro, veran_fis, veran_ven, veran_rh TO veran_user;
+GRANT SELECT, INSERT, UPDATE, DELETE
+   ON ALL TABLES IN SCHEMA veran, veran_fro, veran_fis, veran_ven, veran_rh TO veran_user;
+-- Administration data is read-only for the module; the password hashes are not even readable.
+REVOKE INSERT, UPDATE, DELETE
+    ON veran.permissao_usuario, veran.permissao_usuario_empresa, veran_rh.v_funcionario_ativo
+  FROM veran_user;
+REVOKE ALL ON veran.senha_papel FROM veran_user;
+GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA veran, veran_fro, veran_fis, veran_ven, veran_rh TO veran_user;
+GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA veran, veran_fro, veran_fis, veran_ven, veran_rh TO veran_user;
+REVOKE ALL ON FUNCTION veran.define_senha_papel(text, text) FROM veran_user;
+-- The password is checked before SET ROLE, so every login must reach it. The
+-- schema's tables stay closed to them; its functions keep PostgreSQL's default
+-- EXECUTE for PUBLIC (they read nothing but the caller's own settings and flags).
+GRANT USAGE ON SCHEMA veran TO PUBLIC;
+GRANT EXECUTE ON FUNCTION veran.verifica_senha_papel(text, text) TO PUBLIC;

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "TDateTime.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class TDataSet;
+class TQuery;
+
+// Small routines shared by the screens. Each one that touches the database runs
+// one temporary query on "Data_Base" and frees it; none keeps state.
+
+TDateTime DataHoraServidor();
+QVariant EmpresaAtual();
+QString UsuarioBanco();
+QString NomeEmpresa(double Codigo);
+QImage LogotipoEmpresa(); // a null image when there is no logo or it cannot be read
+double ProximoSequencial(const QString &Sequencia);
+QVariant BuscaValor(const QString &Tabela, const QString &Campo, const QString &Chave,
+                    const QString &Condicao, const QVariant &Valor);
+QString LeParametrosSessao();
+bool RegistroAlterado(TDataSet *Query);
+QString SubstituiTexto(const QString &Texto, const QString &Antigo, const QString &Novo);
+void AlternaFiltrosSQL(TQuery *Query, const QStringList &Nomes, bool Ativar);
+QVariant Iif(const QVariant &Condicao, const QVariant &SeVerdadeiro, const QVariant &SeFalso);

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "Exception.h"
+
+// A failure reported by the database server or by the data-access layer. The
+// message is the server's own text; the statement text is never part of it.
+class EDatabaseError : public Exception {
+public:
+    explicit EDatabaseError(const QString &message, const QString &sqlState = {})
+        : Exception(message), sqlState_(sqlState) {}
+    const QString &SqlState() const { return sqlState_; }
+
+private:
+    QString sqlState_;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// Rewrites the module's Oracle SQL into PostgreSQL text for the stand-in ERP
+// database. Works on tokens: string literals, quoted identifiers and comments
+// are copied untouched, and anything not in the documented list of rewrites
+// passes through as written.
+//
+// Parameters: every `:name` outside literals and comments becomes `$n`, where n
+// is the 1-based position of the name in `paramNames` (names compare without
+// regard to case; one position serves every occurrence). `::` outside literals
+// and comments stands for one plain colon.
+namespace OracleAdapter {
+
+struct Statement {
+    QString text;        // PostgreSQL text; $n refers to AdaptedSql::paramNames / secrets
+    bool returnsRows;    // SELECT / WITH / VALUES: opened through a cursor
+};
+
+struct AdaptedSql {
+    QVector<Statement> statements; // one, or several for a BEGIN ... END; block
+    QStringList paramNames;        // $1..$k, names as first written
+    // Values cut out of the text that must travel only as bound parameters
+    // ($k+1 ...), never be echoed: the password of SET ROLE ... IDENTIFIED BY.
+    QStringList secrets;
+    bool atomic = false;           // several statements that must succeed or fail together
+};
+
+// Distinct parameter names in order of first occurrence, as the query's
+// parameter list shows them.
+QStringList paramNames(const QString &oracleSql);
+
+// The PostgreSQL statements for one Oracle text; the rewrites it makes are
+// listed at the top of OracleAdapter.cpp. Throws EDatabaseError for a
+// SET ROLE ... IDENTIFIED BY it cannot take apart (the message never holds the
+// password); anything else it does not understand passes through unchanged.
+AdaptedSql adapt(const QString &oracleSql);
+
+} // namespace OracleAdapter

@@ -1,0 +1,266 @@
+#include "PgDriver.h"
+
+#include "EDatabaseError.h"
+#include "TDateTime.h"
+
+#include <QRegularExpression>
+#include <charconv>
+
+namespace PgDriver {
+
+namespace {
+
+// Type identifiers of PostgreSQL's built-in types (pg_type.oid).
+enum : Oid {
+    kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26,
+    kFloat4 = 700, kFloat8 = 701, kBpchar = 1042, kVarchar = 1043, kDate = 1082,
+    kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700, kUnknown = 0
+};
+
+QByteArray numberText(double v)
+{
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return QByteArray(buf, int(r.ptr - buf));
+}
+
+struct Encoded {
+    std::vector<Oid> types;
+    std::vector<QByteArray> data;
+    std::vector<const char *> pointers;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+    bool hasStrings = false;
+};
+
+Encoded encode(const std::vector<BoundValue> &values, bool untypedStrings)
+{
+    Encoded e;
+    const size_t n = values.size();
+    e.types.resize(n);
+    e.data.resize(n);
+    e.pointers.resize(n, nullptr);
+    e.lengths.resize(n, 0);
+    e.formats.resize(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const BoundValue &b = values[i];
+        const bool isNull = b.value.isNull() || !b.value.isValid()
+            || (b.value.typeId() == QMetaType::QString && b.value.toString().isEmpty());
+        switch (b.type) {
+        case TFieldType::ftFloat:
+        case TFieldType::ftInteger:
+            e.types[i] = kNumeric;
+            if (!isNull)
+                e.data[i] = numberText(b.value.toDouble());
+            break;
+        case TFieldType::ftString:
+            e.hasStrings = true;
+            e.types[i] = untypedStrings ? kUnknown : kText;
+            if (!isNull)
+                e.data[i] = b.value.toString().toUtf8();
+            break;
+        case TFieldType::ftDateTime:
+            e.types[i] = kTimestamp;
+            if (!isNull) {
+                const QDateTime dt = b.value.typeId() == QMetaType::QDateTime
+                    ? b.value.toDateTime()
+                    : DateTimeUtil::toQDateTime(b.value.toDouble());
+                e.data[i] = dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8();
+            }
+            break;
+        case TFieldType::ftBoolean:
+            e.types[i] = kBool;
+            if (!isNull)
+                e.data[i] = b.value.toBool() ? "t" : "f";
+            break;
+        case TFieldType::ftBlob:
+            e.types[i] = kBytea;
+            e.formats[i] = 1;
+            if (!isNull)
+                e.data[i] = b.value.toByteArray();
+            break;
+        case TFieldType::ftUnknown:
+            e.types[i] = kUnknown;
+            if (!isNull)
+                e.data[i] = b.value.toString().toUtf8();
+            break;
+        }
+        if (!isNull) {
+            // A non-null empty value (an empty blob) still needs a valid pointer.
+            e.pointers[i] = e.data[i].isNull() ? "" : e.data[i].constData();
+            e.lengths[i] = int(e.data[i].size());
+        }
+    }
+    return e;
+}
+
+bool failed(const PGresult *res)
+{
+    if (!res)
+        return true;
+    const ExecStatusType s = PQresultStatus(res);
+    return s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK && s != PGRES_EMPTY_QUERY;
+}
+
+QString sqlState(const PGresult *res)
+{
+    const char *s = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+    return s ? QString::fromLatin1(s) : QString();
+}
+
+Result send(PGconn *conn, const QByteArray &text, const Encoded &e)
+{
+    return Result(PQexecParams(conn, text.constData(), int(e.types.size()), e.types.data(),
+                               e.pointers.data(), e.lengths.data(), e.formats.data(), 0));
+}
+
+void plain(PGconn *conn, const char *text)
+{
+    Result r(PQexec(conn, text));
+    if (failed(r.get()))
+        raiseError(conn, r.get());
+}
+
+} // namespace
+
+void raiseError(PGconn *conn, const PGresult *res)
+{
+    QString message;
+    if (res) {
+        if (const char *primary = PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY))
+            message = QString::fromUtf8(primary);
+    }
+    if (message.isEmpty())
+        message = QString::fromUtf8(conn ? PQerrorMessage(conn) : "").trimmed();
+    if (message.isEmpty())
+        message = QStringLiteral("Falha de comunicação com o banco de dados");
+    throw EDatabaseError(message, sqlState(res));
+}
+
+Result exec(PGconn *conn, const QString &text, const std::vector<BoundValue> &values)
+{
+    if (!conn || PQstatus(conn) != CONNECTION_OK)
+        throw EDatabaseError(QStringLiteral("Banco de dados não conectado"));
+    const QByteArray utf8 = text.toUtf8();
+    const Encoded typed = encode(values, false);
+
+    // Inside a transaction a failed statement is undone alone, as Oracle does, and
+    // the transaction stays usable for the caller's rollback or retry.
+    const bool inTransaction = PQtransactionStatus(conn) == PQTRANS_INTRANS;
+    if (inTransaction)
+        plain(conn, "SAVEPOINT pgdriver_statement");
+    Result r = send(conn, utf8, typed);
+    if (failed(r.get()) && typed.hasStrings && sqlState(r.get()) == QLatin1String("42883")) {
+        if (inTransaction)
+            plain(conn, "ROLLBACK TO SAVEPOINT pgdriver_statement");
+        Result retry = send(conn, utf8, encode(values, true));
+        if (!failed(retry.get()))
+            r = std::move(retry); // else the first, typed, complaint is the clearer one
+    }
+    if (failed(r.get())) {
+        if (inTransaction) {
+            Result(PQexec(conn, "ROLLBACK TO SAVEPOINT pgdriver_statement"));
+            Result(PQexec(conn, "RELEASE SAVEPOINT pgdriver_statement"));
+        }
+        raiseError(conn, r.get());
+    }
+    if (inTransaction)
+        plain(conn, "RELEASE SAVEPOINT pgdriver_statement");
+    return r;
+}
+
+Result execAdapted(PGconn *conn, const OracleAdapter::AdaptedSql &sql,
+                   const std::vector<BoundValue> &values)
+{
+    if (sql.statements.isEmpty())
+        throw EDatabaseError(QStringLiteral("Comando SQL vazio"));
+    if (!sql.atomic || sql.statements.size() == 1) {
+        Result last;
+        for (const auto &s : sql.statements)
+            last = exec(conn, s.text, values);
+        return last;
+    }
+
+    const bool inTransaction = PQtransactionStatus(conn) == PQTRANS_INTRANS;
+    plain(conn, inTransaction ? "SAVEPOINT pgdriver_block" : "BEGIN");
+    try {
+        Result last;
+        for (const auto &s : sql.statements)
+            last = exec(conn, s.text, values);
+        plain(conn, inTransaction ? "RELEASE SAVEPOINT pgdriver_block" : "COMMIT");
+        return last;
+    } catch (...) {
+        Result(PQexec(conn, inTransaction ? "ROLLBACK TO SAVEPOINT pgdriver_block" : "ROLLBACK"));
+        throw;
+    }
+}
+
+TFieldType fieldTypeOf(Oid type)
+{
+    switch (type) {
+    case kInt2: case kInt4: case kInt8: case kOid:
+    case kFloat4: case kFloat8: case kNumeric:
+        return TFieldType::ftFloat;
+    case kDate: case kTimestamp: case kTimestampTz:
+        return TFieldType::ftDateTime;
+    case kBytea:
+        return TFieldType::ftBlob;
+    case kBool:
+        return TFieldType::ftBoolean;
+    default:
+        return TFieldType::ftString;
+    }
+}
+
+QVariant cellValue(const PGresult *res, int row, int column, TFieldType type)
+{
+    if (PQgetisnull(res, row, column))
+        return QVariant();
+    const char *raw = PQgetvalue(res, row, column);
+    switch (type) {
+    case TFieldType::ftFloat:
+    case TFieldType::ftInteger: {
+        double v = 0;
+        const char *end = raw + PQgetlength(res, row, column);
+        std::from_chars(raw, end, v);
+        return v;
+    }
+    case TFieldType::ftDateTime: {
+        // ISO output: "2026-12-15 10:20:30[.123456][+00]"; date-only for date columns.
+        QString s = QString::fromLatin1(raw);
+        const int tz = s.indexOf(QRegularExpression(QStringLiteral("[+-]\\d\\d(:?\\d\\d)?$")), 19);
+        if (tz > 0)
+            s.truncate(tz);
+        QDateTime dt = QDateTime::fromString(s.left(23), s.size() > 19
+                                                     ? QStringLiteral("yyyy-MM-dd HH:mm:ss.z")
+                                                     : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!dt.isValid())
+            dt = QDateTime(QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+        return dt;
+    }
+    case TFieldType::ftBlob: {
+        size_t len = 0;
+        unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(raw), &len);
+        QByteArray out(reinterpret_cast<const char *>(bytes), qsizetype(len));
+        PQfreemem(bytes);
+        return out;
+    }
+    case TFieldType::ftBoolean:
+        return raw[0] == 't';
+    case TFieldType::ftString:
+    case TFieldType::ftUnknown:
+        break;
+    }
+    return QString::fromUtf8(raw, PQgetlength(res, row, column));
+}
+
+QString columnName(const PGresult *res, int column)
+{
+    const QString name = QString::fromUtf8(PQfname(res, column));
+    for (const QChar c : name)
+        if (c.isUpper())
+            return name;
+    return name.toUpper();
+}
+
+} // namespace PgDriver

@@ -1,0 +1,146 @@
+#include "TDatabase.h"
+
+#include "EDatabaseError.h"
+#include "PgDriver.h"
+#include "TDataSet.h"
+
+#include <algorithm>
+
+namespace {
+std::vector<TDatabase *> &registry()
+{
+    static std::vector<TDatabase *> all;
+    return all;
+}
+} // namespace
+
+TDatabase::TDatabase(QObject *owner) : QObject(owner)
+{
+    registry().push_back(this);
+}
+
+TDatabase::~TDatabase()
+{
+    Close();
+    for (TDataSet *ds : std::vector<TDataSet *>(dataSets_))
+        ds->DatabaseDestroyed(this);
+    auto &all = registry();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+TDatabase *TDatabase::FindDatabase(const QString &databaseName)
+{
+    for (TDatabase *db : registry())
+        if (db->DatabaseName.compare(databaseName, Qt::CaseInsensitive) == 0)
+            return db;
+    return nullptr;
+}
+
+void TDatabase::Open()
+{
+    if (conn_)
+        return;
+    // The connection settings of a self-made connection: "SERVER NAME" may be a
+    // database name or a full connection string; empty values fall back to the
+    // libpq environment (PGHOST, PGDATABASE, ...).
+    const QByteArray server = Params.Value(QStringLiteral("SERVER NAME")).toUtf8();
+    const QByteArray user = Params.Value(QStringLiteral("USER NAME")).toUtf8();
+    const QByteArray password = Params.Value(QStringLiteral("PASSWORD")).toUtf8();
+    std::vector<const char *> keys, values;
+    auto add = [&](const char *k, const QByteArray &v) {
+        if (!v.isEmpty()) {
+            keys.push_back(k);
+            values.push_back(v.constData());
+        }
+    };
+    add("dbname", server);
+    add("user", user);
+    add("password", password);
+    keys.push_back("application_name");
+    values.push_back("afericao");
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+
+    PGconn *c = PQconnectdbParams(keys.data(), values.data(), 1);
+    if (PQstatus(c) != CONNECTION_OK) {
+        const QString message = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+        PQfinish(c);
+        throw EDatabaseError(message.isEmpty() ? QStringLiteral("Falha ao conectar ao banco de dados")
+                                               : message);
+    }
+    conn_ = c;
+    owned_ = true;
+    // Failures here propagate to whoever opened the connection; it stays open.
+    if (AfterConnect)
+        AfterConnect(this);
+}
+
+void TDatabase::Close()
+{
+    CloseDataSets();
+    letGo();
+}
+
+void TDatabase::SetHandle(PGconn *foreign)
+{
+    if (foreign == conn_)
+        return;
+    Close();
+    conn_ = foreign;
+    owned_ = false;
+}
+
+void TDatabase::letGo()
+{
+    if (conn_ && owned_)
+        PQfinish(conn_);
+    conn_ = nullptr;
+    owned_ = false;
+}
+
+void TDatabase::command(const char *sql)
+{
+    if (!conn_)
+        throw EDatabaseError(QStringLiteral("Banco de dados não conectado"));
+    PgDriver::Result r(PQexec(conn_, sql));
+    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+        PgDriver::raiseError(conn_, r.get());
+}
+
+void TDatabase::StartTransaction()
+{
+    if (!conn_)
+        Open();
+    if (InTransaction())
+        throw EDatabaseError(QStringLiteral("Já existe uma transação ativa"));
+    command("BEGIN");
+}
+
+void TDatabase::Commit() { command("COMMIT"); }
+
+void TDatabase::Rollback() { command("ROLLBACK"); }
+
+bool TDatabase::InTransaction() const
+{
+    if (!conn_)
+        return false;
+    const PGTransactionStatusType s = PQtransactionStatus(conn_);
+    return s == PQTRANS_INTRANS || s == PQTRANS_INERROR;
+}
+
+void TDatabase::CloseDataSets()
+{
+    for (TDataSet *ds : std::vector<TDataSet *>(dataSets_))
+        ds->Close();
+}
+
+void TDatabase::RegisterDataSet(TDataSet *ds)
+{
+    if (std::find(dataSets_.begin(), dataSets_.end(), ds) == dataSets_.end())
+        dataSets_.push_back(ds);
+}
+
+void TDatabase::UnregisterDataSet(TDataSet *ds)
+{
+    dataSets_.erase(std::remove(dataSets_.begin(), dataSets_.end(), ds), dataSets_.end());
+}

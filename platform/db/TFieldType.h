@@ -1,0 +1,3 @@
+#pragma once
+
+enum class TFieldType { ftUnknown, ftString, ftFloat, ftInteger, ftDateTime, ftBoolean, ftBlob };

@@ -1,0 +1,337 @@
+// The data-access layer against a real database: parameters, field types,
+// batch fetching, dataset states, cached updates, transactions and the
+// adopted connection.
+#include "EDatabaseError.h"
+#include "TDatabase.h"
+#include "TQuery.h"
+#include "TUpdateSQL.h"
+#include "TestDatabase.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class QueryTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        db = new TestDatabase(QStringLiteral("query"));
+        db->Exec(QStringLiteral(
+            "create table item(codigo numeric primary key, nome varchar(40) not null, "
+            "preco numeric(10,2), criado timestamp(0), foto bytea)"));
+    }
+    static void TearDownTestSuite()
+    {
+        delete db;
+        db = nullptr;
+    }
+    void SetUp() override
+    {
+        db->Exec(QStringLiteral("truncate item"));
+        db->Exec(QStringLiteral("insert into item values (1, 'Caixa', 10.5, '2026-12-15 12:00:00', null),"
+                                " (2, 'Palete', 99, null, null), (3, 'Lona', null, null, null)"));
+        database = std::make_unique<TDatabase>();
+        database->DatabaseName = QStringLiteral("Data_Base");
+        database->SetHandle(db->Connection());
+    }
+    void TearDown() override
+    {
+        if (database && database->InTransaction())
+            database->Rollback();
+        database.reset();
+    }
+
+    std::unique_ptr<TQuery> query(const QString &sql)
+    {
+        auto q = std::make_unique<TQuery>();
+        q->DatabaseName = QStringLiteral("data_base"); // names compare without regard to case
+        q->SQL().SetText(sql);
+        return q;
+    }
+
+    static TestDatabase *db;
+    std::unique_ptr<TDatabase> database;
+};
+
+TestDatabase *QueryTest::db = nullptr;
+
+TEST_F(QueryTest, OneValueServesEveryOccurrenceOfAName)
+{
+    auto q = query(QStringLiteral("select codigo from item where codigo = :cod or codigo = :COD + 1 order by 1"));
+    ASSERT_EQ(q->Params().Count(), 1);
+    q->ParamByName(QStringLiteral("Cod")).SetAsFloat(1);
+    q->Open();
+    EXPECT_EQ(q->RecordCount(), 2);
+    EXPECT_DOUBLE_EQ(q->Fields(0)->AsFloat(), 1);
+}
+
+TEST_F(QueryTest, HostileTextIsDataNeverSql)
+{
+    const QString hostile = QStringLiteral("X'); drop table item; --");
+    auto ins = query(QStringLiteral("insert into item(codigo, nome) values (:c, :n)"));
+    ins->ParamByName(QStringLiteral("c")).SetAsFloat(50);
+    ins->ParamByName(QStringLiteral("n")).SetAsString(hostile);
+    ins->ExecSQL();
+    EXPECT_EQ(ins->RowsAffected(), 1);
+
+    auto q = query(QStringLiteral("select nome from item where nome = :n"));
+    q->ParamByName(QStringLiteral("n")).SetAsString(hostile);
+    q->Open();
+    ASSERT_FALSE(q->IsEmpty());
+    EXPECT_EQ(q->Fields(0)->AsString(), hostile);
+    EXPECT_EQ(db->Scalar(QStringLiteral("select count(*) from item")), QStringLiteral("4"));
+}
+
+TEST_F(QueryTest, EmptyStringIsBoundAsNull)
+{
+    auto q = query(QStringLiteral("select count(*) n from item where :texto is null"));
+    q->ParamByName(QStringLiteral("texto")).SetAsString(QString());
+    q->Open();
+    EXPECT_EQ(q->Fields(0)->AsInteger(), 3);
+}
+
+TEST_F(QueryTest, FieldTypesAndDatesAsDayCounts)
+{
+    auto q = query(QStringLiteral("select codigo, nome, preco, criado, foto from item where codigo = 1"));
+    q->Open();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("CODIGO"))->DataType(), TFieldType::ftFloat);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("nome"))->DataType(), TFieldType::ftString);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("criado"))->DataType(), TFieldType::ftDateTime);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("foto"))->DataType(), TFieldType::ftBlob);
+    // 2026-12-15 is day 46371 after 1899-12-30; noon is half a day.
+    EXPECT_DOUBLE_EQ(q->FieldByName(QStringLiteral("criado"))->AsDateTime(), 46371.5);
+    EXPECT_DOUBLE_EQ(q->FieldByName(QStringLiteral("preco"))->AsFloat(), 10.5);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("preco"))->AsString(), QStringLiteral("10,5"));
+    EXPECT_TRUE(q->FieldByName(QStringLiteral("foto"))->IsNull());
+    // Unquoted names come back in capitals, quoted ones as written.
+    auto named = query(QStringLiteral("select 1 um, 2 \"Código\" from dual"));
+    named->Open();
+    EXPECT_EQ(named->Fields(0)->FieldName(), QStringLiteral("UM"));
+    EXPECT_EQ(named->Fields(1)->FieldName(), QStringLiteral("Código"));
+}
+
+TEST_F(QueryTest, DateAndBlobParametersRoundTrip)
+{
+    QByteArray bytes("BM\x00\x01\xff", 5);
+    auto ins = query(QStringLiteral("insert into item(codigo, nome, criado, foto) values (9, 'x', :d, :f)"));
+    ins->ParamByName(QStringLiteral("d")).SetAsDateTime(46371.75); // 18:00
+    ins->ParamByName(QStringLiteral("f")).SetAsBlob(bytes);
+    ins->ExecSQL();
+    EXPECT_EQ(db->Scalar(QStringLiteral("select to_char(criado, 'YYYY-MM-DD HH24:MI') from item where codigo = 9")),
+              QStringLiteral("2026-12-15 18:00"));
+    auto q = query(QStringLiteral("select foto from item where codigo = 9"));
+    q->Open();
+    EXPECT_EQ(q->Fields(0)->AsBytes(), bytes);
+}
+
+TEST_F(QueryTest, LargeResultIsFetchedInBatchesAsNeeded)
+{
+    auto q = query(QStringLiteral("select g from generate_series(1, 200000) g order by g"));
+    q->Open();
+    EXPECT_EQ(q->FetchedCount(), TQuery::kFetchBatch);
+    EXPECT_FALSE(q->AllFetched());
+    for (int i = 0; i < TQuery::kFetchBatch + 5; ++i)
+        q->Next();
+    EXPECT_EQ(q->FetchedCount(), 2 * TQuery::kFetchBatch);
+    EXPECT_DOUBLE_EQ(q->Fields(0)->AsFloat(), TQuery::kFetchBatch + 6);
+    EXPECT_EQ(q->RecordCount(), 200000);
+    EXPECT_TRUE(q->AllFetched());
+}
+
+TEST_F(QueryTest, OpenCursorSurvivesCommitsOnTheConnection)
+{
+    auto q = query(QStringLiteral("select g from generate_series(1, 1000) g"));
+    q->Open();
+    database->StartTransaction();
+    auto upd = query(QStringLiteral("update item set preco = 1 where codigo = 3"));
+    upd->ExecSQL();
+    database->Commit();
+    EXPECT_EQ(q->RecordCount(), 1000);
+}
+
+TEST_F(QueryTest, EditKeepsOldAndNewValuesUntilPostOrCancel)
+{
+    auto q = query(QStringLiteral("select codigo, nome from item order by codigo"));
+    q->Open();
+    EXPECT_THROW(q->FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("x")), EDatabaseError);
+    q->Edit();
+    EXPECT_EQ(q->State(), TDataSetState::dsEdit);
+    q->FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Caixote"));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("nome"))->OldValue().toString(), QStringLiteral("Caixa"));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("nome"))->NewValue().toString(), QStringLiteral("Caixote"));
+    q->Cancel();
+    EXPECT_EQ(q->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("nome"))->AsString(), QStringLiteral("Caixa"));
+}
+
+class CachedUpdatesTest : public QueryTest {
+protected:
+    void SetUp() override
+    {
+        QueryTest::SetUp();
+        q = query(QStringLiteral("select codigo, nome, preco from item order by codigo"));
+        upd = std::make_unique<TUpdateSQL>();
+        upd->DataSet = q.get();
+        upd->InsertSQL.SetText(QStringLiteral("insert into item(codigo, nome, preco) values (:codigo, :nome, :preco)"));
+        upd->ModifySQL.SetText(QStringLiteral(
+            "update item set codigo = :codigo, nome = :nome, preco = :preco where codigo = :OLD_codigo"));
+        upd->DeleteSQL.SetText(QStringLiteral("delete item where codigo = :OLD_codigo"));
+        q->CachedUpdates = true;
+        q->UpdateObject = upd.get();
+        q->AfterInsert = [this](TDataSet *) { ++inserts; };
+        q->AfterPost = [this](TDataSet *) { ++posts; };
+        q->AfterDelete = [this](TDataSet *) { ++deletes; };
+        q->Open();
+    }
+    void save()
+    {
+        database->StartTransaction();
+        try {
+            q->ApplyUpdates();
+            database->Commit();
+        } catch (...) {
+            database->Rollback();
+            throw;
+        }
+        q->CommitUpdates();
+    }
+    QString rows() { return db->Scalar(QStringLiteral("select string_agg(codigo || ':' || nome, ',' order by codigo) from item")); }
+
+    std::unique_ptr<TQuery> q;
+    std::unique_ptr<TUpdateSQL> upd;
+    int inserts = 0, posts = 0, deletes = 0;
+};
+
+TEST_F(CachedUpdatesTest, ChangesReachTheDatabaseOnlyWhenApplied)
+{
+    q->Edit();
+    q->FieldByName(QStringLiteral("codigo"))->SetAsFloat(10); // key change: OLD_ finds the row
+    q->FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Caixa grande"));
+    q->Post();
+    q->Next();
+    q->Delete();
+    q->Append();
+    q->FieldByName(QStringLiteral("codigo"))->SetAsFloat(7);
+    q->FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Saco"));
+    q->Post();
+    EXPECT_EQ(inserts, 1);
+    EXPECT_EQ(posts, 2);
+    EXPECT_EQ(deletes, 1);
+    EXPECT_TRUE(q->UpdatesPending());
+    EXPECT_EQ(rows(), QStringLiteral("1:Caixa,2:Palete,3:Lona"));
+
+    save();
+    EXPECT_FALSE(q->UpdatesPending());
+    EXPECT_EQ(rows(), QStringLiteral("3:Lona,7:Saco,10:Caixa grande"));
+}
+
+TEST_F(CachedUpdatesTest, FailedApplyRollsBackAndKeepsTheCache)
+{
+    q->Edit();
+    q->FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Mudou"));
+    q->Post();
+    q->Append();
+    q->FieldByName(QStringLiteral("codigo"))->SetAsFloat(2); // duplicate key
+    q->FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Repetido"));
+    q->Post();
+    try {
+        save();
+        FAIL() << "a duplicate key must fail";
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("duplicate key"))) << e.Message().toStdString();
+        EXPECT_EQ(e.SqlState(), QStringLiteral("23505"));
+    }
+    EXPECT_FALSE(database->InTransaction());
+    EXPECT_EQ(rows(), QStringLiteral("1:Caixa,2:Palete,3:Lona")); // the modify was rolled back too
+    EXPECT_TRUE(q->UpdatesPending());
+
+    q->CancelUpdates();
+    EXPECT_FALSE(q->UpdatesPending());
+    EXPECT_EQ(q->RecordCount(), 3);
+    q->First();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("nome"))->AsString(), QStringLiteral("Caixa"));
+}
+
+TEST_F(QueryTest, ServerErrorsCarryTheServerMessage)
+{
+    struct Case {
+        const char *sql;
+        const char *fragment;
+    } cases[] = {
+        {"select * from tabela_que_nao_existe", "tabela_que_nao_existe"},
+        {"select 1/0 from dual", "division by zero"},
+        {"selec 1", "syntax error"},
+    };
+    for (const Case &c : cases) {
+        auto q = query(QString::fromUtf8(c.sql));
+        try {
+            q->Open();
+            ADD_FAILURE() << c.sql;
+        } catch (const EDatabaseError &e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.fragment))) << e.Message().toStdString();
+        }
+        EXPECT_FALSE(q->Active());
+    }
+    auto nowhere = query(QStringLiteral("select 1 from dual"));
+    nowhere->DatabaseName = QStringLiteral("Outro_Banco");
+    EXPECT_THROW(nowhere->Open(), EDatabaseError);
+}
+
+TEST_F(QueryTest, FailedStatementLeavesTheTransactionUsable)
+{
+    database->StartTransaction();
+    auto upd = query(QStringLiteral("update item set nome = 'Novo' where codigo = 1"));
+    upd->ExecSQL();
+    auto bad = query(QStringLiteral("insert into item(codigo, nome) values (1, 'dup')"));
+    EXPECT_THROW(bad->ExecSQL(), EDatabaseError);
+    auto check = query(QStringLiteral("select nome from item where codigo = 1"));
+    check->Open();
+    EXPECT_EQ(check->Fields(0)->AsString(), QStringLiteral("Novo"));
+    database->Rollback();
+    EXPECT_EQ(db->Scalar(QStringLiteral("select nome from item where codigo = 1")), QStringLiteral("Caixa"));
+}
+
+TEST_F(QueryTest, AdoptedConnectionIsTheHostsSessionAndIsNeverFinished)
+{
+    PGconn *host = db->Connect();
+    PQclear(PQexec(host, "create temp table so_do_host(x int); insert into so_do_host values (42)"));
+    {
+        TDatabase adopted;
+        adopted.DatabaseName = QStringLiteral("Host_Base");
+        adopted.SetHandle(host);
+        TQuery q;
+        q.DatabaseName = QStringLiteral("HOST_BASE");
+        q.SQL().Add(QStringLiteral("select x from so_do_host"));
+        q.Open();
+        EXPECT_EQ(q.Fields(0)->AsInteger(), 42);
+        adopted.Close();
+        EXPECT_FALSE(q.Active()); // closing the database closes its datasets
+        EXPECT_FALSE(adopted.Connected());
+    }
+    EXPECT_EQ(PQstatus(host), CONNECTION_OK);
+    PQfinish(host);
+}
+
+TEST_F(QueryTest, SelfMadeConnectionRunsItsAfterConnectHandler)
+{
+    TDatabase own;
+    own.DatabaseName = QStringLiteral("Proprio");
+    own.Params.Add(QStringLiteral("SERVER NAME=") + db->Name());
+    int calls = 0;
+    own.AfterConnect = [&](TDatabase *sender) {
+        ++calls;
+        TQuery q;
+        q.DatabaseName = sender->DatabaseName;
+        q.SQL().Add(QStringLiteral("select set_config('application_name', 'depois_de_conectar', false)"));
+        q.Open();
+    };
+    TQuery q;
+    q.DatabaseName = QStringLiteral("Proprio");
+    q.SQL().Add(QStringLiteral("select current_setting('application_name') from dual"));
+    q.Open(); // the first query opens the connection
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(q.Fields(0)->AsString(), QStringLiteral("depois_de_conectar"));
+}
+
+} // namespace
