@@ -1,6 +1,7 @@
 #include "TestDatabase.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QRegularExpression>
 #include <atomic>
 #include <stdexcept>
@@ -100,4 +101,12 @@ QString TestDatabase::Scalar(const QString &sql) const
     const QString v = PQntuples(r) > 0 ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
     PQclear(r);
     return v;
+}
+
+QString TestDatabase::RolePassword()
+{
+    QFile f(QString::fromUtf8(qgetenv("PGHOST")) + QStringLiteral("/role-password"));
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("the test cluster has no role-password file");
+    return QString::fromLatin1(f.readAll()).trimmed();
 }

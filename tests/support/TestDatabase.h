@@ -21,6 +21,9 @@ public:
 
     // Runs fixture SQL on the suite's connection; fails the test run on error.
     void Exec(const QString &sql) const;
+    // The role password the test cluster was installed with (a deployment setting).
+    static QString RolePassword();
+
     // First column of the first row as text ("" for NULL).
     QString Scalar(const QString &sql) const;
 
