@@ -5,7 +5,8 @@
 //  1. `:name` outside literals and comments -> `$n` (n = position of the name in
 //     paramNames, names compared without regard to case); `::` -> `:`. A `:` not
 //     followed by a name character (`:=`) stays.
-//  2. SYSDATE (bare word, any case) -> LOCALTIMESTAMP(0).
+//  2. SYSDATE (bare word, any case) -> LOCALTIMESTAMP(0); USER (bare word) ->
+//     session_user: Oracle's USER is the login, whatever role was set since.
 //  3. [schema.]seq.NEXTVAL / .CURRVAL -> nextval('schema.seq') / currval(...);
 //     unquoted parts lower-cased, quoted parts kept with their quotes.
 //  4. OWNER.PKG_X.FN (three parts, middle one starting with PKG_) ->
@@ -35,7 +36,7 @@
 //     block comments and Oracle does not.
 // 10. A subquery in FROM without an alias gets one (`__sub_1`, ...): Oracle
 //     allows `SELECT * FROM (SELECT ...) WHERE ...`, PostgreSQL 15 does not.
-// USER, NVL, DECODE, TRUNC, TO_CHAR, SUBSTR, REPLACE and DUAL are valid as
+// NVL, DECODE, TRUNC, TO_CHAR, SUBSTR, REPLACE and DUAL are valid as
 // written (PostgreSQL / orafce) and are left alone.
 
 #include "OracleAdapter.h"
@@ -207,6 +208,10 @@ private:
         }
         if (parts == 1 && t_[i].isKeyword(u"SYSDATE")) {
             out_ += QLatin1String("LOCALTIMESTAMP(0)");
+            return i + 1;
+        }
+        if (parts == 1 && t_[i].isKeyword(u"USER")) {
+            out_ += QLatin1String("session_user");
             return i + 1;
         }
         out_ += t_[i].text;

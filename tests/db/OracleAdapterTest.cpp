@@ -40,7 +40,7 @@ TEST(OracleAdapterPassThrough, LiteralsQuotedNamesAndCommentsStayAsWritten)
         // Literals and quoted identifiers that look like rewritable text.
         QStringLiteral("SELECT 'SYSDATE :x (+) veran.pkg_a.b seq.NEXTVAL ::y' FROM DUAL"),
         QStringLiteral("SELECT 'it''s :x' \"Código\", x \"SYSDATE\", \"A\"\"(+)\" FROM t"),
-        QStringLiteral("SELECT e.placa \"Descrição\", user, NVL(a, 0), DECODE(b, 1, 'S', 'N'), "
+        QStringLiteral("SELECT e.placa \"Descrição\", NVL(a, 0), DECODE(b, 1, 'S', 'N'), "
                        "TRUNC(d), TO_CHAR(d, 'DD/MM/YYYY'), SUBSTR(s, 1, 3), REPLACE(s, '-', ' ') "
                        "FROM DUAL"),
         // Comments, including a marker in the select list and a switched-off segment.
@@ -86,6 +86,10 @@ TEST(OracleAdapterRewrite, ParametersSysdateSequencesPackagesDeleteAndComments)
         {"SYSDATE in any case, not when qualified or quoted",
          "SELECT SYSDATE, TRUNC(sysdate) - 1, SysDate, t.SYSDATE, \"SYSDATE\" FROM t",
          "SELECT LOCALTIMESTAMP(0), TRUNC(LOCALTIMESTAMP(0)) - 1, LOCALTIMESTAMP(0), t.SYSDATE, \"SYSDATE\" FROM t",
+         {}},
+        {"USER is the login, as on Oracle, not the role set afterwards; not when qualified or quoted",
+         "select user \"USER\", t.user, \"USER\" from dual",
+         "select session_user \"USER\", t.user, \"USER\" from dual",
          {}},
         {"sequences with and without schema, quoted names keep case and escape quotes",
          "INSERT INTO t VALUES (VERAN.SEQ_T.NEXTVAL, seq_x.currval, \"Esq\".\"It's\".NextVal)",

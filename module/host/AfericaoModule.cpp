@@ -1,0 +1,121 @@
+#include "AfericaoModule.h"
+
+#include "Exception.h"
+#include "ExibeFormulario.h"
+#include "FormatSettings.h"
+#include "GridSuite.h"
+#include "JsonUnits.h"
+#include "Rotinas.h"
+#include "TApplication.h"
+#include "U_Datamodule_Library.h"
+
+#include <QApplication>
+#include <libpq-fe.h>
+
+namespace AfericaoModule {
+
+namespace {
+
+Estado estado = Estado::Falhou;
+QString falhaNaCarga;
+
+// Unit initialisations, in the order of the units; finalisations run in the
+// reverse order when the library unloads.
+struct Unidade {
+    const char *nome;
+    void (*inicializa)();
+    void (*finaliza)();
+};
+const Unidade kUnidades[] = {
+    {"uJSON", uJSON_Initialization, uJSON_Finalization},
+    {"UDeDadosParaJSON", UDeDadosParaJSON_Initialization, UDeDadosParaJSON_Finalization},
+};
+
+void exigeEstado(const char *exportacao)
+{
+    if (estado == Estado::Falhou)
+        throw Exception(QStringLiteral("%1: o módulo não foi iniciado (%2)")
+                            .arg(QLatin1String(exportacao), falhaNaCarga));
+    if (estado == Estado::Finalizado)
+        throw Exception(QStringLiteral("%1 chamado depois de LibExit").arg(QLatin1String(exportacao)));
+}
+
+} // namespace
+
+Estado EstadoAtual() { return estado; }
+
+void Inicializa()
+{
+    falhaNaCarga = QStringLiteral("a inicialização foi interrompida");
+    estado = Estado::Falhou;
+    for (const Unidade &u : kUnidades)
+        if (u.inicializa)
+            u.inicializa();
+    GridSuite::dxInitialize();
+
+    // Forms need the host's QApplication; the module never makes one of its own.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        falhaNaCarga = QStringLiteral("o host não criou a QApplication antes de carregar o módulo");
+        estado = Estado::Falhou;
+        return;
+    }
+    SetApplication(new TApplication);
+    DataModule_Library = new TDataModule_Library(Application());
+    FormatSettings().ShortDateFormat = QStringLiteral("dd/mm/yyyy");
+    estado = Estado::Carregado;
+}
+
+void Descarrega()
+{
+    // Widgets may only go while the host's QApplication is still there.
+    if (Application() && QCoreApplication::instance())
+        delete Application();
+    SetApplication(nullptr);
+    for (auto it = std::rbegin(kUnidades); it != std::rend(kUnidades); ++it)
+        if (it->finaliza)
+            it->finaliza();
+}
+
+void DBSync(std::intptr_t handle)
+{
+    exigeEstado("DBSync");
+    PGconn *conexao = reinterpret_cast<PGconn *>(handle);
+    if (!conexao)
+        throw Exception(QStringLiteral("DBSync: o host não entregou uma conexão"));
+
+    Application()->Handle();
+    TDatabase *Database1 = DataModule_Library->Database1;
+    Database1->CloseDataSets();
+    Database1->Close();
+    Database1->SetHandle(conexao);
+    estado = Estado::Conectado;
+    const QString linhas = LeParametrosSessao();
+    Database1->SetHandle(nullptr);
+    Database1->Params.SetText(linhas);
+    Database1->SetHandle(conexao);
+
+    bool inteiro = false;
+    int idioma = Database1->Params.Value(QStringLiteral("LANGUAGE")).toInt(&inteiro);
+    if (!inteiro)
+        idioma = 1;
+    DataModule_Library->siLangDispatcher_Main->SetActiveLanguage(idioma);
+}
+
+void Ex_F_AfericaoTemperaturaVeicular(bool)
+{
+    exigeEstado("Ex_F_AfericaoTemperaturaVeicular");
+    throw Exception(QStringLiteral("A tela \"Aferição Temperatura Veicular\" ainda não faz parte deste módulo."));
+}
+
+void LibExit()
+{
+    exigeEstado("LibExit");
+    if (TDataModule_Library *dm = DataModule_Library) {
+        DataModule_Library = nullptr;
+        delete dm;
+    }
+    GridSuite::dxFinalize();
+    estado = Estado::Finalizado;
+}
+
+} // namespace AfericaoModule

@@ -1,0 +1,27 @@
+#include "ExibeFormulario.h"
+
+#include "Rotinas.h"
+#include "TForm.h"
+
+#include <memory>
+
+namespace {
+constexpr double kTresHoras = 0.125; // in days
+}
+
+void ExibeFormulario(TForm *Form, bool Modal, const RelogioLocal &relogio)
+{
+    const TDateTime servidor = DataHoraServidor();
+    const TDateTime local = relogio();
+    if (!Modal) {
+        Form->Show();
+        return;
+    }
+    std::unique_ptr<TForm> destroiAoFim(Form);
+    if (local < servidor - kTresHoras || local > servidor + kTresHoras) {
+        Application()->MessageBox(QStringLiteral("Data/hora do servidor é muito diferente do computador local."),
+                                  Application()->Title, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    Form->ShowModal();
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "TDateTime.h"
+
+#include <functional>
+
+class TForm;
+
+// The local computer's clock; tests put another one in.
+using RelogioLocal = std::function<TDateTime()>;
+
+// Shows a screen. Modal: only when the server's clock and the local one are at
+// most three hours apart, and the form is destroyed afterwards in every case.
+// Modeless: shown at once and left alive for its owner.
+void ExibeFormulario(TForm *Form, bool Modal, const RelogioLocal &relogio = DateTimeUtil::Now);

@@ -1,0 +1,76 @@
+// The built module library as the host uses it: loaded with dlopen, driven
+// through its three exports only.
+#include "TestDatabase.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+#include <dlfcn.h>
+
+namespace {
+
+using Export = void (*)(std::intptr_t, std::intptr_t, std::intptr_t);
+
+TEST(ModuleExports, TheDynamicSymbolTableHoldsExactlyTheThreeExports)
+{
+    QProcess nm;
+    nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), QStringLiteral(AFERICAO_MODULE_PATH)});
+    ASSERT_TRUE(nm.waitForFinished());
+    QStringList names;
+    for (const QString &line : QString::fromLatin1(nm.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        names << line.section(QLatin1Char(' '), -1);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("DBSync"), QStringLiteral("Ex_F_AfericaoTemperaturaVeicular"),
+                                  QStringLiteral("LibExit")}));
+}
+
+class LoadedModule : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { db = new TestDatabase(QStringLiteral("exports")); }
+    static void TearDownTestSuite()
+    {
+        delete db;
+        db = nullptr;
+    }
+    void SetUp() override
+    {
+        handle = dlopen(AFERICAO_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(handle, nullptr) << dlerror();
+        dbSync = reinterpret_cast<Export>(dlsym(handle, "DBSync"));
+        screen = reinterpret_cast<Export>(dlsym(handle, "Ex_F_AfericaoTemperaturaVeicular"));
+        libExit = reinterpret_cast<Export>(dlsym(handle, "LibExit"));
+        ASSERT_TRUE(dbSync && screen && libExit);
+    }
+    void TearDown() override { dlclose(handle); }
+
+    static TestDatabase *db;
+    void *handle = nullptr;
+    Export dbSync = nullptr, screen = nullptr, libExit = nullptr;
+};
+
+TestDatabase *LoadedModule::db = nullptr;
+
+TEST_F(LoadedModule, HostCallingOrderOnARealDatabase)
+{
+    db->Exec(QStringLiteral("delete from veran.veran_session; insert into veran.veran_session(name, c_value, n_value) "
+                            "values ('*BDE*LANGUAGE', '2', 2), ('*BDE*DEFAULT COMPANY', '1', 1), ('HOST', 'x', 9)"));
+    dbSync(0x1234, reinterpret_cast<std::intptr_t>(db->Connection()), -1); // the ignored arguments are ignored
+    EXPECT_EQ(db->Scalar(QStringLiteral("select string_agg(name, ',') from veran.veran_session")), QStringLiteral("HOST"));
+
+    try {
+        screen(0, 0x0101, 0); // only the low byte counts: modal
+        FAIL() << "the screen is not part of the module yet";
+    } catch (const std::exception &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("Aferição Temperatura Veicular")));
+    }
+    libExit(0, 0, 0);
+    EXPECT_EQ(PQstatus(db->Connection()), CONNECTION_OK); // the host's connection is never closed
+    EXPECT_THROW(dbSync(0, reinterpret_cast<std::intptr_t>(db->Connection()), 0), std::exception);
+}
+
+TEST_F(LoadedModule, LoadsAgainAfterUnloading)
+{
+    dbSync(0, reinterpret_cast<std::intptr_t>(db->Connection()), 0);
+    libExit(0, 0, 0);
+}
+
+} // namespace

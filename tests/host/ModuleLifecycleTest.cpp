@@ -1,0 +1,249 @@
+// The module's life inside one process: start-up, DBSync, the screen display rule
+// and LibExit, on a real database.
+#include "AfericaoModule.h"
+#include "Exception.h"
+#include "FormatSettings.h"
+#include "ExibeFormulario.h"
+#include "GridSuite.h"
+#include "Rotinas.h"
+#include "TForm.h"
+#include "TQuery.h"
+#include "TestDatabase.h"
+#include "U_MapeamentoDadosPlugBoleto.h"
+#include "TMapeamento.h"
+#include "U_Datamodule_Library.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ModuleLifecycleTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { db = new TestDatabase(QStringLiteral("lifecycle")); }
+    static void TearDownTestSuite()
+    {
+        delete db;
+        db = nullptr;
+    }
+    void SetUp() override
+    {
+        AfericaoModule::Inicializa();
+        ASSERT_EQ(AfericaoModule::EstadoAtual(), AfericaoModule::Estado::Carregado);
+        Application()->MessageBoxAnswerer = [this](const TMessageRequest &r) {
+            messages << r.text;
+            return int(mrOk);
+        };
+        db->Exec(QStringLiteral("delete from veran.veran_session"));
+    }
+    void TearDown() override
+    {
+        if (AfericaoModule::EstadoAtual() != AfericaoModule::Estado::Finalizado)
+            AfericaoModule::LibExit();
+        AfericaoModule::Descarrega();
+    }
+    static void handOver(const QString &values)
+    {
+        db->Exec(QStringLiteral("insert into veran.veran_session(name, c_value, n_value) values ") + values);
+    }
+    static void dbSync() { AfericaoModule::DBSync(reinterpret_cast<std::intptr_t>(db->Connection())); }
+    static TDatabase *database() { return DataModule_Library->Database1; }
+
+    static TestDatabase *db;
+    QStringList messages;
+};
+
+TestDatabase *ModuleLifecycleTest::db = nullptr;
+
+TEST_F(ModuleLifecycleTest, StartUpCreatesTheModuleWideObjects)
+{
+    ASSERT_NE(DataModule_Library, nullptr);
+    EXPECT_EQ(DataModule_Library->parent(), Application());
+    EXPECT_TRUE(GridSuite::Initialized());
+    EXPECT_EQ(FormatSettings().ShortDateFormat, QStringLiteral("dd/mm/yyyy"));
+    EXPECT_FALSE(database()->Connected());
+    EXPECT_EQ(DataModule_Library->siLangDispatcher_Main->ActiveLanguage(), 1);
+    EXPECT_EQ(database()->Params.Value(QStringLiteral("BATCH COUNT")), QStringLiteral("200"));
+}
+
+TEST(ModuleLoad, UnitInitialisationsBuildTheMappingTablesAndUnloadFreesThem)
+{
+    AfericaoModule::Inicializa();
+    TMapeamento *tables[] = {MapeamentoTitulo(), MapeamentoImpressao(), MapeamentoCedente(), MapeamentoConta(),
+                             MapeamentoConvenio()};
+    int entries = 0;
+    for (TMapeamento *t : tables) {
+        ASSERT_NE(t, nullptr);
+        entries += t->Count();
+    }
+    EXPECT_EQ(entries, 95);
+    AfericaoModule::LibExit();
+    AfericaoModule::Descarrega();
+    EXPECT_EQ(MapeamentoTitulo(), nullptr);
+    EXPECT_EQ(MapeamentoConvenio(), nullptr);
+}
+
+TEST_F(ModuleLifecycleTest, DBSyncReplacesTheParameterListWithTheHandOverRows)
+{
+    handOver(QStringLiteral("('*BDE*LANGUAGE', '3', 20), ('*BDE*SERVER NAME', 'ERP', 10), "
+                            "('*BDE*DEFAULT COMPANY', '2', 30), ('OUTRA', 'fica', 5)"));
+    dbSync();
+    EXPECT_EQ(database()->Params.Lines(),
+              (QStringList{QStringLiteral("SERVER NAME=ERP"), QStringLiteral("LANGUAGE=3"),
+                           QStringLiteral("DEFAULT COMPANY=2")}));
+    EXPECT_EQ(database()->Handle(), db->Connection());
+    EXPECT_EQ(DataModule_Library->siLangDispatcher_Main->ActiveLanguage(), 3);
+    EXPECT_EQ(db->Scalar(QStringLiteral("select string_agg(name, ',') from veran.veran_session")), QStringLiteral("OUTRA"));
+    EXPECT_EQ(AfericaoModule::EstadoAtual(), AfericaoModule::Estado::Conectado);
+}
+
+TEST_F(ModuleLifecycleTest, LanguageFromTheHandOver)
+{
+    const struct {
+        const char *row; // null: no LANGUAGE row at all
+        int language;
+    } cases[] = {{nullptr, 1}, {"''", 1}, {"'x'", 1}, {"'2.5'", 1}, {"'2'", 2}, {"'3'", 3}, {"'1'", 1}};
+    for (const auto &c : cases) {
+        DataModule_Library->siLangDispatcher_Main->SetActiveLanguage(2);
+        if (c.row)
+            handOver(QStringLiteral("('*BDE*LANGUAGE', %1, 1)").arg(QLatin1String(c.row)));
+        dbSync();
+        EXPECT_EQ(DataModule_Library->siLangDispatcher_Main->ActiveLanguage(), c.language) << (c.row ? c.row : "absent");
+    }
+}
+
+TEST_F(ModuleLifecycleTest, SecondDBSyncWithoutNewRowsEmptiesTheListAndClosesDatasets)
+{
+    handOver(QStringLiteral("('*BDE*LANGUAGE', '2', 1)"));
+    dbSync();
+    TQuery open;
+    open.DatabaseName = QStringLiteral("Data_Base");
+    open.SQL().Add(QStringLiteral("select * from veran_fis.empresa"));
+    open.Open();
+    dbSync();
+    EXPECT_FALSE(open.Active());
+    EXPECT_EQ(database()->Params.Count(), 0);
+    EXPECT_EQ(DataModule_Library->siLangDispatcher_Main->ActiveLanguage(), 1);
+    EXPECT_EQ(database()->Handle(), db->Connection());
+}
+
+TEST_F(ModuleLifecycleTest, LibExitFreesTheObjectsButNeverTheHostsConnection)
+{
+    dbSync();
+    AfericaoModule::LibExit();
+    EXPECT_EQ(DataModule_Library, nullptr);
+    EXPECT_FALSE(GridSuite::Initialized());
+    EXPECT_EQ(AfericaoModule::EstadoAtual(), AfericaoModule::Estado::Finalizado);
+    EXPECT_EQ(PQstatus(db->Connection()), CONNECTION_OK);
+    EXPECT_EQ(db->Scalar(QStringLiteral("select 1")), QStringLiteral("1"));
+    EXPECT_THROW(dbSync(), Exception); // nothing may be called after LibExit
+}
+
+TEST_F(ModuleLifecycleTest, TheScreenNotYetInTheModuleIsReportedPlainly)
+{
+    dbSync();
+    try {
+        AfericaoModule::Ex_F_AfericaoTemperaturaVeicular(true);
+        FAIL();
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Aferição Temperatura Veicular")));
+    }
+}
+
+// A screen that counts how often it was shown; a modal display ends at once.
+class TelaDeTeste : public TForm {
+public:
+    using TForm::TForm;
+    int mostrada = 0;
+    int *contador = nullptr;
+
+protected:
+    void showEvent(QShowEvent *e) override
+    {
+        ++mostrada;
+        if (contador)
+            ++*contador;
+        TForm::showEvent(e);
+        if (isModal())
+            QTimer::singleShot(0, this, [this] { SetModalResult(mrOk); });
+    }
+};
+
+class ExibeFormularioTest : public ModuleLifecycleTest {
+protected:
+    void SetUp() override
+    {
+        ModuleLifecycleTest::SetUp();
+        dbSync();
+        database()->StartTransaction(); // the server's clock stands still inside a transaction
+        servidor = DataHoraServidor();
+    }
+    void TearDown() override
+    {
+        database()->Rollback();
+        ModuleLifecycleTest::TearDown();
+    }
+    TDateTime servidor = 0;
+};
+
+TEST_F(ExibeFormularioTest, ModalOpensOnlyWithinThreeHoursOfTheServer)
+{
+    constexpr double hora = 1.0 / 24, segundo = 1.0 / 86400;
+    const struct {
+        double desvio;
+        bool abre;
+    } cases[] = {{0, true}, {3 * hora, true}, {-3 * hora, true}, {3 * hora + segundo, false}, {-3 * hora - segundo, false}};
+    for (const auto &c : cases) {
+        messages.clear();
+        int mostradas = 0;
+        auto *tela = new TelaDeTeste(Application());
+        tela->contador = &mostradas;
+        QPointer<TelaDeTeste> vigia(tela);
+        ExibeFormulario(tela, true, [&] { return servidor + c.desvio; });
+        EXPECT_TRUE(vigia.isNull()) << "the form is destroyed in both cases, desvio " << c.desvio;
+        EXPECT_EQ(mostradas, c.abre ? 1 : 0) << c.desvio;
+        if (c.abre) {
+            EXPECT_TRUE(messages.isEmpty()) << c.desvio;
+        } else {
+            EXPECT_EQ(messages, QStringList{QStringLiteral("Data/hora do servidor é muito diferente do computador local.")})
+                << c.desvio;
+        }
+    }
+}
+
+TEST_F(ExibeFormularioTest, ModalShowsTheFormAndModelessSkipsTheCheck)
+{
+    auto *modal = new TelaDeTeste(Application());
+    int vezes = -1;
+    QObject::connect(modal, &QObject::destroyed, [&] { vezes = 0; });
+    ExibeFormulario(modal, true, [&] { return servidor; });
+    EXPECT_EQ(vezes, 0); // destroyed after its modal display
+
+    auto *primeira = new TelaDeTeste(Application());
+    auto *segunda = new TelaDeTeste(Application());
+    ExibeFormulario(primeira, false, [&] { return servidor + 1; }); // a day apart: no check
+    ExibeFormulario(segunda, false, [&] { return servidor - 1; });
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(primeira->isVisible());
+    EXPECT_TRUE(segunda->isVisible());
+    EXPECT_EQ(primeira->mostrada, 1);
+    primeira->Close(); // closing only hides
+    EXPECT_FALSE(primeira->isVisible());
+    EXPECT_TRUE(segunda->isVisible());
+}
+
+TEST_F(ExibeFormularioTest, ModelessStillReadsTheServerClock)
+{
+    database()->Rollback();
+    database()->Close();
+    DataModule_Library->Database1->DatabaseName = QStringLiteral("Nenhum"); // no "Data_Base" to ask
+    auto *tela = new TelaDeTeste(Application());
+    EXPECT_THROW(ExibeFormulario(tela, false, [&] { return servidor; }), Exception);
+    EXPECT_EQ(tela->mostrada, 0);
+    DataModule_Library->Database1->DatabaseName = QStringLiteral("Data_Base");
+    dbSync();
+    database()->StartTransaction();
+}
+
+} // namespace
