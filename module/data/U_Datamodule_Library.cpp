@@ -92,6 +92,12 @@ TDataModule_Library::TDataModule_Library(QObject *owner)
     siLangDispatcher_Main->setObjectName(QStringLiteral("siLangDispatcher_Main"));
     siLangDispatcher_Main->LangNames = {QStringLiteral("Portuguese"), QStringLiteral("Spanish"),
                                         QStringLiteral("English")};
+    siLangDispatcher_Main->LangCodes = {QStringLiteral("pt"), QStringLiteral("es"), QStringLiteral("en")};
+    // Message boxes speak the active language too.
+    connect(siLangDispatcher_Main, &TsiLangDispatcher::LanguageChanged, this, [](int language) {
+        if (TApplication *app = Application())
+            app->Language = language;
+    });
 
     Database1->setObjectName(QStringLiteral("Database1"));
     Database1->DatabaseName = QStringLiteral("Data_Base");

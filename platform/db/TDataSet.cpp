@@ -281,6 +281,7 @@ void TDataSet::Post()
     checkActive();
     if (state_ == TDataSetState::dsBrowse)
         return;
+    emit UpdateRecord();
     const bool inserting = state_ == TDataSetState::dsInsert;
     if (!CachedUpdates) {
         // Without a cache the change goes to the database at once.

@@ -102,6 +102,7 @@ signals:
     void StateChange();
     void DataChange();    // values or the current record changed
     void RecordsChange(); // records opened, closed, added or removed
+    void UpdateRecord();  // before a post: controls write their pending edits
 
 protected:
     struct ColumnDef {

@@ -20,6 +20,22 @@ QString ExceptionMessage(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
+void DispatchEvent(QObject *sender, const std::function<void()> &handler)
+{
+    if (TApplication *app = Application()) {
+        app->Dispatch(sender, handler);
+        return;
+    }
+    try {
+        handler();
+    } catch (const EAbort &) {
+    } catch (const std::exception &e) {
+        qWarning("%s", qUtf8Printable(ExceptionMessage(e)));
+    } catch (...) {
+        qWarning("unknown exception in an event handler");
+    }
+}
+
 TApplication::TApplication() { setObjectName(QStringLiteral("Application")); }
 
 TApplication::~TApplication() { delete window_.data(); }
@@ -69,6 +85,25 @@ void TApplication::ShowException(const std::exception &e)
     MessageBox(ExceptionMessage(e), Title, MB_OK | MB_ICONERROR);
 }
 
+QString TApplication::ButtonCaption(int result) const
+{
+    // Portuguese, Spanish, English.
+    static const struct {
+        int result;
+        const char *captions[3];
+    } table[] = {
+        {mrOk, {"OK", "Aceptar", "OK"}},
+        {mrCancel, {"Cancelar", "Cancelar", "Cancel"}},
+        {mrYes, {"&Sim", "&Sí", "&Yes"}},
+        {mrNo, {"&Não", "&No", "&No"}},
+    };
+    const int language = (Language >= 1 && Language <= 3) ? Language : 1;
+    for (const auto &row : table)
+        if (row.result == result)
+            return QString::fromUtf8(row.captions[language - 1]);
+    return {};
+}
+
 int TApplication::MessageBox(const QString &text, const QString &caption, unsigned flags)
 {
     const TMessageRequest request{text, caption, flags};
@@ -86,23 +121,21 @@ int TApplication::MessageBox(const QString &text, const QString &caption, unsign
     default: break;
     }
     struct Button {
-        const char *caption;
         int result;
         QMessageBox::ButtonRole role;
     };
     std::vector<Button> buttons;
     switch (flags & 0x0F) {
-    case MB_OKCANCEL: buttons = {{"OK", mrOk, QMessageBox::AcceptRole}, {"Cancelar", mrCancel, QMessageBox::RejectRole}}; break;
-    case MB_YESNO: buttons = {{"&Sim", mrYes, QMessageBox::YesRole}, {"&Não", mrNo, QMessageBox::NoRole}}; break;
+    case MB_OKCANCEL: buttons = {{mrOk, QMessageBox::AcceptRole}, {mrCancel, QMessageBox::RejectRole}}; break;
+    case MB_YESNO: buttons = {{mrYes, QMessageBox::YesRole}, {mrNo, QMessageBox::NoRole}}; break;
     case MB_YESNOCANCEL:
-        buttons = {{"&Sim", mrYes, QMessageBox::YesRole}, {"&Não", mrNo, QMessageBox::NoRole},
-                   {"Cancelar", mrCancel, QMessageBox::RejectRole}};
+        buttons = {{mrYes, QMessageBox::YesRole}, {mrNo, QMessageBox::NoRole}, {mrCancel, QMessageBox::RejectRole}};
         break;
-    default: buttons = {{"OK", mrOk, QMessageBox::AcceptRole}}; break;
+    default: buttons = {{mrOk, QMessageBox::AcceptRole}}; break;
     }
     std::vector<std::pair<QAbstractButton *, int>> made;
     for (const Button &b : buttons)
-        made.emplace_back(box.addButton(QString::fromUtf8(b.caption), b.role), b.result);
+        made.emplace_back(box.addButton(ButtonCaption(b.result), b.role), b.result);
     box.exec();
     for (const auto &[button, result] : made)
         if (box.clickedButton() == button)

@@ -48,7 +48,12 @@ public:
     // The message-box seam: the real path is QMessageBox; tests install an answerer.
     std::function<int(const TMessageRequest &)> MessageBoxAnswerer;
     int MessageBox(const QString &text, const QString &caption, unsigned flags);
+    QString ButtonCaption(int modalResult) const; // in the active language
     QString Title = QStringLiteral("Aferição Temperatura Veicular");
+
+    // The user-interface language (1 Portuguese, 2 Spanish, 3 English): message
+    // box buttons speak it.
+    int Language = 1;
 
 private:
     QPointer<QWidget> window_;
@@ -57,6 +62,11 @@ private:
 // The module's application object; exists while the module is loaded.
 TApplication *Application();
 void SetApplication(TApplication *app);
+
+// Runs an event handler through the application object; without one (a control
+// used on its own), an escaping exception is written to the error output instead
+// of reaching Qt's event loop.
+void DispatchEvent(QObject *sender, const std::function<void()> &handler);
 
 // Text of any exception, for display.
 QString ExceptionMessage(const std::exception &e);

@@ -1,14 +1,18 @@
 #include "TForm.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 
 TForm::TForm(QObject *owner) : QWidget(nullptr)
 {
-    setAttribute(Qt::WA_DeleteOnClose, false);
+    // Closing a module window never ends the host's event loop.
+    setAttribute(Qt::WA_QuitOnClose, false);
     if (auto *w = qobject_cast<QWidget *>(owner))
         setParent(w, Qt::Window);
     else if (owner)
         connect(owner, &QObject::destroyed, this, [this] { delete this; });
+    qApp->installEventFilter(this);
 }
 
 TForm::~TForm()
@@ -51,12 +55,65 @@ void TForm::SetModalResult(int result)
         loop_->quit();
 }
 
+QWidget *TForm::ActiveControl() const
+{
+    QWidget *focus = QApplication::focusWidget();
+    return (focus && focus->window() == this) ? focus : nullptr;
+}
+
+void TForm::SetActiveControl(QWidget *control)
+{
+    if (control)
+        control->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm::SelectNext() { focusNextPrevChild(true); }
+
+QObject *TForm::FindComponent(const QString &name) const { return findChild<QObject *>(name); }
+
 void TForm::closeEvent(QCloseEvent *event)
 {
     event->accept();
+    if (OnClose)
+        DispatchEvent(this, [this] { OnClose(this); });
     if (loop_) {
         if (modalResult_ == mrNone)
             modalResult_ = mrCancel;
         loop_->quit();
     }
+}
+
+void TForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (OnShow && !event->spontaneous())
+        DispatchEvent(this, [this] { OnShow(this); });
+}
+
+bool TForm::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate && OnActivate)
+        DispatchEvent(this, [this] { OnActivate(this); });
+    return QWidget::event(event);
+}
+
+bool TForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!KeyPreview || !OnKeyPress || event->type() != QEvent::KeyPress)
+        return false;
+    auto *target = qobject_cast<QWidget *>(watched);
+    if (!target || target->window() != this || !target->hasFocus())
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    QChar ch;
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        ch = QChar(13);
+    else if (key->key() == Qt::Key_Escape)
+        ch = QChar(27);
+    else if (!key->text().isEmpty())
+        ch = key->text().at(0);
+    else
+        return false;
+    DispatchEvent(this, [&] { OnKeyPress(this, ch); });
+    return ch.isNull(); // swallowed by the form
 }

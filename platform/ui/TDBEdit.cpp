@@ -1,0 +1,47 @@
+#include "TDBEdit.h"
+
+#include <QKeyEvent>
+
+TDBEdit::TDBEdit(QWidget *parent) : QLineEdit(parent), link_(new TFieldDataLink(this))
+{
+    link_->ShowField = [this](TField *f) {
+        const QSignalBlocker quiet(this);
+        setText(f ? f->AsString() : QString());
+    };
+    link_->WriteField = [this](TField *f) { f->SetAsString(text()); };
+    connect(this, &QLineEdit::textEdited, this, [this] { link_->Modified(); });
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (OnChange)
+            DispatchEvent(this, [this] { OnChange(this); });
+    });
+}
+
+void TDBEdit::keyPressEvent(QKeyEvent *e)
+{
+    // A key that would change the text first puts the dataset in edit mode.
+    const bool changes = !e->text().isEmpty() || e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete
+        || e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut);
+    if (changes && e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter && e->key() != Qt::Key_Escape
+        && e->key() != Qt::Key_Tab) {
+        bool allowed = false;
+        DispatchEvent(this, [&] { allowed = link_->BeginEdit(); });
+        if (!allowed)
+            return;
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+void TDBEdit::focusInEvent(QFocusEvent *e)
+{
+    QLineEdit::focusInEvent(e);
+    if (OnEnter)
+        DispatchEvent(this, [this] { OnEnter(this); });
+}
+
+void TDBEdit::focusOutEvent(QFocusEvent *e)
+{
+    QLineEdit::focusOutEvent(e);
+    DispatchEvent(this, [this] { link_->Flush(); });
+    if (OnExit)
+        DispatchEvent(this, [this] { OnExit(this); });
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "TFieldDataLink.h"
+
+#include <QLabel>
+
+// Shows a field's text; never edits it.
+class TDBText : public QLabel {
+    Q_OBJECT
+public:
+    explicit TDBText(QWidget *parent = nullptr) : QLabel(parent), link_(new TFieldDataLink(this))
+    {
+        link_->ReadOnly = true;
+        link_->ShowField = [this](TField *f) { setText(f ? f->AsString() : QString()); };
+    }
+    void SetDataSource(TDataSource *s) { link_->SetDataSource(s); }
+    void SetDataField(const QString &name) { link_->FieldName = name; link_->Reset(); }
+
+private:
+    TFieldDataLink *link_;
+};
