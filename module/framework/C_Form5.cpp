@@ -1,10 +1,9 @@
 #include "C_Form5.h"
 
-#include "TDBGrid.h"
+#include "EnterAvanca.h"
 
 #include <QCoreApplication>
-#include <QPlainTextEdit>
-#include <QTextEdit>
+#include <QStyle>
 
 TF_Single_Form5::TF_Single_Form5(QObject *owner)
     : TF_Global_Form5(owner), B_Sair(new TSpeedButton(ToolBar1)), PopupMenu3(new TPopupMenu(this))
@@ -54,21 +53,7 @@ void TF_Single_Form5::Sair1Click(QObject *) { B_Sair->Click(); }
 
 void TF_Single_Form5::FormCreate(QObject *) { QCoreApplication::processEvents(); }
 
-void TF_Single_Form5::FormKeyPress(QObject *, QChar &Key)
-{
-    if (Key != QChar(13))
-        return;
-    QWidget *focused = ActiveControl();
-    if (auto *grid = qobject_cast<TDBGrid *>(focused)) {
-        const int next = grid->SelectedIndex() + 1;
-        grid->SetSelectedIndex(next < grid->ColumnCount() ? next : 0);
-        return;
-    }
-    if (qobject_cast<QPlainTextEdit *>(focused) || qobject_cast<QTextEdit *>(focused))
-        return; // a new line in a memo
-    Key = QChar(0);
-    SelectNext();
-}
+void TF_Single_Form5::FormKeyPress(QObject *, QChar &Key) { EnterAvanca(this, Key, true); }
 
 void TF_Single_Form5::FormShow(QObject *) {}
 

@@ -73,9 +73,24 @@ QObject *TForm::FindComponent(const QString &name) const { return findChild<QObj
 
 void TForm::closeEvent(QCloseEvent *event)
 {
+    TCloseAction action = TCloseAction::caHide;
+    if (OnClose) {
+        // A handler that fails keeps the window open; its error is shown.
+        bool failed = true;
+        DispatchEvent(this, [&] {
+            OnClose(this, action);
+            failed = false;
+        });
+        if (failed)
+            action = TCloseAction::caNone;
+    }
+    if (action == TCloseAction::caNone) {
+        event->ignore();
+        return;
+    }
     event->accept();
-    if (OnClose)
-        DispatchEvent(this, [this] { OnClose(this); });
+    if (action == TCloseAction::caFree)
+        deleteLater();
     if (loop_) {
         if (modalResult_ == mrNone)
             modalResult_ = mrCancel;
@@ -104,7 +119,19 @@ bool TForm::eventFilter(QObject *watched, QEvent *event)
     auto *target = qobject_cast<QWidget *>(watched);
     if (!target || target->window() != this || !target->hasFocus())
         return false;
-    auto *key = static_cast<QKeyEvent *>(event);
+    return keyPress(static_cast<QKeyEvent *>(event));
+}
+
+void TForm::keyPressEvent(QKeyEvent *event)
+{
+    // Without key preview the form sees only the keys its controls left alone.
+    if (!KeyPreview && OnKeyPress && keyPress(event))
+        return;
+    QWidget::keyPressEvent(event);
+}
+
+bool TForm::keyPress(QKeyEvent *key)
+{
     QChar ch;
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
         ch = QChar(13);
@@ -115,5 +142,5 @@ bool TForm::eventFilter(QObject *watched, QEvent *event)
     else
         return false;
     DispatchEvent(this, [&] { OnKeyPress(this, ch); });
-    return ch.isNull(); // swallowed by the form
+    return ch.isNull();
 }

@@ -8,6 +8,9 @@
 #include <functional>
 
 using TNotifyEvent = std::function<void(QObject *Sender)>;
+enum class TCloseAction { caNone, caHide, caFree };
+// Action starts as caHide; caNone keeps the window open.
+using TCloseEvent = std::function<void(QObject *Sender, TCloseAction &Action)>;
 // Key is the typed character; a handler sets it to 0 to swallow the key.
 using TKeyPressEvent = std::function<void(QObject *Sender, QChar &Key)>;
 
@@ -22,7 +25,7 @@ public:
     ~TForm() override;
 
     TNotifyEvent OnShow;
-    TNotifyEvent OnClose;
+    TCloseEvent OnClose;
     TNotifyEvent OnActivate;
     TKeyPressEvent OnKeyPress;
     bool KeyPreview = false; // the form sees every key before the focused control
@@ -52,8 +55,10 @@ protected:
     void showEvent(QShowEvent *event) override;
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    bool keyPress(QKeyEvent *event); // true when a handler swallowed the key
     int modalResult_ = mrNone;
     QEventLoop *loop_ = nullptr;
 };

@@ -1,0 +1,366 @@
+#include "C_DetailGrid5.h"
+
+#include "EnterAvanca.h"
+#include "Permissoes.h"
+#include "Rotinas.h"
+#include "TDBEdit.h"
+#include "TDBGrid.h"
+#include "TDatabase.h"
+
+#include <QShowEvent>
+#include <QStyle>
+
+TF_DetailGrid5 *F_DetailGrid5 = nullptr;
+
+TF_DetailGrid5::TF_DetailGrid5(QObject *owner)
+    : TF_Global_Form5(owner),
+      B_Novo(new TSpeedButton(ToolBar1)),
+      B_Grava(new TSpeedButton(ToolBar1)),
+      B_Sair(new TSpeedButton(ToolBar1)),
+      PopupMenu1(new TPopupMenu(this)),
+      PopupMenu2(new TPopupMenu(this))
+{
+    setObjectName(QStringLiteral("F_DetailGrid5"));
+    SetCaption(QStringLiteral("F_DetailGrid5"));
+    setFixedSize(525, 347);
+    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, Qt::black);
+    setPalette(p);
+    KeyPreview = true;
+
+    const struct {
+        TSpeedButton *button;
+        const char *name, *caption, *hint;
+    } buttons[] = {
+        {B_Novo, "B_Novo", "&Novo", "Gravar e inserir um registro"},
+        {B_Grava, "B_Grava", "&Grava", "Gravar e fechar a tela"},
+        {B_Sair, "B_Sair", "&Sair", "Fechar a janela"},
+    };
+    for (const auto &b : buttons) {
+        b.button->setObjectName(QLatin1String(b.name));
+        b.button->SetCaption(QString::fromUtf8(b.caption));
+        b.button->SetHint(QString::fromUtf8(b.hint));
+        if (b.button == B_Sair)
+            ToolBar1->AddDivider();
+        ToolBar1->Add(b.button);
+    }
+    B_Novo->SetGlyph(style()->standardIcon(QStyle::SP_FileIcon));
+    B_Grava->SetGlyph(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    B_Sair->SetGlyph(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    B_Novo->OnClick = [this](QObject *s) { B_NovoClick(s); };
+    B_Grava->OnClick = [this](QObject *s) { B_GravaClick(s); };
+    B_Sair->OnClick = [this](QObject *s) { B_SairClick(s); };
+
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Novo1 = PopupMenu1->AddItem(QStringLiteral("Novo1"), QStringLiteral("&Novo"), QKeySequence(Qt::Key_Insert));
+    Grava1 = PopupMenu1->AddItem(QStringLiteral("Grava1"), QStringLiteral("&Grava"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    PopupMenu1->addSeparator();
+    Sair1 = PopupMenu1->AddItem(QStringLiteral("Sair1"), QStringLiteral("&Sair"), QKeySequence(Qt::Key_Escape));
+    Novo1->OnClick = [this](QObject *) { B_Novo->Click(); };
+    Grava1->OnClick = [this](QObject *) { B_Grava->Click(); };
+    Sair1->OnClick = [this](QObject *) { B_Sair->Click(); };
+    PopupMenu1->AttachTo(this);
+
+    // Attached to nothing here; a descendant may attach it and bind its items.
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    Adiciona1 = PopupMenu2->AddItem(QStringLiteral("Adiciona1"), QStringLiteral("&Adiciona"), QKeySequence(Qt::Key_Insert));
+    Modifica1 = PopupMenu2->AddItem(QStringLiteral("Modifica1"), QStringLiteral("&Modifica"), QKeySequence(Qt::Key_Return));
+    Exclui1 = PopupMenu2->AddItem(QStringLiteral("Exclui1"), QStringLiteral("&Exclui"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+
+    OnShow = [this](QObject *s) { FormShow(s); };
+    OnActivate = [this](QObject *s) { FormActivate(s); };
+    OnClose = [this](QObject *s, TCloseAction &a) { FormClose(s, a); };
+    OnKeyPress = [this](QObject *s, QChar &k) { FormKeyPress(s, k); };
+    FormCreate(this);
+}
+
+void TF_DetailGrid5::Translate(TsiLangDispatcher *dispatcher, const QStringList &contexts)
+{
+    delete siLang_F_DetailGrid5;
+    siLang_F_DetailGrid5 = new TsiLang(this, dispatcher, contexts + QStringList{QStringLiteral("F_DetailGrid5")});
+    siLang_F_DetailGrid5->setObjectName(QStringLiteral("siLang_F_DetailGrid5"));
+    siLang_F_DetailGrid5->Attach();
+}
+
+QString TF_DetailGrid5::texto(const QString &portugues) const
+{
+    return siLang_F_DetailGrid5 ? siLang_F_DetailGrid5->Text(portugues) : portugues;
+}
+
+QString TF_DetailGrid5::IDS_0() const { return texto(QStringLiteral("Deseja excluir registro?")); }
+
+QString TF_DetailGrid5::IDS_1() const { return texto(QStringLiteral("Dados alterados. Deseja gravar o registro?")); }
+
+void TF_DetailGrid5::FormCreate(QObject *)
+{
+    OnCommit = [](bool) {};
+    OnCancel = [] {};
+    FirstTabField = ActiveControl();
+}
+
+void TF_DetailGrid5::FormShow(QObject *)
+{
+    if (FirstTabField && FirstTabField->isEnabled() && FirstTabField->focusPolicy() != Qt::NoFocus)
+        FirstTabField->setFocus();
+}
+
+void TF_DetailGrid5::FormKeyPress(QObject *, QChar &Key) { EnterAvanca(this, Key, true); }
+
+void TF_DetailGrid5::lePermissoes()
+{
+    const TPermissoes p = LePermissoes();
+    NO_Insert = p.NO_Insert;
+    NO_Update = p.NO_Update;
+    NO_Delete = p.NO_Delete;
+}
+
+void TF_DetailGrid5::desfazSomenteLeitura()
+{
+    for (size_t i = 0; i < savedObjects_.size(); ++i) {
+        const TSavedObject &s = savedObjects_[i];
+        if (i == 0) {
+            OnShow = s.OnShow;
+            continue;
+        }
+        if (!s.SavedObject)
+            continue;
+        if (s.SavedClass == QLatin1String("TSpeedButton") || s.SavedClass == QLatin1String("TMenuItem")) {
+            if (auto *w = qobject_cast<QWidget *>(s.SavedObject))
+                w->setEnabled(s.Enabled);
+            else if (auto *a = qobject_cast<QAction *>(s.SavedObject))
+                a->setEnabled(s.Enabled);
+        } else if (s.SavedClass == QLatin1String("TDBGrid")) {
+            if (auto *g = qobject_cast<TDBGrid *>(s.SavedObject))
+                g->setEditTriggers(s.ReadOnly ? QAbstractItemView::NoEditTriggers : QAbstractItemView::AllEditTriggers);
+        }
+    }
+    savedObjects_.clear();
+    SaveObjectsNow = false;
+}
+
+void TF_DetailGrid5::passagemSomenteLeitura()
+{
+    Show();
+    savedObjects_.clear();
+    TSavedObject entrada0;
+    entrada0.OnShow = OnShow;
+    savedObjects_.push_back(entrada0);
+    OnShow = nullptr;
+    for (QObject *c : findChildren<QObject *>()) {
+        const QString classe = QLatin1String(c->metaObject()->className());
+        TSavedObject s;
+        s.SavedObject = c;
+        s.SavedClass = classe;
+        if (classe == QLatin1String("TSpeedButton") && c != B_Sair) {
+            auto *b = static_cast<TSpeedButton *>(c);
+            s.Enabled = b->isEnabled();
+            b->setEnabled(false);
+        } else if (classe == QLatin1String("TMenuItem") && c != Sair1) {
+            auto *m = static_cast<TMenuItem *>(c);
+            s.Enabled = m->isEnabled();
+            m->setEnabled(false);
+        } else if (classe == QLatin1String("TDBGrid")) {
+            auto *g = static_cast<TDBGrid *>(c);
+            s.ReadOnly = g->editTriggers() == QAbstractItemView::NoEditTriggers;
+            g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        } else {
+            continue;
+        }
+        savedObjects_.push_back(s);
+    }
+    SaveObjectsNow = false;
+}
+
+void TF_DetailGrid5::FormActivate(QObject *)
+{
+    if (SaveObjectsNow)
+        passagemSomenteLeitura();
+}
+
+void TF_DetailGrid5::showEvent(QShowEvent *event)
+{
+    TF_Global_Form5::showEvent(event);
+    // The read-only pass belongs to the activation; a platform that activates
+    // no window (offscreen) still gets it once the window is up.
+    if (SaveObjectsNow)
+        QMetaObject::invokeMethod(this, [this] { FormActivate(this); }, Qt::QueuedConnection);
+}
+
+void TF_DetailGrid5::exibeModal() { ShowModal(); }
+
+void TF_DetailGrid5::cancelaEdicaoPendente()
+{
+    if (MainTable && (MainTable->State() == TDataSetState::dsEdit || MainTable->State() == TDataSetState::dsInsert))
+        MainTable->Cancel();
+}
+
+void TF_DetailGrid5::NovoRegistro(TQuery *MTable)
+{
+    MainTable = MTable;
+    lePermissoes();
+    desfazSomenteLeitura();
+    B_Novo->setEnabled(!NO_Insert);
+    Novo1->setEnabled(!NO_Insert);
+    Novo();
+    exibeModal();
+    cancelaEdicaoPendente();
+}
+
+void TF_DetailGrid5::AlteraRegistro(TQuery *MTable)
+{
+    MainTable = MTable;
+    lePermissoes();
+    if (!OnShow && !savedObjects_.empty())
+        OnShow = savedObjects_[0].OnShow;
+    if (NO_Insert) {
+        B_Novo->setEnabled(false);
+        Novo1->setEnabled(false);
+    }
+    SaveObjectsNow = NO_Update;
+    Altera();
+    exibeModal();
+    cancelaEdicaoPendente();
+}
+
+void TF_DetailGrid5::ExcluiRegistro(TQuery *MTable, bool Pergunta, int Retorno)
+{
+    if (Pergunta)
+        Retorno = Application()->MessageBox(IDS_0(), Application()->Title, MB_YESNO | MB_ICONQUESTION);
+    if (Retorno != mrYes)
+        return;
+    MainTable = MTable;
+    TDatabase *db = MainTable->Database();
+    if (!db->InTransaction())
+        db->StartTransaction();
+    try {
+        MainTable->Delete();
+        MainTable->ApplyUpdates();
+        OnCommit(true);
+        if (db->InTransaction())
+            db->Commit();
+    } catch (...) {
+        if (db->InTransaction())
+            db->Rollback();
+        Cancela();
+        throw;
+    }
+    MainTable->CommitUpdates();
+}
+
+void TF_DetailGrid5::ConsultaRegistro(TQuery *MTable)
+{
+    MainTable = MTable;
+    QWidget *botoes[] = {B_Grava, B_Novo};
+    QAction *itens[] = {Grava1, Novo1};
+    const bool estados[] = {B_Grava->isEnabled(), B_Novo->isEnabled(), Grava1->isEnabled(), Novo1->isEnabled()};
+    for (QWidget *b : botoes)
+        b->setEnabled(false);
+    for (QAction *a : itens)
+        a->setEnabled(false);
+    try {
+        exibeModal();
+    } catch (...) {
+        B_Grava->setEnabled(estados[0]);
+        B_Novo->setEnabled(estados[1]);
+        Grava1->setEnabled(estados[2]);
+        Novo1->setEnabled(estados[3]);
+        throw;
+    }
+    B_Grava->setEnabled(estados[0]);
+    B_Novo->setEnabled(estados[1]);
+    Grava1->setEnabled(estados[2]);
+    Novo1->setEnabled(estados[3]);
+}
+
+void TF_DetailGrid5::Novo() { MainTable->Insert(); }
+
+void TF_DetailGrid5::Altera() { MainTable->Edit(); }
+
+void TF_DetailGrid5::Cancela() { MainTable->CancelUpdates(); }
+
+void TF_DetailGrid5::Grava()
+{
+    TDatabase *db = MainTable->Database();
+    if (!db->InTransaction())
+        db->StartTransaction();
+    try {
+        MainTable->Post();
+        MainTable->ApplyUpdates();
+        OnCommit(false);
+        if (db->InTransaction())
+            db->Commit();
+    } catch (...) {
+        if (db->InTransaction())
+            db->Rollback();
+        Altera();
+        throw;
+    }
+    MainTable->CommitUpdates();
+}
+
+void TF_DetailGrid5::ExecutaOnExit()
+{
+    QWidget *c = ActiveControl();
+    auto *edit = qobject_cast<TDBEdit *>(c);
+    TNotifyEvent saida;
+    if (edit) {
+        saida = edit->OnExit;
+        edit->OnExit = nullptr;
+    }
+    auto restaura = [&] {
+        if (edit)
+            edit->OnExit = saida;
+        if (c && c->isEnabled() && c->isVisible() && c->focusPolicy() != Qt::NoFocus)
+            c->setFocus();
+    };
+    try {
+        if (c)
+            c->clearFocus(); // the control writes its text to its field
+        if (edit && saida)
+            saida(edit);
+    } catch (...) {
+        restaura();
+        throw;
+    }
+    restaura();
+}
+
+void TF_DetailGrid5::B_GravaClick(QObject *)
+{
+    ExecutaOnExit();
+    Grava();
+    Close();
+}
+
+void TF_DetailGrid5::B_NovoClick(QObject *)
+{
+    ExecutaOnExit();
+    Grava();
+    Novo();
+    if (OnShow)
+        OnShow(B_Novo);
+}
+
+void TF_DetailGrid5::B_SairClick(QObject *) { Close(); }
+
+void TF_DetailGrid5::FormClose(QObject *, TCloseAction &Action)
+{
+    if (!MainTable || NO_Update)
+        return;
+    if (MainTable->State() == TDataSetState::dsEdit || MainTable->State() == TDataSetState::dsInsert)
+        ExecutaOnExit();
+    if (!MainTable->CachedUpdates || (!MainTable->UpdatesPending() && !RegistroAlterado(MainTable)))
+        return;
+    switch (Application()->MessageBox(IDS_1(), Application()->Title, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case mrYes:
+        Grava(); // a failure keeps the form open
+        break;
+    case mrNo:
+        Cancela();
+        break;
+    default:
+        Action = TCloseAction::caNone;
+        break;
+    }
+}

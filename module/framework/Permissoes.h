@@ -1,0 +1,13 @@
+#pragma once
+
+// The current user's denials on the running screen, read from the session
+// package: may not insert, may not change, may not delete.
+struct TPermissoes {
+    bool NO_Insert = false;
+    bool NO_Update = false;
+    bool NO_Delete = false;
+};
+
+// Runs the permission query on a temporary query on "Data_Base"; a value of 1
+// denies, anything else (NULL included) allows. Failures propagate.
+TPermissoes LePermissoes();

@@ -1,0 +1,302 @@
+// The detail form on a real database: saving inside a transaction, the save
+// question, deleting, the read-only pass and the view mode.
+#include "C_DetailGrid5.h"
+#include "EDatabaseError.h"
+#include "TDBEdit.h"
+#include "TDatabase.h"
+#include "TDataSource.h"
+#include "TUpdateSQL.h"
+#include "TestDatabase.h"
+
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// A record form for the table "item", as a screen would derive it.
+class ItemDetalhe : public TF_DetailGrid5 {
+public:
+    explicit ItemDetalhe(QObject *owner) : TF_DetailGrid5(owner), DS(new TDataSource(this))
+    {
+        auto *layout = new QVBoxLayout(ClientArea());
+        edtCodigo = new TDBEdit(ClientArea());
+        edtCodigo->setObjectName(QStringLiteral("edtCodigo"));
+        edtNome = new TDBEdit(ClientArea());
+        edtNome->setObjectName(QStringLiteral("edtNome"));
+        layout->addWidget(edtCodigo);
+        layout->addWidget(edtNome);
+        edtCodigo->SetDataField(QStringLiteral("codigo"));
+        edtNome->SetDataField(QStringLiteral("nome"));
+        edtCodigo->SetDataSource(DS);
+        edtNome->SetDataSource(DS);
+        FirstTabField = edtCodigo;
+        OnShow = [this](QObject *s) {
+            ++mostras;
+            FormShow(s);
+        };
+    }
+    TDataSource *DS;
+    TDBEdit *edtCodigo, *edtNome;
+    int mostras = 0;
+};
+
+class DetailFormTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        db = new TestDatabase(QStringLiteral("detail"));
+        db->Exec(QStringLiteral("create table item(codigo numeric primary key, nome varchar(40) not null)"));
+    }
+    static void TearDownTestSuite()
+    {
+        delete db;
+        db = nullptr;
+    }
+    void SetUp() override
+    {
+        db->Exec(QStringLiteral("truncate item; insert into item values (1, 'Caixa'), (2, 'Palete');"
+                                "delete from veran.permissao_usuario"));
+        app = std::make_unique<TApplication>();
+        SetApplication(app.get());
+        app->OnException = [this](QObject *, const std::exception &e) { errors << ExceptionMessage(e); };
+        app->MessageBoxAnswerer = [this](const TMessageRequest &r) {
+            questions << r.text;
+            return answer;
+        };
+        database = std::make_unique<TDatabase>();
+        database->DatabaseName = QStringLiteral("Data_Base");
+        database->SetHandle(db->Connection());
+        table = std::make_unique<TQuery>();
+        table->DatabaseName = QStringLiteral("Data_Base");
+        table->SQL().Add(QStringLiteral("select codigo, nome from item order by codigo"));
+        upd = std::make_unique<TUpdateSQL>();
+        upd->DataSet = table.get();
+        upd->InsertSQL.Add(QStringLiteral("insert into item(codigo, nome) values (:codigo, :nome)"));
+        upd->ModifySQL.Add(QStringLiteral("update item set codigo = :codigo, nome = :nome where codigo = :OLD_codigo"));
+        upd->DeleteSQL.Add(QStringLiteral("delete from item where codigo = :OLD_codigo"));
+        table->CachedUpdates = true;
+        table->UpdateObject = upd.get();
+        table->Open();
+        form = new ItemDetalhe(app.get());
+        form->DS->SetDataSet(table.get());
+    }
+    void TearDown() override
+    {
+        delete form;
+        table.reset();
+        database.reset();
+        SetApplication(nullptr);
+        app.reset();
+    }
+
+    // Runs the steps once the modal window is up, then lets the call return.
+    void whileShown(std::function<void()> steps)
+    {
+        QTimer::singleShot(0, form, [this, steps] {
+            QApplication::setActiveWindow(form);
+            steps();
+            if (form->isVisible() && form->Modal())
+                form->SetModalResult(mrCancel); // a test that forgot to close fails below, not hangs
+        });
+    }
+    void type(TDBEdit *edit, const QString &text)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+    QString rows() { return db->Scalar(QStringLiteral("select string_agg(codigo || ':' || nome, ',' order by codigo) from item")); }
+
+    static TestDatabase *db;
+    std::unique_ptr<TApplication> app;
+    std::unique_ptr<TDatabase> database;
+    std::unique_ptr<TQuery> table;
+    std::unique_ptr<TUpdateSQL> upd;
+    ItemDetalhe *form = nullptr;
+    QStringList errors, questions;
+    int answer = mrYes;
+};
+
+TestDatabase *DetailFormTest::db = nullptr;
+
+TEST_F(DetailFormTest, NewRecordIsSavedInsideATransactionAndTheWindowCloses)
+{
+    whileShown([this] {
+        type(form->edtCodigo, QStringLiteral("7"));
+        type(form->edtNome, QStringLiteral("Saco"));
+        QTest::keyClick(form->edtNome, Qt::Key_S, Qt::ControlModifier); // Grava1 clicks B_Grava
+        EXPECT_FALSE(form->isVisible());
+    });
+    form->NovoRegistro(table.get());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(rows(), QStringLiteral("1:Caixa,2:Palete,7:Saco"));
+    EXPECT_FALSE(database->InTransaction());
+    EXPECT_FALSE(table->UpdatesPending());
+}
+
+TEST_F(DetailFormTest, RejectedSaveKeepsTheWindowOpenInEditModeWithTheTypedValues)
+{
+    bool stillOpen = false;
+    whileShown([&] {
+        type(form->edtCodigo, QStringLiteral("2")); // duplicate key
+        type(form->edtNome, QStringLiteral("Repetido"));
+        QTest::mouseClick(form->B_Grava, Qt::LeftButton);
+        stillOpen = form->isVisible();
+        EXPECT_EQ(table->State(), TDataSetState::dsEdit);
+        EXPECT_EQ(form->edtNome->text(), QStringLiteral("Repetido"));
+        answer = mrNo; // then give up: discard
+        form->Close();
+    });
+    form->NovoRegistro(table.get());
+    EXPECT_TRUE(stillOpen);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().contains(QStringLiteral("duplicate key")));
+    EXPECT_EQ(rows(), QStringLiteral("1:Caixa,2:Palete"));
+    EXPECT_FALSE(database->InTransaction());
+    EXPECT_FALSE(table->UpdatesPending()); // "No" discarded every cached change
+    EXPECT_EQ(table->RecordCount(), 2);
+}
+
+TEST_F(DetailFormTest, ClosingAnUntouchedInsertAsksNothingAndLeavesNoRecord)
+{
+    whileShown([this] { form->B_Sair->Click(); });
+    form->NovoRegistro(table.get());
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(table->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(table->RecordCount(), 2);
+}
+
+TEST_F(DetailFormTest, TheSaveQuestionOnClosingAChangedRecord)
+{
+    const struct {
+        int answer;
+        bool closes;
+        const char *rows;
+    } cases[] = {{mrCancel, false, "1:Caixa,2:Palete"}, {mrYes, true, "1:Caixote,2:Palete"}};
+    for (const auto &c : cases) {
+        table->First();
+        bool visibleAfterClose = true;
+        whileShown([&] {
+            type(form->edtNome, QStringLiteral("Caixote"));
+            answer = c.answer;
+            form->Close();
+            visibleAfterClose = form->isVisible();
+            answer = mrNo;
+            form->Close();
+        });
+        questions.clear();
+        form->AlteraRegistro(table.get());
+        EXPECT_EQ(visibleAfterClose, !c.closes) << c.answer;
+        EXPECT_EQ(questions.value(0), QStringLiteral("Dados alterados. Deseja gravar o registro?")) << c.answer;
+        EXPECT_EQ(rows(), QString::fromUtf8(c.rows)) << c.answer;
+    }
+}
+
+TEST_F(DetailFormTest, NovoSavesAndStartsAnotherRecordInTheSameWindow)
+{
+    int showsBefore = -1;
+    whileShown([&] {
+        showsBefore = form->mostras;
+        type(form->edtCodigo, QStringLiteral("8"));
+        type(form->edtNome, QStringLiteral("Lona"));
+        QTest::mouseClick(form->B_Novo, Qt::LeftButton);
+        EXPECT_EQ(table->State(), TDataSetState::dsInsert);
+        EXPECT_EQ(form->mostras, showsBefore + 1); // the screen's show handler ran again
+        form->B_Sair->Click();
+    });
+    form->NovoRegistro(table.get());
+    EXPECT_EQ(rows(), QStringLiteral("1:Caixa,2:Palete,8:Lona"));
+}
+
+TEST_F(DetailFormTest, DeleteAsksOrFollowsTheGivenAnswer)
+{
+    table->First();
+    form->ExcluiRegistro(table.get(), false, mrNo);
+    EXPECT_EQ(rows(), QStringLiteral("1:Caixa,2:Palete"));
+    answer = mrNo;
+    form->ExcluiRegistro(table.get(), true, mrYes);
+    EXPECT_EQ(questions, QStringList{QStringLiteral("Deseja excluir registro?")});
+    EXPECT_EQ(rows(), QStringLiteral("1:Caixa,2:Palete"));
+    form->ExcluiRegistro(table.get(), false, mrYes);
+    EXPECT_EQ(rows(), QStringLiteral("2:Palete"));
+    EXPECT_FALSE(table->UpdatesPending());
+}
+
+TEST_F(DetailFormTest, FailedDeleteIsRolledBackAndTheRecordComesBack)
+{
+    db->Exec(QStringLiteral("create table if not exists filho(item numeric references item(codigo))"));
+    db->Exec(QStringLiteral("insert into filho values (1)"));
+    table->First();
+    EXPECT_THROW(form->ExcluiRegistro(table.get(), false, mrYes), EDatabaseError);
+    EXPECT_EQ(table->RecordCount(), 2);
+    EXPECT_FALSE(database->InTransaction());
+    EXPECT_EQ(rows(), QStringLiteral("1:Caixa,2:Palete"));
+    db->Exec(QStringLiteral("drop table filho"));
+}
+
+TEST_F(DetailFormTest, ReadOnlyPassForAChangeDenialAndItsUndo)
+{
+    db->Exec(QStringLiteral("insert into veran.permissao_usuario(usuario, no_insert, no_update, no_delete) "
+                            "values (session_user, 0, 1, 0)"));
+    // Far more buttons than the pass once had room for.
+    for (int i = 0; i < 600; ++i)
+        new TSpeedButton(form->ClientArea());
+    form->B_Grava->setEnabled(true);
+    bool gravaWhileShown = true, sairWhileShown = false, editEditable = false;
+    int disabledExtras = 0;
+    whileShown([&] {
+        QCoreApplication::processEvents();
+        gravaWhileShown = form->B_Grava->isEnabled() || form->Grava1->isEnabled() || form->Novo1->isEnabled();
+        sairWhileShown = form->B_Sair->isEnabled() && form->Sair1->isEnabled();
+        editEditable = !form->edtNome->isReadOnly();
+        for (TSpeedButton *b : form->ClientArea()->findChildren<TSpeedButton *>())
+            disabledExtras += b->isEnabled() ? 0 : 1;
+        type(form->edtNome, QStringLiteral("Nao grava"));
+        form->Close();
+    });
+    form->AlteraRegistro(table.get());
+    EXPECT_FALSE(gravaWhileShown);
+    EXPECT_TRUE(sairWhileShown);
+    EXPECT_TRUE(editEditable);
+    EXPECT_EQ(disabledExtras, 600);
+    EXPECT_TRUE(questions.isEmpty()); // closing asks nothing
+    EXPECT_EQ(table->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(rows(), QStringLiteral("1:Caixa,2:Palete"));
+
+    db->Exec(QStringLiteral("delete from veran.permissao_usuario"));
+    bool restored = false;
+    whileShown([&] {
+        restored = form->B_Grava->isEnabled() && form->Grava1->isEnabled() && form->B_Novo->isEnabled();
+        for (TSpeedButton *b : form->ClientArea()->findChildren<TSpeedButton *>())
+            restored = restored && b->isEnabled();
+        form->B_Sair->Click();
+    });
+    form->NovoRegistro(table.get());
+    EXPECT_TRUE(restored);
+    EXPECT_EQ(form->SavedObjectsCount(), 0);
+}
+
+TEST_F(DetailFormTest, ViewModeGivesTheButtonsTheirOwnStatesBack)
+{
+    form->B_Grava->setEnabled(true);
+    form->B_Novo->setEnabled(false);
+    form->Grava1->setEnabled(false);
+    form->Novo1->setEnabled(true);
+    bool anyEnabledWhileShown = true;
+    whileShown([&] {
+        anyEnabledWhileShown = form->B_Grava->isEnabled() || form->B_Novo->isEnabled() || form->Grava1->isEnabled()
+            || form->Novo1->isEnabled();
+        form->B_Sair->Click();
+    });
+    form->ConsultaRegistro(table.get());
+    EXPECT_FALSE(anyEnabledWhileShown);
+    EXPECT_TRUE(form->B_Grava->isEnabled());
+    EXPECT_FALSE(form->B_Novo->isEnabled());
+    EXPECT_FALSE(form->Grava1->isEnabled());
+    EXPECT_TRUE(form->Novo1->isEnabled());
+}
+
+} // namespace
