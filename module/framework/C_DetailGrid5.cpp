@@ -1,6 +1,9 @@
 #include "C_DetailGrid5.h"
 
 #include "EnterAvanca.h"
+#include "OrdenaPorTitulo.h"
+#include "SecoesSQL.h"
+#include "TDataSetModel.h"
 #include "Permissoes.h"
 #include "Rotinas.h"
 #include "TDBEdit.h"
@@ -106,6 +109,15 @@ void TF_DetailGrid5::FormShow(QObject *)
 }
 
 void TF_DetailGrid5::FormKeyPress(QObject *, QChar &Key) { EnterAvanca(this, Key, true); }
+
+void TF_DetailGrid5::CliqueTitulo(TDBGrid *grid, int column)
+{
+    auto *model = qobject_cast<TDataSetModel *>(grid->model());
+    TField *field = model ? model->FieldOf(column) : nullptr;
+    auto *query = model ? qobject_cast<TQuery *>(model->DataSet()) : nullptr;
+    if (field && query)
+        OrdenaPorTitulo(query, QStringLiteral("ORDER BY ") + SecoesSQL::Identificador(field->FieldName()), true);
+}
 
 void TF_DetailGrid5::lePermissoes()
 {

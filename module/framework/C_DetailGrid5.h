@@ -7,6 +7,8 @@
 #include "TsiLang.h"
 
 #include <QPointer>
+
+class TDBGrid;
 #include <functional>
 #include <vector>
 
@@ -56,6 +58,8 @@ public:
     virtual void FormActivate(QObject *Sender);
     virtual void FormClose(QObject *Sender, TCloseAction &Action);
     virtual void FormKeyPress(QObject *Sender, QChar &Key);
+    // Title-click sort of a descendant's data grid.
+    void CliqueTitulo(TDBGrid *grid, int column);
 
     // Puts the form's texts under the language dispatcher; descendants name
     // their own translation context first.

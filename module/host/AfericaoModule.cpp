@@ -5,6 +5,7 @@
 #include "FormatSettings.h"
 #include "GridSuite.h"
 #include "JsonUnits.h"
+#include "SoapBindings.h"
 #include "Rotinas.h"
 #include "TApplication.h"
 #include "U_Datamodule_Library.h"
@@ -27,6 +28,7 @@ struct Unidade {
     void (*finaliza)();
 };
 const Unidade kUnidades[] = {
+    {"SOAP", RegisterSoapBindings, UnregisterSoapBindings},
     {"uJSON", uJSON_Initialization, uJSON_Finalization},
     {"UDeDadosParaJSON", UDeDadosParaJSON_Initialization, UDeDadosParaJSON_Finalization},
 };

@@ -1,0 +1,57 @@
+#include "SoapBindings.h"
+
+#include "ATMWebSvr.h"
+#include "InvoiceCareServices1.h"
+#include "SoapSettings.h"
+#include "TInvokableClassRegistry.h"
+#include "TRemotableClassRegistry.h"
+#include "VisiLog_Rotas_PRO_WS.h"
+#include "WSIntegracaoRavex.h"
+#include "WSIntegracaoSafeTrace.h"
+#include "WS_CEP.h"
+#include "WS_MDE.h"
+#include "WS_PamCard.h"
+
+namespace {
+
+int loads = 0;
+
+void clearRegistries()
+{
+    InvRegistry().Clear();
+    RemClassRegistry().Clear();
+}
+
+void registerUnits(const TSoapSettings &settings)
+{
+    WSIntegracaoRavex::Register(settings);
+    WS_CEP::Register(settings);
+    WS_MDE::Register(settings);
+    WS_PamCard::Register(settings);
+    InvoiceCareServices1::Register(settings);
+    WSIntegracaoSafeTrace::Register(settings);
+    ATMWebSvr::Register(settings);
+    VisiLog_Rotas_PRO_WS::Register(settings);
+}
+
+} // namespace
+
+void RegisterSoapBindings()
+{
+    if (loads++ > 0)
+        return;
+    try {
+        registerUnits(TSoapSettings::FromEnvironment());
+    } catch (...) {
+        loads = 0;
+        clearRegistries(); // a half-made registration is no registration
+        throw;
+    }
+}
+
+void UnregisterSoapBindings()
+{
+    if (loads == 0 || --loads > 0)
+        return;
+    clearRegistries();
+}
