@@ -36,6 +36,9 @@
 //     block comments and Oracle does not.
 // 10. A subquery in FROM without an alias gets one (`__sub_1`, ...): Oracle
 //     allows `SELECT * FROM (SELECT ...) WHERE ...`, PostgreSQL 15 does not.
+// 11. A quoted name without small letters ("CODIGO") is written in small
+//     letters, as Oracle's capitals and PostgreSQL's small letters both mean an
+//     unquoted name (the driver gives such column names back in capitals).
 // NVL, DECODE, TRUNC, TO_CHAR, SUBSTR, REPLACE and DUAL are valid as
 // written (PostgreSQL / orafce) and are left alone.
 
@@ -1105,11 +1108,33 @@ QStringList paramNames(const QString &oracleSql)
     return parametersOf(tokens, findSetRole(tokens)).names();
 }
 
+// Oracle keeps unquoted names in capitals, so "CODIGO" names the same column as
+// codigo; PostgreSQL keeps them in small letters. A quoted name without a small
+// letter is therefore written in small letters, and the driver gives such names
+// back in capitals: a column title quoted back into a WHERE or ORDER BY finds
+// its column on both servers. Names with small letters ("Código") stay as written.
+Tokens foldQuotedCapitals(Tokens tokens)
+{
+    for (Token &t : tokens) {
+        if (t.kind != TokenKind::QuotedIdentifier)
+            continue;
+        bool hasSmall = false, hasLetter = false;
+        for (const QChar c : t.text) {
+            hasSmall = hasSmall || c.isLower();
+            hasLetter = hasLetter || c.isLetter();
+        }
+        if (hasLetter && !hasSmall)
+            t.text = t.text.toLower();
+    }
+    return tokens;
+}
+
 AdaptedSql adapt(const QString &oracleSql)
 {
-    const Tokens tokens = Sql::tokenize(oracleSql);
-    if (const std::optional<SetRole> role = findSetRole(tokens))
-        return adaptSetRole(tokens, *role);
+    const Tokens raw = Sql::tokenize(oracleSql);
+    if (const std::optional<SetRole> role = findSetRole(raw))
+        return adaptSetRole(raw, *role);
+    const Tokens tokens = foldQuotedCapitals(raw);
 
     AdaptedSql result;
     const ParameterIndex params = collectParameters(tokens);

@@ -39,7 +39,7 @@ TEST(OracleAdapterPassThrough, LiteralsQuotedNamesAndCommentsStayAsWritten)
     const QString untouched[] = {
         // Literals and quoted identifiers that look like rewritable text.
         QStringLiteral("SELECT 'SYSDATE :x (+) veran.pkg_a.b seq.NEXTVAL ::y' FROM DUAL"),
-        QStringLiteral("SELECT 'it''s :x' \"Código\", x \"SYSDATE\", \"A\"\"(+)\" FROM t"),
+        QStringLiteral("SELECT 'it''s :x' \"Código\", x \"SysDate\", \"Ab\"\"(+)\" FROM t"),
         QStringLiteral("SELECT e.placa \"Descrição\", NVL(a, 0), DECODE(b, 1, 'S', 'N'), "
                        "TRUNC(d), TO_CHAR(d, 'DD/MM/YYYY'), SUBSTR(s, 1, 3), REPLACE(s, '-', ' ') "
                        "FROM DUAL"),
@@ -85,11 +85,15 @@ TEST(OracleAdapterRewrite, ParametersSysdateSequencesPackagesDeleteAndComments)
          {"PLACA"}},
         {"SYSDATE in any case, not when qualified or quoted",
          "SELECT SYSDATE, TRUNC(sysdate) - 1, SysDate, t.SYSDATE, \"SYSDATE\" FROM t",
-         "SELECT LOCALTIMESTAMP(0), TRUNC(LOCALTIMESTAMP(0)) - 1, LOCALTIMESTAMP(0), t.SYSDATE, \"SYSDATE\" FROM t",
+         "SELECT LOCALTIMESTAMP(0), TRUNC(LOCALTIMESTAMP(0)) - 1, LOCALTIMESTAMP(0), t.SYSDATE, \"sysdate\" FROM t",
          {}},
         {"USER is the login, as on Oracle, not the role set afterwards; not when qualified or quoted",
          "select user \"USER\", t.user, \"USER\" from dual",
-         "select session_user \"USER\", t.user, \"USER\" from dual",
+         "select session_user \"user\", t.user, \"user\" from dual",
+         {}},
+        {"quoted names in capitals mean unquoted names; mixed case and accents stay",
+         "SELECT \"CODIGO\", \"Código\", \"NOME_2\", \"Nº\" FROM t ORDER BY \"CODIGO\"",
+         "SELECT \"codigo\", \"Código\", \"nome_2\", \"nº\" FROM t ORDER BY \"codigo\"",
          {}},
         {"sequences with and without schema, quoted names keep case and escape quotes",
          "INSERT INTO t VALUES (VERAN.SEQ_T.NEXTVAL, seq_x.currval, \"Esq\".\"It's\".NextVal)",
