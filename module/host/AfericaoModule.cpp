@@ -4,6 +4,9 @@
 #include "ExibeFormulario.h"
 #include "FormatSettings.h"
 #include "GridSuite.h"
+#include "C_PesquisaGlobal.h"
+#include "C_PesquisaGlobal2.h"
+#include "C_PesquisaGlobal5.h"
 #include "JsonUnits.h"
 #include "SoapBindings.h"
 #include "Rotinas.h"
@@ -42,6 +45,13 @@ void exigeEstado(const char *exportacao)
         throw Exception(QStringLiteral("%1 chamado depois de LibExit").arg(QLatin1String(exportacao)));
 }
 
+template <class T> void libera(T *&referencia)
+{
+    T *objeto = referencia;
+    referencia = nullptr;
+    delete objeto;
+}
+
 } // namespace
 
 Estado EstadoAtual() { return estado; }
@@ -62,6 +72,9 @@ void Inicializa()
         return;
     }
     SetApplication(new TApplication);
+    F_PesquisaGlobal5 = new TF_PesquisaGlobal5(Application());
+    F_PesquisaGlobal2 = new TF_PesquisaGlobal2(Application());
+    F_PesquisaGlobal = new TF_PesquisaGlobal(Application());
     DataModule_Library = new TDataModule_Library(Application());
     FormatSettings().ShortDateFormat = QStringLiteral("dd/mm/yyyy");
     estado = Estado::Carregado;
@@ -112,10 +125,11 @@ void Ex_F_AfericaoTemperaturaVeicular(bool)
 void LibExit()
 {
     exigeEstado("LibExit");
-    if (TDataModule_Library *dm = DataModule_Library) {
-        DataModule_Library = nullptr;
-        delete dm;
-    }
+    // Each reference is emptied before its object goes, in creation order.
+    libera(F_PesquisaGlobal5);
+    libera(F_PesquisaGlobal2);
+    libera(F_PesquisaGlobal);
+    libera(DataModule_Library);
     GridSuite::dxFinalize();
     estado = Estado::Finalizado;
 }

@@ -1,6 +1,9 @@
 // The module's life inside one process: start-up, DBSync, the screen display rule
 // and LibExit, on a real database.
 #include "AfericaoModule.h"
+#include "C_PesquisaGlobal.h"
+#include "C_PesquisaGlobal2.h"
+#include "C_PesquisaGlobal5.h"
 #include "Exception.h"
 #include "FormatSettings.h"
 #include "ExibeFormulario.h"
@@ -60,6 +63,9 @@ TEST_F(ModuleLifecycleTest, StartUpCreatesTheModuleWideObjects)
 {
     ASSERT_NE(DataModule_Library, nullptr);
     EXPECT_EQ(DataModule_Library->parent(), Application());
+    ASSERT_NE(F_PesquisaGlobal5, nullptr);
+    ASSERT_NE(F_PesquisaGlobal2, nullptr);
+    ASSERT_NE(F_PesquisaGlobal, nullptr);
     EXPECT_TRUE(GridSuite::Initialized());
     EXPECT_EQ(FormatSettings().ShortDateFormat, QStringLiteral("dd/mm/yyyy"));
     EXPECT_FALSE(database()->Connected());
@@ -131,7 +137,20 @@ TEST_F(ModuleLifecycleTest, SecondDBSyncWithoutNewRowsEmptiesTheListAndClosesDat
 TEST_F(ModuleLifecycleTest, LibExitFreesTheObjectsButNeverTheHostsConnection)
 {
     dbSync();
+    // Each object goes in creation order, its reference already empty.
+    QStringList order;
+    auto watch = [&order](QObject *o, const char *name, void *reference) {
+        QObject::connect(o, &QObject::destroyed, [&order, name, reference] {
+            order << (QLatin1String(name) + (*static_cast<void **>(reference) ? QStringLiteral(" set") : QString()));
+        });
+    };
+    watch(F_PesquisaGlobal5, "F_PesquisaGlobal5", &F_PesquisaGlobal5);
+    watch(F_PesquisaGlobal2, "F_PesquisaGlobal2", &F_PesquisaGlobal2);
+    watch(F_PesquisaGlobal, "F_PesquisaGlobal", &F_PesquisaGlobal);
+    watch(DataModule_Library, "DataModule_Library", &DataModule_Library);
     AfericaoModule::LibExit();
+    EXPECT_EQ(order, (QStringList{QStringLiteral("F_PesquisaGlobal5"), QStringLiteral("F_PesquisaGlobal2"),
+                                  QStringLiteral("F_PesquisaGlobal"), QStringLiteral("DataModule_Library")}));
     EXPECT_EQ(DataModule_Library, nullptr);
     EXPECT_FALSE(GridSuite::Initialized());
     EXPECT_EQ(AfericaoModule::EstadoAtual(), AfericaoModule::Estado::Finalizado);

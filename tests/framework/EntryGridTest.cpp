@@ -1,0 +1,158 @@
+// The list form on a real database: button rules from the contents and the
+// user's rights, title-click sorting through the section markers, and the kept
+// filter criteria.
+#include "C_EntryGrid5.h"
+#include "TDBGrid.h"
+#include "TDataSetModel.h"
+#include "TDatabase.h"
+#include "TestDatabase.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class EntryGridTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        db = new TestDatabase(QStringLiteral("entrygrid"));
+        db->Exec(QStringLiteral("create table item(codigo numeric primary key, \"Nome\" varchar(40))"));
+        db->Exec(QStringLiteral("insert into item values (1, 'Caixa'), (2, 'Palete'), (3, 'Lona')"));
+    }
+    static void TearDownTestSuite()
+    {
+        delete db;
+        db = nullptr;
+    }
+    void SetUp() override
+    {
+        db->Exec(QStringLiteral("delete from veran.permissao_usuario"));
+        app = std::make_unique<TApplication>();
+        SetApplication(app.get());
+        app->OnException = [this](QObject *, const std::exception &e) { errors << ExceptionMessage(e); };
+        database = std::make_unique<TDatabase>();
+        database->DatabaseName = QStringLiteral("Data_Base");
+        database->SetHandle(db->Connection());
+        form = std::make_unique<TF_EntryGrid5>();
+        grid = new TDBGrid(form->ClientArea());
+        auto *model = new TDataSetModel(grid);
+        model->SetDataSet(form->MainTable);
+        grid->setModel(model);
+    }
+    void TearDown() override
+    {
+        form.reset();
+        database.reset();
+        SetApplication(nullptr);
+    }
+    void show(const QString &where)
+    {
+        form->MainTable->SQL().Assign({QStringLiteral("select codigo, \"Nome\" from item"), where});
+        form->Show();
+    }
+    static void deny(int insert, int update, int del)
+    {
+        db->Exec(QStringLiteral("insert into veran.permissao_usuario(usuario, no_insert, no_update, no_delete) "
+                                "values (session_user, %1, %2, %3)").arg(insert).arg(update).arg(del));
+    }
+
+    static TestDatabase *db;
+    std::unique_ptr<TApplication> app;
+    std::unique_ptr<TDatabase> database;
+    std::unique_ptr<TF_EntryGrid5> form;
+    TDBGrid *grid = nullptr;
+    QStringList errors;
+};
+
+TestDatabase *EntryGridTest::db = nullptr;
+
+TEST_F(EntryGridTest, ButtonRulesFollowTheContentsAndTheRights)
+{
+    const struct {
+        const char *where;
+        int noInsert, noDelete;
+        bool novo, altera, exclui, print;
+    } cases[] = {
+        {"where 1 = 1", 0, 0, true, true, true, true},
+        {"where 1 = 0", 0, 0, true, false, false, false},  // empty: only New follows its right
+        {"where 1 = 0", 1, 0, false, false, false, false},
+        {"where 1 = 1", 0, 1, true, true, false, true},    // delete denial on a non-empty list
+        {"where 1 = 1", 1, 1, false, true, false, true},
+    };
+    for (const auto &c : cases) {
+        db->Exec(QStringLiteral("delete from veran.permissao_usuario"));
+        deny(c.noInsert, 0, c.noDelete);
+        form->Close();
+        form->MainTable->Close();
+        show(QString::fromUtf8(c.where));
+        const QString label = QStringLiteral("%1 ins=%2 del=%3").arg(QLatin1String(c.where)).arg(c.noInsert).arg(c.noDelete);
+        EXPECT_EQ(form->B_Novo->isEnabled(), c.novo) << label.toStdString();
+        EXPECT_EQ(form->B_Altera->isEnabled(), c.altera) << label.toStdString();
+        EXPECT_EQ(form->B_Exclui->isEnabled(), c.exclui) << label.toStdString();
+        EXPECT_EQ(form->B_Print->isEnabled(), c.print) << label.toStdString();
+        // The menu items mirror their buttons.
+        EXPECT_EQ(form->Novo1->isEnabled(), c.novo);
+        EXPECT_EQ(form->Altera1->isEnabled(), c.altera);
+        EXPECT_EQ(form->Exclui1->isEnabled(), c.exclui);
+        EXPECT_EQ(form->Imprime1->isEnabled(), c.print);
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(EntryGridTest, AHiddenButtonKeepsItsStateAndItsMenuItemMirrorsIt)
+{
+    form->B_Exclui->setVisible(false);
+    form->B_Exclui->setEnabled(true);
+    show(QStringLiteral("where 1 = 0"));
+    EXPECT_TRUE(form->B_Exclui->isEnabled());
+    EXPECT_TRUE(form->Exclui1->isEnabled());
+}
+
+TEST_F(EntryGridTest, TitleClickRewritesOnlyTheOrderBySection)
+{
+    show(QString());
+    form->CliqueTitulo(grid, 1);
+    EXPECT_EQ(form->MainTable->SQL().Lines(),
+              (QStringList{QStringLiteral("select codigo, \"Nome\" from item"), QString(),
+                           QStringLiteral("/* Clausula WHERE */"), QStringLiteral("/* Clausula ORDER BY */"),
+                           QStringLiteral("ORDER BY \"Nome\"")}));
+    EXPECT_TRUE(form->MainTable->Active());
+    EXPECT_EQ(form->MainTable->Fields(1)->AsString(), QStringLiteral("Caixa"));
+
+    form->CliqueTitulo(grid, 0); // the second click replaces the last two lines only
+    QStringList esperado{QStringLiteral("select codigo, \"Nome\" from item"), QString(),
+                         QStringLiteral("/* Clausula WHERE */"), QStringLiteral("/* Clausula ORDER BY */"),
+                         QStringLiteral("ORDER BY \"CODIGO\"")};
+    EXPECT_EQ(form->MainTable->SQL().Lines(), esperado);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(EntryGridTest, AnExistingWhereMarkerIsNotRepeated)
+{
+    form->MainTable->SQL().Assign({QStringLiteral("select codigo, \"Nome\" from item"),
+                                   QStringLiteral("/* Clausula WHERE */"), QStringLiteral("where codigo > 1")});
+    form->Show();
+    form->CliqueTitulo(grid, 1);
+    EXPECT_EQ(form->MainTable->SQL().Lines(),
+              (QStringList{QStringLiteral("select codigo, \"Nome\" from item"), QStringLiteral("/* Clausula WHERE */"),
+                           QStringLiteral("where codigo > 1"), QStringLiteral("/* Clausula ORDER BY */"),
+                           QStringLiteral("ORDER BY \"Nome\"")}));
+    EXPECT_EQ(form->MainTable->RecordCount(), 2);
+}
+
+TEST_F(EntryGridTest, PrintWithoutAGridDoesNothingAndClosingDropsTheCriteria)
+{
+    show(QString());
+    form->B_Print->Click();
+    EXPECT_TRUE(errors.isEmpty());
+    form->Q_Criterio_Filtro2->Append();
+    form->Q_Criterio_Filtro2->FieldByName(QStringLiteral("campo"))->SetAsString(QStringLiteral("codigo"));
+    form->Q_Criterio_Filtro2->Post();
+    form->Close();
+    EXPECT_FALSE(form->Q_Criterio_Filtro2->Active());
+    form->Show();
+    EXPECT_TRUE(form->Q_Criterio_Filtro2->IsEmpty());
+}
+
+} // namespace
