@@ -87,14 +87,14 @@ void TApplication::ShowException(const std::exception &e)
 
 QString TApplication::ButtonCaption(int result) const
 {
-    // Portuguese, Spanish, English.
+    // Portuguese, Spanish, English: the framework's own button words.
     static const struct {
         int result;
         const char *captions[3];
     } table[] = {
-        {mrOk, {"OK", "Aceptar", "OK"}},
-        {mrCancel, {"Cancelar", "Cancelar", "Cancel"}},
-        {mrYes, {"&Sim", "&Sí", "&Yes"}},
+        {mrOk, {"OK", "OK", "OK"}},
+        {mrCancel, {"Cancela", "Cancela", "Cancel"}},
+        {mrYes, {"&Sim", "&Si", "&Yes"}},
         {mrNo, {"&Não", "&No", "&No"}},
     };
     const int language = (Language >= 1 && Language <= 3) ? Language : 1;

@@ -144,7 +144,7 @@ TEST(MessageBoxButtons, SpeakTheActiveLanguage)
     const struct {
         int language;
         const char *yes, *no, *ok;
-    } cases[] = {{1, "&Sim", "&Não", "OK"}, {2, "&Sí", "&No", "Aceptar"}, {3, "&Yes", "&No", "OK"}, {9, "&Sim", "&Não", "OK"}};
+    } cases[] = {{1, "&Sim", "&Não", "OK"}, {2, "&Si", "&No", "OK"}, {3, "&Yes", "&No", "OK"}, {9, "&Sim", "&Não", "OK"}};
     for (const auto &c : cases) {
         app.Language = c.language;
         EXPECT_EQ(app.ButtonCaption(mrYes), QString::fromUtf8(c.yes));

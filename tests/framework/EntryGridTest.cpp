@@ -1,7 +1,9 @@
 // The list form on a real database: button rules from the contents and the
 // user's rights, title-click sorting through the section markers, and the kept
 // filter criteria.
+#include "C_DetailGrid5.h"
 #include "C_EntryGrid5.h"
+#include "TsiLangDispatcher.h"
 #include "TDBGrid.h"
 #include "TDataSetModel.h"
 #include "TDatabase.h"
@@ -153,6 +155,40 @@ TEST_F(EntryGridTest, PrintWithoutAGridDoesNothingAndClosingDropsTheCriteria)
     EXPECT_FALSE(form->Q_Criterio_Filtro2->Active());
     form->Show();
     EXPECT_TRUE(form->Q_Criterio_Filtro2->IsEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(ListAndDetailTexts, FollowTheLanguageDispatcher)
+{
+    TsiLangDispatcher dispatcher;
+    dispatcher.LangNames = {QStringLiteral("Portuguese"), QStringLiteral("Spanish"), QStringLiteral("English")};
+    dispatcher.LangCodes = {QStringLiteral("pt"), QStringLiteral("es"), QStringLiteral("en")};
+    TF_EntryGrid5 list;
+    list.Translate(&dispatcher);
+    TF_DetailGrid5 detail;
+    detail.Translate(&dispatcher);
+    const struct {
+        int language;
+        const char *novo, *pesquisa, *listagem, *sairMenu, *excluir, *grava;
+    } cases[] = {
+        {2, "&Nuevo", "&Pesquisa", "Listado", "&Salir", "Desea borrar el registro?", "&Grava"},
+        {3, "&New", "&Pesquisa", "Report", "E&xit", "Do you delete record?", "&Grava"},
+        {1, "&Novo", "&Pesquisa", "Listagem ", "&Sair", "Deseja excluir registro?", "&Grava"},
+    };
+    for (const auto &c : cases) {
+        dispatcher.SetActiveLanguage(c.language);
+        EXPECT_EQ(list.B_Novo->text(), QString::fromUtf8(c.novo));
+        EXPECT_EQ(list.B_Pesquisa_Principal->text(), QString::fromUtf8(c.pesquisa)); // no translation: Portuguese
+        EXPECT_EQ(list.IDS_0(), QString::fromUtf8(c.listagem));
+        EXPECT_EQ(list.Sair1->text(), QString::fromUtf8(c.sairMenu));
+        EXPECT_EQ(detail.B_Novo->text(), QString::fromUtf8(c.novo));
+        EXPECT_EQ(detail.IDS_0(), QString::fromUtf8(c.excluir));
+        EXPECT_EQ(detail.B_Grava->text(), QString::fromUtf8(c.grava));
+        EXPECT_EQ(list.B_Novo->toolTip(), QString()); // hints stay Portuguese (New has none shown)
+    }
 }
 
 } // namespace
