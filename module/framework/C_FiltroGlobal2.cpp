@@ -531,8 +531,13 @@ QString TF_FiltroGlobal2::linhaDoCriterio(TQuery *MTable, bool primeiro, const Q
     const QString conector = primeiro ? QString()
         : Q_Criterio->FieldByName(kConector)->AsString().trimmed() == QLatin1String("OU") ? QStringLiteral("OR")
                                                                                           : QStringLiteral("AND");
-    return conector + QStringLiteral("  ") + SecoesSQL::Identificador(campo) + QLatin1Char(' ') + sqlComparacao
-        + QLatin1Char(' ') + parteValor;
+    // A number column compared with LIKE is written as TO_CHAR(column), which
+    // Oracle does by itself and PostgreSQL must be told.
+    QString coluna = SecoesSQL::Identificador(campo);
+    const TFieldType tipo = MTable->FieldByName(campo)->DataType();
+    if (sqlComparacao == QLatin1String("LIKE") && (tipo == TFieldType::ftFloat || tipo == TFieldType::ftInteger))
+        coluna = QStringLiteral("TO_CHAR(") + coluna + QLatin1Char(')');
+    return conector + QStringLiteral("  ") + coluna + QLatin1Char(' ') + sqlComparacao + QLatin1Char(' ') + parteValor;
 }
 
 // The list query's own parameters by name, then the criterion values.

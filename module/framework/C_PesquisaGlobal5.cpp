@@ -233,8 +233,10 @@ void TF_PesquisaGlobal5::B_LocalizaClick(QObject *)
         const TModoCaixa modo = RadioMaiuscula->isChecked()   ? TModoCaixa::Maiusculas
                                 : RadioMinuscula->isChecked() ? TModoCaixa::Minusculas
                                                               : TModoCaixa::Identico;
+        const TField *campo = Query->Active() ? Query->FindField(ComboBox1->currentText()) : nullptr;
+        const bool numerica = campo && (campo->DataType() == TFieldType::ftFloat || campo->DataType() == TFieldType::ftInteger);
         const TLinhaPesquisa pesquisa
-            = LinhaDePesquisa(ComboBox1->currentText(), ComboBox2->currentText(), Word_Search->Text(), modo);
+            = LinhaDePesquisa(ComboBox1->currentText(), ComboBox2->currentText(), Word_Search->Text(), modo, numerica);
         Query->SQL().Assign(TrocaPesquisa(Query->SQL().Lines(), pesquisa.Linha));
         valorPesquisado_ = pesquisa.Valor;
         abreComValorPesquisado();

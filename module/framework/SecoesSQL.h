@@ -83,10 +83,16 @@ struct TLinhaPesquisa {
     QString Valor;
 };
 
+// A number column compared as text (LIKE, upper or lower case) is written as
+// TO_CHAR(column): Oracle converts it by itself, PostgreSQL needs it said; the
+// result is the same on both.
 inline TLinhaPesquisa LinhaDePesquisa(const QString &campo, const QString &operador, const QString &palavra,
-                                      TModoCaixa modo)
+                                      TModoCaixa modo, bool colunaNumerica = false)
 {
     QString coluna = Identificador(campo);
+    const bool comoTexto = modo != TModoCaixa::Identico || Predicado(operador, palavra).Operador == QLatin1String("LIKE");
+    if (colunaNumerica && comoTexto)
+        coluna = QStringLiteral("TO_CHAR(") + coluna + QLatin1Char(')');
     QString comparada = palavra;
     if (modo == TModoCaixa::Maiusculas) {
         comparada = MaiusculasAZ(palavra);

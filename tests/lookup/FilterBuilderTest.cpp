@@ -176,6 +176,7 @@ TEST_F(FilterTest, EveryOperatorByFieldClassBindsItsValues)
         {{"E", "Nome", "INICIADO", "Alfa", ""}, "  \"Nome\" LIKE :FILTRO_1", {6, 1}},
         {{"E", "Nome", "FINALIZADO", "Beta", ""}, "  \"Nome\" LIKE :FILTRO_1", {6, 2}},
         {{"E", "Nome", "DENTRO", " Alfa ,'Gama',, ", ""}, "  \"Nome\" IN (:FILTRO_1, :FILTRO_2)", {5, 1}},
+        {{"E", "Código", "CONTENDO", "5", ""}, "  TO_CHAR(\"Código\") LIKE :FILTRO_1", {5}},
         {{"E", "Código", "DENTRO", "1, 3", ""}, "  \"Código\" IN (:FILTRO_1, :FILTRO_2)", {3, 1}},
         {{"E", "Código", "ENTRE", "2", "4"}, "  \"Código\" BETWEEN :FILTRO_1 AND :FILTRO_2", {4, 3, 2}},
         {{"E", "Código", "MAIOR", "4", ""}, "  \"Código\" > :FILTRO_1", {6, 5}},

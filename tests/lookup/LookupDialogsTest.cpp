@@ -409,6 +409,9 @@ TEST_F(LookupTest, Lookup2BuildsOneWhereLinePerOperatorAndCaseMode)
         {"Código", ">=", Identico, QStringLiteral("5"), QStringLiteral("WHERE \"Código\" >= :WordSearch"), QStringLiteral("5"), {5, 6, 7}},
         {"Código", "<", Identico, QStringLiteral("2"), QStringLiteral("WHERE \"Código\" < :WordSearch"), QStringLiteral("2"), {1}},
         {"Código", "<>", Identico, QStringLiteral("1"), QStringLiteral("WHERE \"Código\" <> :WordSearch"), QStringLiteral("1"), {2, 3, 4, 5, 6, 7}},
+        // A number column compared as text goes through TO_CHAR, as Oracle converts it.
+        {"Código", "Contendo", Maiusculas, QStringLiteral("7"), QStringLiteral("WHERE Upper(TO_CHAR(\"Código\")) LIKE :WordSearch"), QStringLiteral("%7%"), {7}},
+        {"Código", "Iniciado", Identico, QStringLiteral("2"), QStringLiteral("WHERE TO_CHAR(\"Código\") LIKE :WordSearch"), QStringLiteral("2%"), {2}},
         {"Cidade", "<=", Maiusculas, QStringLiteral("c"), QStringLiteral("WHERE Upper(\"Cidade\") <= :WordSearch"), QStringLiteral("C"), {5, 6}},
         {"Cidade", ">", Minusculas, QStringLiteral("K"), QStringLiteral("WHERE Lower(\"Cidade\") > :WordSearch"), QStringLiteral("k"), {7}},
     };
