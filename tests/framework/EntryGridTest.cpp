@@ -3,6 +3,11 @@
 // filter criteria.
 #include "C_DetailGrid5.h"
 #include "C_EntryGrid5.h"
+#include "C_FiltroGlobal2.h"
+#include "U_Listagem5.h"
+
+#include <QTest>
+#include <QTimer>
 #include "TsiLangDispatcher.h"
 #include "TDBGrid.h"
 #include "TDataSetModel.h"
@@ -189,6 +194,55 @@ TEST(ListAndDetailTexts, FollowTheLanguageDispatcher)
         EXPECT_EQ(detail.B_Grava->text(), QString::fromUtf8(c.grava));
         EXPECT_EQ(list.B_Novo->toolTip(), QString()); // hints stay Portuguese (New has none shown)
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EntryGridTest, FilterButtonKeepsTheAcceptedCriteriaForTheNextFilter)
+{
+    show(QString());
+    form->Q_Criterio_Filtro2->Append();
+    const QStringList criterio{QStringLiteral("E"), QStringLiteral("CODIGO"), QStringLiteral("MAIOR"), QStringLiteral("1"),
+                               QString()};
+    for (int i = 0; i < criterio.size(); ++i)
+        form->Q_Criterio_Filtro2->Fields(i)->SetAsString(criterio[i]);
+    form->Q_Criterio_Filtro2->Post();
+
+    int offered = -1;
+    QTimer::singleShot(0, form.get(), [&] {
+        auto *dialog = form->findChild<TF_FiltroGlobal2 *>();
+        ASSERT_NE(dialog, nullptr);
+        offered = dialog->Q_Criterio->RecordCount(); // the kept criterion came in
+        QApplication::setActiveWindow(dialog);
+        QTest::mouseClick(dialog->B_OK, Qt::LeftButton);
+    });
+    form->B_Filtro->Click();
+    EXPECT_EQ(offered, 1);
+    EXPECT_EQ(form->findChild<TF_FiltroGlobal2 *>(), nullptr); // released
+    EXPECT_EQ(form->MainTable->RecordCount(), 2);          // codigo > 1
+    ASSERT_EQ(form->Q_Criterio_Filtro2->RecordCount(), 1);  // accepted criteria kept
+    form->Q_Criterio_Filtro2->First();
+    EXPECT_EQ(form->Q_Criterio_Filtro2->Fields(2)->AsString().trimmed(), QStringLiteral("MAIOR"));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(EntryGridTest, PrintListsTheGridUnderItsCaptionAndFreesTheListing)
+{
+    show(QString());
+    form->SetCaption(QStringLiteral("Itens"));
+    form->Grid = grid;
+    QString title;
+    QTimer::singleShot(0, form.get(), [&] {
+        title = F_Listagem5 ? F_Listagem5->QRLabel1->Caption : QString();
+        if (QWidget *preview = QApplication::activeModalWidget())
+            preview->close();
+    });
+    form->B_Print->Click();
+    EXPECT_EQ(title, QStringLiteral("Listagem Itens"));
+    EXPECT_EQ(F_Listagem5, nullptr);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace
