@@ -263,26 +263,32 @@ void TF_DetailGrid5::ExcluiRegistro(TQuery *MTable, bool Pergunta, int Retorno)
 void TF_DetailGrid5::ConsultaRegistro(TQuery *MTable)
 {
     MainTable = MTable;
-    QWidget *botoes[] = {B_Grava, B_Novo};
-    QAction *itens[] = {Grava1, Novo1};
-    const bool estados[] = {B_Grava->isEnabled(), B_Novo->isEnabled(), Grava1->isEnabled(), Novo1->isEnabled()};
-    for (QWidget *b : botoes)
-        b->setEnabled(false);
-    for (QAction *a : itens)
-        a->setEnabled(false);
+    // Save and new are off while viewing; each gets its own state back afterwards.
+    struct Estado {
+        QObject *alvo;
+        bool ligado;
+    };
+    const Estado estados[] = {{B_Grava, B_Grava->isEnabled()}, {B_Novo, B_Novo->isEnabled()},
+                              {Grava1, Grava1->isEnabled()}, {Novo1, Novo1->isEnabled()}};
+    auto liga = [](QObject *alvo, bool ligado) {
+        if (auto *w = qobject_cast<QWidget *>(alvo))
+            w->setEnabled(ligado);
+        else if (auto *a = qobject_cast<QAction *>(alvo))
+            a->setEnabled(ligado);
+    };
+    for (const Estado &e : estados)
+        liga(e.alvo, false);
+    auto devolve = [&] {
+        for (const Estado &e : estados)
+            liga(e.alvo, e.ligado);
+    };
     try {
         exibeModal();
     } catch (...) {
-        B_Grava->setEnabled(estados[0]);
-        B_Novo->setEnabled(estados[1]);
-        Grava1->setEnabled(estados[2]);
-        Novo1->setEnabled(estados[3]);
+        devolve();
         throw;
     }
-    B_Grava->setEnabled(estados[0]);
-    B_Novo->setEnabled(estados[1]);
-    Grava1->setEnabled(estados[2]);
-    Novo1->setEnabled(estados[3]);
+    devolve();
 }
 
 void TF_DetailGrid5::Novo() { MainTable->Insert(); }
