@@ -1,4 +1,5 @@
 #include "C_PesquisaGlobal.h"
+#include "GradeDePesquisa.h"
 
 #include "Exception.h"
 #include "SecoesSQL.h"
@@ -157,17 +158,7 @@ void TF_PesquisaGlobal::criaLayout()
     painel->addLayout(modo);
     painel->addLayout(busca);
 
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    auto *model = new TDataSetModel(DBGrid1);
-    model->SetDataSet(Query);
-    DBGrid1->setModel(model);
-    model->FollowCurrent(DBGrid1->selectionModel());
-    DBGrid1->horizontalHeader()->setSectionsClickable(true);
-    DBGrid1->horizontalHeader()->setHighlightSections(false);
-    QFont titulos = DBGrid1->horizontalHeader()->font();
-    titulos.setBold(true);
-    DBGrid1->horizontalHeader()->setFont(titulos);
+    PreparaGradeDePesquisa(DBGrid1, new TDataSetModel(DBGrid1), Query);
 
     auto *pagina = new QVBoxLayout(this);
     pagina->setContentsMargins(0, 0, 0, 0);

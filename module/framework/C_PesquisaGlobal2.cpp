@@ -1,4 +1,5 @@
 #include "C_PesquisaGlobal2.h"
+#include "GradeDePesquisa.h"
 
 #include "Exception.h"
 #include "TDataSetModel.h"
@@ -129,16 +130,7 @@ void TF_PesquisaGlobal2::criaLayout()
     painel->addLayout(busca);
     painel->addLayout(caixa);
 
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    model_->SetDataSet(Query);
-    DBGrid1->setModel(model_);
-    model_->FollowCurrent(DBGrid1->selectionModel());
-    DBGrid1->horizontalHeader()->setSectionsClickable(true);
-    DBGrid1->horizontalHeader()->setHighlightSections(false);
-    QFont titulos = DBGrid1->horizontalHeader()->font();
-    titulos.setBold(true);
-    DBGrid1->horizontalHeader()->setFont(titulos);
+    PreparaGradeDePesquisa(DBGrid1, model_, Query);
 
     auto *pagina = new QVBoxLayout(this);
     pagina->setContentsMargins(0, 0, 0, 0);
