@@ -5,10 +5,21 @@
 //       registration order: the registry operation's name, then its arguments,
 //       separated by tabs (type names as bound, flags as numbers). The namespace
 //       settings come from the environment, as at load (module/soap/README.md).
+//
+//   afericao-cli list --company N [--todas] [--plate P] [--output FILE] [--conninfo STR]
+//       The gauging list of a company as CSV (RFC 4180), through the screen's own
+//       search: by default the latest gauging per equipment, as the screen opens.
+//
+//   afericao-cli sheet --id N --output FILE.pdf [--conninfo STR]
+//       The gauging sheet of one gauging, through the screen's own print code.
+//
+//   The screen commands connect like veran-host: the PG* environment, or --conninfo.
 
+#include "ComandosTela.h"
 #include "SoapBindings.h"
 #include "SoapRegistrationObserver.h"
 
+#include <QApplication>
 #include <QByteArray>
 #include <QStringList>
 
@@ -20,7 +31,10 @@ namespace {
 
 int usage()
 {
-    std::fputs("usage: afericao-cli soap-registry\n", stderr);
+    std::fputs("usage: afericao-cli soap-registry\n"
+               "       afericao-cli list --company N [--todas] [--plate P] [--output FILE] [--conninfo STR]\n"
+               "       afericao-cli sheet --id N --output FILE.pdf [--conninfo STR]\n",
+               stderr);
     return 2;
 }
 
@@ -38,10 +52,25 @@ int soapRegistry()
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+// The screen commands run the screen's widgets without showing them.
+int comandoDeTela(int argc, char **argv, int (*comando)(const QStringList &))
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStringList argumentos = QApplication::arguments();
+    argumentos.removeFirst(); // the program; the command name stays first
+    return comando(argumentos);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc >= 2 && std::strcmp(argv[1], "list") == 0)
+        return comandoDeTela(argc, argv, ComandoLista);
+    if (argc >= 2 && std::strcmp(argv[1], "sheet") == 0)
+        return comandoDeTela(argc, argv, ComandoFolha);
     if (argc != 2)
         return usage();
     try {

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <memory>
 #include <exception>
 #include <libpq-fe.h>
 
@@ -37,6 +38,31 @@ void runUntilWindowsClose(QApplication &app)
     app.exec();
 }
 
+// Once the module's screen is up and has settled, saves a picture of it and
+// closes it, so that an unattended run (no display) ends by itself.
+void fotografaEFecha(const QString &arquivo)
+{
+    auto *poll = new QTimer(qApp);
+    auto visto = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, qApp, [poll, visto, arquivo] {
+        QWidget *tela = QApplication::activeModalWidget();
+        if (!tela)
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible() && !w->windowTitle().isEmpty())
+                    tela = w;
+        if (!tela || ++*visto < 3) // a few rounds for the list to fill
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (tela->grab().save(arquivo))
+            std::fprintf(stderr, "veran-host: tela salva em %s\n", arquivo.toLocal8Bit().constData());
+        else
+            std::fprintf(stderr, "veran-host: não foi possível salvar %s\n", arquivo.toLocal8Bit().constData());
+        tela->close();
+    });
+    poll->start(300);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -56,7 +82,10 @@ int main(int argc, char **argv)
                                       QStringLiteral("STR"), QString());
     const QCommandLineOption module(QStringLiteral("module"), QStringLiteral("Caminho de libafericao.so."),
                                     QStringLiteral("PATH"), QStringLiteral(AFERICAO_MODULE_PATH));
-    cli.addOptions({language, company, modeless, conninfo, module});
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                                        QStringLiteral("Salva a tela aberta neste arquivo PNG e a fecha."),
+                                        QStringLiteral("FILE"));
+    cli.addOptions({language, company, modeless, conninfo, module, screenshot});
     cli.process(app);
 
     PGconn *conn = PQconnectdb(cli.value(conninfo).toUtf8().constData());
@@ -75,6 +104,8 @@ int main(int argc, char **argv)
         ModuleLibrary library(cli.value(module));
         try {
             library.DBSync(0, reinterpret_cast<std::intptr_t>(conn), 0);
+            if (cli.isSet(screenshot))
+                fotografaEFecha(cli.value(screenshot));
             library.Ex_F_AfericaoTemperaturaVeicular(0, cli.isSet(modeless) ? 0 : 1, 0);
             if (cli.isSet(modeless))
                 runUntilWindowsClose(app);

@@ -11,6 +11,7 @@
 #include "SoapBindings.h"
 #include "Rotinas.h"
 #include "TApplication.h"
+#include "U_AfericaoTemperaturaVeicular.h"
 #include "U_Datamodule_Library.h"
 
 #include <QApplication>
@@ -116,10 +117,11 @@ void DBSync(std::intptr_t handle)
     DataModule_Library->siLangDispatcher_Main->SetActiveLanguage(idioma);
 }
 
-void Ex_F_AfericaoTemperaturaVeicular(bool)
+void Ex_F_AfericaoTemperaturaVeicular(bool Modal)
 {
     exigeEstado("Ex_F_AfericaoTemperaturaVeicular");
-    throw Exception(QStringLiteral("A tela \"Aferição Temperatura Veicular\" ainda não faz parte deste módulo."));
+    F_AfericaoTemperaturaVeicular = new TF_AfericaoTemperaturaVeicular(Application());
+    ExibeFormulario(F_AfericaoTemperaturaVeicular, Modal);
 }
 
 void LibExit()

@@ -45,3 +45,18 @@ QStringList ConsultaParametros()
 {
     return linesOfResource(QStringLiteral(":/temperature/Parametros.sql"));
 }
+
+QStringList InsereAfericao()
+{
+    return linesOfResource(QStringLiteral(":/temperature/InsereAfericao.sql"));
+}
+
+QStringList AlteraAfericao()
+{
+    return linesOfResource(QStringLiteral(":/temperature/AlteraAfericao.sql"));
+}
+
+QStringList ExcluiAfericao()
+{
+    return linesOfResource(QStringLiteral(":/temperature/ExcluiAfericao.sql"));
+}

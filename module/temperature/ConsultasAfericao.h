@@ -8,3 +8,9 @@
 QStringList ConsultaAfericoes(); // the gauging list (also the sheet and the single-record refresh)
 QStringList ConsultaEmpresas();  // the companies the user may see, with their display names
 QStringList ConsultaParametros(); // a company's six range bounds
+
+// The statements that write a gauging back: each column from the parameter of its
+// name; modify and delete find the row by the key as it was read (:old_…).
+QStringList InsereAfericao();
+QStringList AlteraAfericao();
+QStringList ExcluiAfericao();

@@ -9,6 +9,7 @@ TDBLookupComboBox::TDBLookupComboBox(QWidget *parent) : QComboBox(parent), link_
     link_->WriteField = [this](TField *f) { f->SetValue(KeyValue()); };
     connect(this, &QComboBox::activated, this, [this] {
         DispatchEvent(this, [this] {
+            moveListTo(currentIndex());
             if (link_->Field() && link_->BeginEdit()) {
                 link_->Modified();
                 link_->Flush();
@@ -61,4 +62,13 @@ void TDBLookupComboBox::SetKeyValue(const QVariant &key)
         if (itemData(i) == key || (itemData(i).toString() == key.toString() && !key.toString().isEmpty()))
             found = i;
     setCurrentIndex(found);
+    moveListTo(found);
+}
+
+void TDBLookupComboBox::moveListTo(int index)
+{
+    // The list source follows the box: its current record is the one shown.
+    TDataSet *ds = list_ ? list_->DataSet() : nullptr;
+    if (index >= 0 && ds && ds->Active() && ds->RecNo() != index + 1)
+        ds->SetRecNo(index + 1);
 }

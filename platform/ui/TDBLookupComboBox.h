@@ -8,6 +8,7 @@
 
 // Offers the records of a list source by their list field and stands for the
 // chosen record's key: KeyValue, and the bound field when a data source is set.
+// The list source's current record follows the record the box shows.
 class TDBLookupComboBox : public QComboBox {
     Q_OBJECT
 public:
@@ -26,6 +27,7 @@ public:
     void Reload(); // reads the list source's records again
 
 private:
+    void moveListTo(int index);
     TFieldDataLink *link_;
     QPointer<TDataSource> list_;
     bool loading_ = false;

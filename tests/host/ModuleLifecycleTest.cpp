@@ -159,17 +159,6 @@ TEST_F(ModuleLifecycleTest, LibExitFreesTheObjectsButNeverTheHostsConnection)
     EXPECT_THROW(dbSync(), Exception); // nothing may be called after LibExit
 }
 
-TEST_F(ModuleLifecycleTest, TheScreenNotYetInTheModuleIsReportedPlainly)
-{
-    dbSync();
-    try {
-        AfericaoModule::Ex_F_AfericaoTemperaturaVeicular(true);
-        FAIL();
-    } catch (const Exception &e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("Aferição Temperatura Veicular")));
-    }
-}
-
 // A screen that counts how often it was shown; a modal display ends at once.
 class TelaDeTeste : public TForm {
 public:

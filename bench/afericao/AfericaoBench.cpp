@@ -1,0 +1,466 @@
+// The gauging screen at scale: 200,000 gaugings over 5,000 pieces of equipment
+// and 3 companies, in a database of its own ("afericao_bench", copied from the
+// demo database "erp" and filled by dados.sql the first time).
+//
+// Each measurement of the screen's own code has a bare libpq twin that sends
+// the same PostgreSQL text with the same values:
+//   - opening the list (both modes) to its first visible rows;
+//   - the entry form's automatic save (leaving the vehicle temperature);
+//   - the gauging sheet written as a PDF.
+// Memory: the process's resident set with the "Todas" list open.
+//
+// Run against a cluster named by the PG* environment; see README.md.
+#include "ConsultasAfericao.h"
+#include "OracleAdapter.h"
+#include "Rotinas.h"
+#include "TApplication.h"
+#include "TDatabase.h"
+#include "TField.h"
+#include "TQuery.h"
+#include "TRpReport.h"
+#include "TcxRadioGroup.h"
+#include "U_AfericaoTemperaturaVeicular.h"
+#include "U_AfericaoTemperaturaVeicularDetalhe.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <libpq-fe.h>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr const char *kBase = "afericao_bench";
+constexpr int kEmpresa = 61;
+constexpr int kLinhasVisiveis = 25; // what the grid shows at the form's size
+constexpr int kLote = 100;          // TQuery::kFetchBatch: the first batch a list reads
+
+// ---------------------------------------------------------------- libpq helpers
+
+struct Resultado {
+    PGresult *r;
+    explicit Resultado(PGresult *res) : r(res) {}
+    ~Resultado() { PQclear(r); }
+    Resultado(const Resultado &) = delete;
+    Resultado &operator=(const Resultado &) = delete;
+};
+
+PGconn *conecta(const char *dbname)
+{
+    const char *keys[] = {"dbname", nullptr};
+    const char *values[] = {dbname, nullptr};
+    PGconn *c = PQconnectdbParams(keys, values, 1); // the rest from the PG* environment
+    if (PQstatus(c) != CONNECTION_OK) {
+        const std::string msg = PQerrorMessage(c);
+        PQfinish(c);
+        throw std::runtime_error("cannot connect to " + std::string(dbname) + ": " + msg);
+    }
+    return c;
+}
+
+void executa(PGconn *c, const char *sql)
+{
+    Resultado r(PQexec(c, sql));
+    const auto s = PQresultStatus(r.r);
+    if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK)
+        throw std::runtime_error(std::string(PQresultErrorMessage(r.r)) + "\n" + sql);
+}
+
+QString escalar(PGconn *c, const char *sql)
+{
+    Resultado r(PQexec(c, sql));
+    if (PQresultStatus(r.r) != PGRES_TUPLES_OK)
+        throw std::runtime_error(PQresultErrorMessage(r.r));
+    return PQntuples(r.r) ? QString::fromUtf8(PQgetvalue(r.r, 0, 0)) : QString();
+}
+
+// Values bound the way the driver binds them: numbers as numeric, dates as
+// timestamps, texts as text; null stays null.
+struct Parametros {
+    std::vector<Oid> tipos;
+    std::vector<QByteArray> textos;
+    std::vector<const char *> valores;
+
+    void adiciona(Oid tipo, const QVariant &v)
+    {
+        tipos.push_back(tipo);
+        if (!v.isValid() || v.isNull()) {
+            textos.emplace_back();
+        } else if (tipo == 1114) {
+            textos.push_back(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8());
+        } else if (tipo == 1700) {
+            textos.push_back(QByteArray::number(v.toDouble(), 'g', 17));
+        } else {
+            textos.push_back(v.toString().toUtf8());
+        }
+    }
+    const char *const *ponteiros()
+    {
+        valores.clear();
+        for (const QByteArray &t : textos)
+            valores.push_back(t.isNull() ? nullptr : t.constData());
+        return valores.data();
+    }
+};
+
+Resultado comParametros(PGconn *c, const QString &sql, Parametros &p)
+{
+    const QByteArray texto = sql.toUtf8();
+    Resultado r(PQexecParams(c, texto.constData(), int(p.tipos.size()), p.tipos.data(), p.ponteiros(), nullptr,
+                             nullptr, 0));
+    const auto s = PQresultStatus(r.r);
+    if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK)
+        throw std::runtime_error(PQresultErrorMessage(r.r));
+    return Resultado(std::exchange(r.r, nullptr));
+}
+
+Oid tipoDe(TFieldType t)
+{
+    switch (t) {
+    case TFieldType::ftFloat:
+    case TFieldType::ftInteger: return 1700;
+    case TFieldType::ftDateTime: return 1114;
+    default: return 25;
+    }
+}
+
+// Reads every column of the first rows, as a grid would to show them.
+void leLinhas(PGresult *r, int linhas)
+{
+    const int n = std::min(linhas, PQntuples(r));
+    for (int i = 0; i < n; ++i)
+        for (int c = 0; c < PQnfields(r); ++c)
+            benchmark::DoNotOptimize(PQgetvalue(r, i, c));
+}
+
+long kbDe(const char *chave)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &linha : f.readAll().split('\n'))
+        if (linha.startsWith(chave))
+            return linha.mid(int(qstrlen(chave))).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// ---------------------------------------------------------------- the data
+
+void preparaBase()
+{
+    PGconn *admin = conecta("postgres");
+    const QString existe = escalar(admin, "select count(*) from pg_database where datname = 'afericao_bench'");
+    if (existe == QLatin1String("1")) {
+        PGconn *c = conecta(kBase);
+        const QString gravadas =
+            escalar(c, "select count(*) from veran_fro.equipamento_ctl_temperatura where codigo_empresa between 61 and 63");
+        PQfinish(c);
+        if (gravadas == QLatin1String("200000")) {
+            PQfinish(admin);
+            return;
+        }
+        executa(admin, "drop database afericao_bench");
+    }
+    const QByteArray modelo = qEnvironmentVariableIsEmpty("ERP_TEMPLATE_DB") ? QByteArray("erp") : qgetenv("ERP_TEMPLATE_DB");
+    executa(admin, ("create database afericao_bench template " + modelo).constData());
+    executa(admin, "alter database afericao_bench set search_path = \"$user\", public, oracle");
+    PQfinish(admin);
+
+    QFile sql(QStringLiteral(AFERICAO_BENCH_DADOS));
+    if (!sql.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + sql.fileName().toStdString());
+    PGconn *c = conecta(kBase);
+    executa(c, sql.readAll().constData());
+    PQfinish(c);
+}
+
+// ---------------------------------------------------------------- the screen
+
+// The list form opened on its own connection, as the host would have it, plus a
+// second connection for the bare twins.
+struct Tela {
+    PGconn *conexao = nullptr;
+    PGconn *bare = nullptr;
+    std::unique_ptr<TApplication> app;
+    std::unique_ptr<TDatabase> database;
+    std::unique_ptr<TF_AfericaoTemperaturaVeicular> lista;
+    QStringList erros;
+    QString pasta = QDir::temp().filePath(QStringLiteral("afericao_bench_%1").arg(QCoreApplication::applicationPid()));
+
+    Tela()
+    {
+        preparaBase();
+        conexao = conecta(kBase);
+        bare = conecta(kBase);
+        for (PGconn *c : {conexao, bare})
+            executa(c, "select veran.pkg_veran__set_empresa(61)");
+        app = std::make_unique<TApplication>();
+        SetApplication(app.get());
+        app->OnException = [this](QObject *, const std::exception &e) { erros << ExceptionMessage(e); };
+        app->MessageBoxAnswerer = [this](const TMessageRequest &r) {
+            erros << r.text;
+            return int(mrOk);
+        };
+        database = std::make_unique<TDatabase>();
+        database->DatabaseName = QStringLiteral("Data_Base");
+        database->SetHandle(conexao);
+        lista = std::make_unique<TF_AfericaoTemperaturaVeicular>();
+        F_AfericaoTemperaturaVeicular = lista.get();
+        // The base form's first open runs the list text with nothing bound;
+        // typed values that match no row keep the server from having to guess
+        // the parameters' types.
+        TQuery *q = lista->MainTable;
+        for (const char *nome : {"codigo_empresa", "ultima_placa", "ID_EQUIPAMENTO_CTL_TEMPERATURA"})
+            q->ParamByName(QLatin1String(nome)).SetAsFloat(-1);
+        q->ParamByName(QStringLiteral("PLACA")).SetAsString(QStringLiteral("-"));
+        lista->Show(); // first search: the latest per equipment of the session's company
+        QCoreApplication::processEvents();
+        if (!erros.isEmpty())
+            throw std::runtime_error("the list did not open: " + erros.join(QLatin1Char('|')).toStdString());
+        QDir().mkpath(pasta);
+    }
+
+    // The search as the radio group runs it, then the first rows on screen.
+    void abreLista(int modo)
+    {
+        lista->rdgAfericoes->SetItemIndex(modo);
+        lista->B_LocalizaClick(lista->B_Localiza);
+        QCoreApplication::processEvents(); // the grid paints its first rows
+        TQuery *q = lista->MainTable;
+        q->First();
+        for (int i = 0; i < kLinhasVisiveis && !q->Eof(); ++i, q->Next())
+            for (int c = 0; c < q->FieldCount(); ++c)
+                benchmark::DoNotOptimize(q->Fields(c)->AsString());
+        q->First();
+    }
+
+    // The PostgreSQL text and values of the list's current search.
+    std::pair<QString, Parametros> sqlDaLista(TQuery *q) const
+    {
+        const OracleAdapter::AdaptedSql a = OracleAdapter::adapt(q->SQL().Text());
+        Parametros p;
+        for (const QString &nome : a.paramNames)
+            p.adiciona(tipoDe(q->ParamByName(nome).DataType()), q->ParamByName(nome).Value());
+        return {a.statements.first().text, std::move(p)};
+    }
+};
+
+Tela &tela()
+{
+    static Tela *t = new Tela; // lives to the end of the run
+    return *t;
+}
+
+void confere(benchmark::State &state, Tela &t)
+{
+    if (!t.erros.isEmpty()) {
+        state.SkipWithError(t.erros.join(QLatin1Char('|')).toStdString().c_str());
+        t.erros.clear();
+    }
+}
+
+// ---------------------------------------------------------------- memory
+
+void BM_MemoriaListaTodas(benchmark::State &state)
+{
+    Tela &t = tela();
+    for (auto _ : state)
+        t.abreLista(0);
+    confere(state, t);
+    state.counters["rss_MB"] = double(kbDe("VmRSS:")) / 1024;
+    state.counters["peak_rss_MB"] = double(kbDe("VmHWM:")) / 1024;
+    state.counters["rows_fetched"] = t.lista->MainTable->FetchedCount();
+}
+BENCHMARK(BM_MemoriaListaTodas)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- the list
+
+// Arg: 0 "Todas", 1 "Última por Placa (Equipamento)".
+void BM_ListaTela(benchmark::State &state)
+{
+    Tela &t = tela();
+    const int modo = int(state.range(0));
+    for (auto _ : state)
+        t.abreLista(modo);
+    confere(state, t);
+    state.counters["rows_fetched"] = t.lista->MainTable->FetchedCount();
+}
+BENCHMARK(BM_ListaTela)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same text and values through a plain cursor: the first batch, the first
+// rows read, the cursor closed.
+void BM_ListaBare(benchmark::State &state)
+{
+    Tela &t = tela();
+    t.abreLista(int(state.range(0)));
+    auto [sql, p] = t.sqlDaLista(t.lista->MainTable);
+    const QString declara = QStringLiteral("DECLARE lista NO SCROLL CURSOR FOR ") + sql;
+    for (auto _ : state) {
+        executa(t.bare, "BEGIN");
+        comParametros(t.bare, declara, p);
+        Resultado r(PQexec(t.bare, "FETCH FORWARD 100 FROM lista"));
+        leLinhas(r.r, kLinhasVisiveis);
+        executa(t.bare, "CLOSE lista");
+        executa(t.bare, "COMMIT");
+    }
+}
+BENCHMARK(BM_ListaBare)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// As the bare twin, with the cursor declared WITH HOLD outside a transaction
+// (what the data layer does so that a list survives commits): shows what the
+// holdable cursor costs by itself.
+void BM_ListaBareWithHold(benchmark::State &state)
+{
+    Tela &t = tela();
+    t.abreLista(int(state.range(0)));
+    auto [sql, p] = t.sqlDaLista(t.lista->MainTable);
+    const QString declara = QStringLiteral("DECLARE lista NO SCROLL CURSOR WITH HOLD FOR ") + sql;
+    for (auto _ : state) {
+        comParametros(t.bare, declara, p);
+        Resultado r(PQexec(t.bare, "FETCH FORWARD 100 FROM lista"));
+        leLinhas(r.r, kLinhasVisiveis);
+        executa(t.bare, "CLOSE lista");
+    }
+}
+BENCHMARK(BM_ListaBareWithHold)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- the automatic save
+
+// The newest gauging of the list in edit mode on the entry form; each iteration
+// types another vehicle temperature and leaves the field: verdicts, post, apply,
+// commit, and the deviation texts reloaded through the narrowed list query.
+void BM_GravaTela(benchmark::State &state)
+{
+    Tela &t = tela();
+    t.abreLista(0);
+    TF_AfericaoTemperaturaVeicularDetalhe *d = F_AfericaoTemperaturaVeicularDetalhe;
+    TQuery *q = t.lista->MainTable;
+    d->MainTable = q;
+    d->NO_Update = false;
+    q->Edit();
+    int i = 0;
+    for (auto _ : state) {
+        q->FieldByName(QStringLiteral("TEMPERATURA_VEICULO"))->SetAsFloat(++i % 2 ? -18.0 : -16.5);
+        d->AvaliaTemperatura();
+    }
+    if (q->State() != TDataSetState::dsBrowse)
+        q->Cancel();
+    confere(state, t);
+}
+BENCHMARK(BM_GravaTela)->Unit(benchmark::kMillisecond);
+
+// The same update statement with the same values in a transaction, then the
+// same narrowed list query read back.
+void BM_GravaBare(benchmark::State &state)
+{
+    Tela &t = tela();
+    t.abreLista(0);
+    TQuery *q = t.lista->MainTable;
+
+    const OracleAdapter::AdaptedSql update = OracleAdapter::adapt(AlteraAfericao().join(QLatin1Char('\n')));
+    Parametros pu;
+    int temperatura = -1;
+    for (const QString &nome : update.paramNames) {
+        QString campo = nome;
+        if (campo.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive))
+            campo = campo.mid(4);
+        TField *f = q->FieldByName(campo);
+        if (campo.compare(QLatin1String("TEMPERATURA_VEICULO"), Qt::CaseInsensitive) == 0)
+            temperatura = int(pu.tipos.size());
+        pu.adiciona(tipoDe(f->DataType()), f->Value());
+    }
+
+    TQuery narrowed;
+    narrowed.SQL().Assign(q->SQL().Lines());
+    AlternaFiltrosSQL(&narrowed, {QStringLiteral("F_ID_EQUIPAMENTO_CTL_TEMPERATURA"), QStringLiteral("F_PLACA")}, false);
+    AlternaFiltrosSQL(&narrowed, {QStringLiteral("F_ID_EQUIPAMENTO_CTL_TEMPERATURA")}, true);
+    narrowed.ParamByName(QStringLiteral("codigo_empresa")).SetAsFloat(kEmpresa);
+    narrowed.ParamByName(QStringLiteral("ultima_placa")).SetAsFloat(0);
+    narrowed.ParamByName(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA"))
+        .SetAsFloat(q->FieldByName(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA"))->AsFloat());
+    auto [consulta, pc] = t.sqlDaLista(&narrowed);
+
+    int i = 0;
+    for (auto _ : state) {
+        if (temperatura >= 0)
+            pu.textos[size_t(temperatura)] = ++i % 2 ? "-18" : "-16.5";
+        executa(t.bare, "BEGIN");
+        comParametros(t.bare, update.statements.first().text, pu);
+        executa(t.bare, "COMMIT");
+        Resultado r = comParametros(t.bare, consulta, pc);
+        leLinhas(r.r, 1);
+    }
+}
+BENCHMARK(BM_GravaBare)->Unit(benchmark::kMillisecond);
+
+// Where the client's time of a save goes: the narrowed reload copies the list
+// text, switches its segments (the parameter list is rebuilt from the text at
+// each switch) and the data layer adapts the whole text again at every open.
+void BM_ReloadPreparaTexto(benchmark::State &state)
+{
+    Tela &t = tela();
+    const QStringList linhas = t.lista->MainTable->SQL().Lines();
+    for (auto _ : state) {
+        TQuery q;
+        q.SQL().Assign(linhas);
+        AlternaFiltrosSQL(&q, {QStringLiteral("F_ID_EQUIPAMENTO_CTL_TEMPERATURA"), QStringLiteral("F_PLACA")}, false);
+        AlternaFiltrosSQL(&q, {QStringLiteral("F_ID_EQUIPAMENTO_CTL_TEMPERATURA")}, true);
+        benchmark::DoNotOptimize(q.Params().Count());
+    }
+}
+BENCHMARK(BM_ReloadPreparaTexto)->Unit(benchmark::kMillisecond);
+
+void BM_ReloadAdaptaTexto(benchmark::State &state)
+{
+    Tela &t = tela();
+    const QString texto = t.lista->MainTable->SQL().Text();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(OracleAdapter::adapt(texto).statements.size());
+    state.counters["sql_chars"] = double(texto.size());
+}
+BENCHMARK(BM_ReloadAdaptaTexto)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- the sheet
+
+// The print steps of the list form with the PDF device instead of the preview:
+// the narrowed report query, then layout and PDF of the newest gauging.
+void BM_FolhaPdf(benchmark::State &state)
+{
+    Tela &t = tela();
+    t.abreLista(1);
+    const QString arquivo = QDir(t.pasta).filePath(QStringLiteral("folha.pdf"));
+    t.lista->ppRelatorio->DeviceType = QStringLiteral("PDF");
+    t.lista->ppRelatorio->TextFileName = arquivo;
+    for (auto _ : state) {
+        t.lista->PreparaRelatorio();
+        t.lista->ppRelatorio->PrintToDevices();
+    }
+    confere(state, t);
+    state.counters["pdf_bytes"] = double(QFile(arquivo).size());
+}
+BENCHMARK(BM_FolhaPdf)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv); // the host's, created before the module's objects
+    benchmark::Initialize(&argc, argv);
+    try {
+        benchmark::RunSpecifiedBenchmarks();
+    } catch (const std::exception &e) {
+        fprintf(stderr, "afericao_bench: %s\n", e.what());
+        return 1;
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,156 @@
+#include "ComandosTela.h"
+
+#include "CsvWriter.h"
+#include "Exception.h"
+#include "TApplication.h"
+#include "TQuery.h"
+#include "TRpReport.h"
+#include "TelaSemJanela.h"
+#include "U_AfericaoTemperaturaVeicular.h"
+
+#include <QCommandLineParser>
+#include <QFile>
+#include <QSaveFile>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+int falha(const QString &mensagem)
+{
+    std::fprintf(stderr, "afericao-cli: %s\n", mensagem.toLocal8Bit().constData());
+    return 1;
+}
+
+const QCommandLineOption kConninfo(QStringLiteral("conninfo"),
+                                   QStringLiteral("Conexão libpq (padrão: variáveis PG* do ambiente)."),
+                                   QStringLiteral("STR"), QString());
+
+// A positive whole number, or an error naming the option.
+double numeroPositivo(const QCommandLineParser &cli, const QString &opcao)
+{
+    bool ok = false;
+    const qlonglong n = cli.value(opcao).toLongLong(&ok);
+    if (!ok || n <= 0)
+        throw Exception(QStringLiteral("--%1 precisa de um número inteiro positivo (recebido \"%2\").")
+                            .arg(opcao, cli.value(opcao)));
+    return double(n);
+}
+
+bool analisa(QCommandLineParser &cli, const QStringList &argumentos, const QStringList &obrigatorias)
+{
+    if (!cli.parse(argumentos)) {
+        falha(cli.errorText());
+        return false;
+    }
+    for (const QString &o : obrigatorias)
+        if (!cli.isSet(o)) {
+            falha(QStringLiteral("falta --") + o);
+            return false;
+        }
+    return true;
+}
+
+// The current row of the list moves to the gauging; false when it is not listed.
+bool posicionaNaAfericao(TQuery *lista, double id)
+{
+    TField *chave = lista->FieldByName(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA"));
+    for (lista->First(); !lista->Eof(); lista->Next())
+        if (chave->AsFloat() == id)
+            return true;
+    return false;
+}
+
+// The company a gauging belongs to; raises when there is no such gauging.
+double empresaDaAfericao(double id)
+{
+    TQuery q;
+    q.DatabaseName = QStringLiteral("Data_Base");
+    q.SQL().Assign({QStringLiteral("select codigo_empresa from veran_fro.equipamento_ctl_temperatura"),
+                    QStringLiteral(" where id_equipamento_ctl_temperatura = :id")});
+    q.ParamByName(QStringLiteral("id")).SetAsFloat(id);
+    q.Open();
+    if (q.IsEmpty())
+        throw Exception(QStringLiteral("Aferição %1 não encontrada.").arg(id));
+    return q.FieldByName(QStringLiteral("CODIGO_EMPRESA"))->AsFloat();
+}
+
+} // namespace
+
+int ComandoLista(const QStringList &argumentos)
+{
+    QCommandLineParser cli;
+    const QCommandLineOption empresa(QStringLiteral("company"), QStringLiteral("Empresa."), QStringLiteral("N"));
+    const QCommandLineOption todas(QStringLiteral("todas"), QStringLiteral("Todas as aferições (padrão: a última por equipamento)."));
+    const QCommandLineOption placa(QStringLiteral("plate"), QStringLiteral("Só esta placa."), QStringLiteral("P"));
+    const QCommandLineOption saida(QStringLiteral("output"), QStringLiteral("Arquivo CSV (padrão: saída padrão)."),
+                                   QStringLiteral("FILE"));
+    cli.addOptions({empresa, todas, placa, saida, kConninfo});
+    if (!analisa(cli, argumentos, {QStringLiteral("company")}))
+        return 2;
+    try {
+        const double codigo = numeroPositivo(cli, QStringLiteral("company"));
+        TelaSemJanela tela(cli.value(kConninfo));
+        tela.SelecionaEmpresa(codigo);
+        tela.Pesquisa(cli.isSet(todas), cli.value(placa));
+
+        std::unique_ptr<QIODevice> arquivo;
+        if (cli.isSet(saida))
+            arquivo = std::make_unique<QSaveFile>(cli.value(saida));
+        else {
+            auto padrao = std::make_unique<QFile>();
+            padrao->open(stdout, QIODevice::WriteOnly);
+            arquivo = std::move(padrao);
+        }
+        if (!arquivo->isOpen() && !arquivo->open(QIODevice::WriteOnly))
+            throw Exception(QStringLiteral("não foi possível gravar ") + cli.value(saida) + QStringLiteral(": ") +
+                            arquivo->errorString());
+        CsvWriter csv(arquivo.get());
+        TQuery *lista = tela.Lista()->MainTable;
+        QStringList titulos;
+        for (int i = 0; i < lista->FieldCount(); ++i)
+            titulos << lista->Fields(i)->FieldName();
+        csv.WriteRecord(titulos);
+        for (lista->First(); !lista->Eof(); lista->Next()) {
+            QVariantList valores;
+            for (int i = 0; i < lista->FieldCount(); ++i)
+                valores << lista->Fields(i)->Value();
+            csv.WriteRecord(valores);
+        }
+        if (auto *salvo = qobject_cast<QSaveFile *>(arquivo.get()); salvo && !salvo->commit())
+            throw Exception(QStringLiteral("não foi possível gravar ") + cli.value(saida) + QStringLiteral(": ") +
+                            salvo->errorString());
+        return 0;
+    } catch (const std::exception &e) {
+        return falha(ExceptionMessage(e));
+    }
+}
+
+int ComandoFolha(const QStringList &argumentos)
+{
+    QCommandLineParser cli;
+    const QCommandLineOption id(QStringLiteral("id"), QStringLiteral("Código da aferição."), QStringLiteral("N"));
+    const QCommandLineOption saida(QStringLiteral("output"), QStringLiteral("Arquivo PDF."), QStringLiteral("FILE"));
+    cli.addOptions({id, saida, kConninfo});
+    if (!analisa(cli, argumentos, {QStringLiteral("id"), QStringLiteral("output")}))
+        return 2;
+    try {
+        const double codigo = numeroPositivo(cli, QStringLiteral("id"));
+        TelaSemJanela tela(cli.value(kConninfo));
+        tela.SelecionaEmpresa(empresaDaAfericao(codigo));
+        tela.Pesquisa(true, QString());
+        TF_AfericaoTemperaturaVeicular *form = tela.Lista();
+        if (!posicionaNaAfericao(form->MainTable, codigo))
+            throw Exception(QStringLiteral("Aferição %1 não encontrada.").arg(codigo));
+        form->ppRelatorio->DeviceType = QStringLiteral("PDF");
+        form->ppRelatorio->TextFileName = cli.value(saida);
+        QFile::remove(cli.value(saida));
+        form->PreparaRelatorio();
+        form->ppRelatorio->Print();
+        if (!QFile::exists(cli.value(saida)))
+            throw Exception(QStringLiteral("o PDF não foi gravado em ") + cli.value(saida));
+        return 0;
+    } catch (const std::exception &e) {
+        return falha(ExceptionMessage(e));
+    }
+}

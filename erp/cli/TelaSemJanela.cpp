@@ -1,0 +1,64 @@
+#include "TelaSemJanela.h"
+
+#include "AfericaoModule.h"
+#include "Exception.h"
+#include "HandOverRows.h"
+#include "TApplication.h"
+#include "TDBLookupComboBox.h"
+#include "TEdit.h"
+#include "TcxRadioGroup.h"
+#include "U_AfericaoTemperaturaVeicular.h"
+
+#include <cstdint>
+
+TelaSemJanela::TelaSemJanela(const QString &conninfo)
+{
+    conn_ = PQconnectdb(conninfo.toUtf8().constData());
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        const QString erro = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+        PQfinish(conn_);
+        conn_ = nullptr;
+        throw Exception(QStringLiteral("sem conexão com o banco de dados: ") + erro);
+    }
+    WriteHandOverRows(conn_, {QStringLiteral("SERVER NAME=") + QString::fromUtf8(PQdb(conn_)),
+                              QStringLiteral("USER NAME=") + QString::fromUtf8(PQuser(conn_)),
+                              QStringLiteral("LANGUAGE=1")});
+    AfericaoModule::Inicializa();
+    moduloIniciado_ = true;
+    AfericaoModule::DBSync(reinterpret_cast<std::intptr_t>(conn_));
+    Application()->MessageBoxAnswerer = [this](const TMessageRequest &r) {
+        mensagens_ << r.text;
+        return int(mrOk);
+    };
+    lista_ = new TF_AfericaoTemperaturaVeicular(Application());
+    F_AfericaoTemperaturaVeicular = lista_;
+    lista_->FormShow(lista_); // what showing the screen does, without the window
+}
+
+TelaSemJanela::~TelaSemJanela()
+{
+    delete lista_;
+    if (moduloIniciado_)
+        AfericaoModule::LibExit();
+    if (conn_)
+        PQfinish(conn_);
+}
+
+void TelaSemJanela::SelecionaEmpresa(double empresa)
+{
+    lista_->cbEmpresas->SetKeyValue(empresa);
+    if (!lista_->cbEmpresas->KeyValue().isValid())
+        throw Exception(QStringLiteral("Empresa %1 não encontrada ou não permitida a este usuário.").arg(empresa));
+}
+
+void TelaSemJanela::Pesquisa(bool todas, const QString &placa)
+{
+    lista_->rdgAfericoes->SetItemIndex(todas ? 0 : 1);
+    lista_->edtPlaca->SetText(placa);
+    try {
+        lista_->edtPlacaExit(lista_->edtPlaca);
+    } catch (const EAbort &) {
+        throw Exception(UltimaMensagem() + QStringLiteral(" (placa \"") + placa + QStringLiteral("\")"));
+    }
+    lista_->B_LocalizaClick(lista_->B_Localiza);
+}

@@ -1,0 +1,2 @@
+delete from veran_fro.equipamento_ctl_temperatura
+ where id_equipamento_ctl_temperatura = :old_id_equipamento_ctl_temperatura

@@ -1,0 +1,491 @@
+#include "U_AfericaoTemperaturaVeicular.h"
+
+#include "ConsultasAfericao.h"
+#include "C_PesquisaGlobal5.h"
+#include "Exception.h"
+#include "RelatorioAfericao.h"
+#include "Rotinas.h"
+#include "TApplication.h"
+#include "TDBLookupComboBox.h"
+#include "TEdit.h"
+#include "TImageList.h"
+#include "TLabel.h"
+#include "TPanel.h"
+#include "TRpReport.h"
+#include "TcxEditProperties.h"
+#include "TcxGrid.h"
+#include "TcxGridColumn.h"
+#include "TcxGridDBBandedTableView.h"
+#include "TcxRadioGroup.h"
+#include "TcxStyleRepository.h"
+#include "U_AfericaoTemperaturaVeicularDetalhe.h"
+#include "U_Datamodule_Library.h"
+#include "U_Preview.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <utility>
+
+TF_AfericaoTemperaturaVeicular *F_AfericaoTemperaturaVeicular = nullptr;
+
+namespace {
+
+const QString kSegmentoId = QStringLiteral("F_ID_EQUIPAMENTO_CTL_TEMPERATURA");
+const QString kSegmentoPlaca = QStringLiteral("F_PLACA");
+
+// The status icons: a warning triangle in red or yellow, a green tick.
+QImage triangulo(const QColor &cor)
+{
+    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.moveTo(8, 1);
+    path.lineTo(15, 14.5);
+    path.lineTo(1, 14.5);
+    path.closeSubpath();
+    p.fillPath(path, cor);
+    p.setPen(QPen(cor.darker(160), 1));
+    p.drawPath(path);
+    p.setPen(QPen(Qt::black, 2));
+    p.drawLine(QPointF(8, 5), QPointF(8, 10));
+    p.drawPoint(QPointF(8, 12.5));
+    return image;
+}
+
+QImage visto()
+{
+    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0, 150, 0), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({QPointF(2.5, 8.5), QPointF(6.5, 12.5), QPointF(13.5, 3.5)}));
+    return image;
+}
+
+// The form's own copy of the shared grid styles, each style numbered one higher.
+void copiaEstilos(TcxStyleRepository *destino)
+{
+    if (!DataModule_Library)
+        return;
+    const TcxStyleRepository *origem = DataModule_Library->Main_StyleRepository;
+    static const QRegularExpression numero(QStringLiteral("^(cxStyle)(\\d+)$"));
+    auto renumera = [](const QString &nome) {
+        const auto m = numero.match(nome);
+        return m.hasMatch() ? m.captured(1) + QString::number(m.captured(2).toInt() + 1) : nome;
+    };
+    for (auto it = origem->Styles.cbegin(); it != origem->Styles.cend(); ++it)
+        destino->Styles[renumera(it.key())] = it.value();
+    for (auto it = origem->StyleSheets.cbegin(); it != origem->StyleSheets.cend(); ++it) {
+        TcxStyleSheet sheet = it.value();
+        for (auto s = sheet.Styles.begin(); s != sheet.Styles.end(); ++s)
+            s.value() = renumera(s.value());
+        destino->StyleSheets[it.key()] = sheet;
+    }
+}
+
+} // namespace
+
+TF_AfericaoTemperaturaVeicular::TF_AfericaoTemperaturaVeicular(QObject *owner)
+    : TF_EntryGrid5(owner),
+      pnlTemp(new TPanel(ClientArea())),
+      lblEmpresa(new TLabel(QStringLiteral("Empresa"), pnlTemp)),
+      cbEmpresas(new TDBLookupComboBox(pnlTemp)),
+      Label5(new TLabel(QStringLiteral("Placa"), pnlTemp)),
+      edtPlaca(new TEdit(pnlTemp)),
+      btnVeiculo(new TSpeedButton(pnlTemp)),
+      lblPlaca(new TLabel(QStringLiteral("<Todos>"), pnlTemp)),
+      Label1(new TLabel(QStringLiteral("Aferições"), pnlTemp)),
+      rdgAfericoes(new TcxRadioGroup(pnlTemp)),
+      cxGrid1(new TcxGrid(ClientArea())),
+      grdPrincipal(new TcxGridDBBandedTableView(cxGrid1)),
+      imgList(new TImageList(16, 16, this)),
+      Main_StyleRepository(new TcxStyleRepository(this)),
+      Q_Empresa(new TQuery(this)),
+      DS_Empresa(new TDataSource(this)),
+      Q_Parametros(new TQuery(this)),
+      Q_Relatorio(new TQuery(this)),
+      dsRelatorio(new TDataSource(this)),
+      PPL_Relatorio(nullptr),
+      ppRelatorio(nullptr)
+{
+    setObjectName(QStringLiteral("F_AfericaoTemperaturaVeicular"));
+    SetCaption(QStringLiteral("Aferição Temperatura Veicular"));
+    resize(1206, 581);
+
+    // Search panel
+    auto *client = new QVBoxLayout(ClientArea());
+    client->setContentsMargins(0, 0, 0, 0);
+    client->setSpacing(0);
+    pnlTemp->setObjectName(QStringLiteral("pnlTemp"));
+    pnlTemp->Align = TAlign::alTop;
+    pnlTemp->SetBevel(false);
+    pnlTemp->setFixedHeight(109);
+    client->addWidget(pnlTemp);
+    client->addWidget(cxGrid1, 1);
+
+    lblEmpresa->setObjectName(QStringLiteral("lblEmpresa"));
+    lblEmpresa->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblEmpresa->setGeometry(8, 12, 60, 21);
+    cbEmpresas->setObjectName(QStringLiteral("cbEmpresas"));
+    cbEmpresas->setGeometry(74, 12, 334, 21);
+    cbEmpresas->KeyField = QStringLiteral("CODIGO_EMPRESA");
+    cbEmpresas->ListField = QStringLiteral("RAZAO_SOCIAL");
+
+    Label5->setObjectName(QStringLiteral("Label5"));
+    Label5->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label5->setGeometry(8, 44, 60, 21);
+    edtPlaca->setObjectName(QStringLiteral("edtPlaca"));
+    edtPlaca->setGeometry(74, 44, 77, 21);
+    edtPlaca->OnExit = [this](QObject *s) { edtPlacaExit(s); };
+    btnVeiculo->setObjectName(QStringLiteral("btnVeiculo"));
+    btnVeiculo->setGeometry(153, 44, 21, 21);
+    btnVeiculo->setAutoRaise(true);
+    btnVeiculo->SetGlyph(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    btnVeiculo->setFocusPolicy(Qt::NoFocus);
+    btnVeiculo->OnClick = [this](QObject *s) { btnVeiculoClick(s); };
+    lblPlaca->setObjectName(QStringLiteral("lblPlaca"));
+    lblPlaca->setGeometry(180, 44, 300, 21);
+    QFont negrito = lblPlaca->font();
+    negrito.setBold(true);
+    lblPlaca->setFont(negrito);
+    QPalette azul = lblPlaca->palette();
+    azul.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    lblPlaca->setPalette(azul);
+
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label1->setGeometry(8, 76, 60, 21);
+    rdgAfericoes->setObjectName(QStringLiteral("rdgAfericoes"));
+    rdgAfericoes->SetColumns(2);
+    rdgAfericoes->AddItem(QStringLiteral("Todas"));
+    rdgAfericoes->AddItem(QStringLiteral("Última por Placa (Equipamento)"));
+    rdgAfericoes->SetItemIndex(1);
+    rdgAfericoes->SetBorder(false);
+    rdgAfericoes->SetTransparent(true);
+    rdgAfericoes->setGeometry(70, 72, 420, 29);
+    rdgAfericoes->OnClick = [this](QObject *s) { rdgAfericoesClick(s); };
+    QWidget::setTabOrder(cbEmpresas, rdgAfericoes);
+    QWidget::setTabOrder(rdgAfericoes, edtPlaca);
+
+    // Companies and ranges
+    Q_Empresa->setObjectName(QStringLiteral("Q_Empresa"));
+    Q_Empresa->DatabaseName = QStringLiteral("Data_Base");
+    Q_Empresa->SQL().Assign(ConsultaEmpresas());
+    DS_Empresa->setObjectName(QStringLiteral("DS_Empresa"));
+    DS_Empresa->SetDataSet(Q_Empresa);
+    DS_Empresa->AutoEdit = false;
+    cbEmpresas->SetListSource(DS_Empresa);
+    Q_Parametros->setObjectName(QStringLiteral("Q_Parametros"));
+    Q_Parametros->DatabaseName = QStringLiteral("Data_Base");
+    Q_Parametros->SQL().Assign(ConsultaParametros());
+
+    // The list and its write-back statements
+    MainTable->SQL().Assign(ConsultaAfericoes());
+    // Every search chooses its segments; until the first one, none narrows the list.
+    AlternaFiltrosSQL(MainTable, {kSegmentoId, kSegmentoPlaca}, false);
+    MainTable->AfterInsert = [this](TDataSet *d) { MainTableAfterInsert(d); };
+    UPD_MainTable->InsertSQL.Assign(InsereAfericao());
+    UPD_MainTable->ModifySQL.Assign(AlteraAfericao());
+    UPD_MainTable->DeleteSQL.Assign(ExcluiAfericao());
+
+    imgList->setObjectName(QStringLiteral("imgList"));
+    imgList->Add(triangulo(QColor(220, 30, 30)));
+    imgList->Add(triangulo(QColor(250, 210, 0)));
+    imgList->Add(visto());
+
+    Main_StyleRepository->setObjectName(QStringLiteral("Main_StyleRepository"));
+    copiaEstilos(Main_StyleRepository);
+
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxGrid1->AddLevel()->SetGridView(grdPrincipal);
+    grdPrincipal->setObjectName(QStringLiteral("grdPrincipal"));
+    grdPrincipal->DataController().SetDataSource(DS_MainTable);
+    grdPrincipal->OptionsView.ColumnAutoWidth = true;
+    grdPrincipal->OptionsView.GroupByBox = false;
+    grdPrincipal->SetStyleSheet(Main_StyleRepository, QStringLiteral("Default2"));
+    grdPrincipal->OnDblClick = [this](QObject *s) { grdPrincipalDblClick(s); };
+    const struct {
+        const char *caption;
+        int width;
+    } bandas[] = {{"Aferição", 382}, {"Resultado", 199}, {"Próxima Ação", 140}, {"Motorista", 236}, {"Transporte", 247}};
+    for (const auto &b : bandas)
+        grdPrincipal->AddBand(QString::fromUtf8(b.caption), b.width);
+    enum Exibicao { Texto, Data, IconeResultado, IconeAcao };
+    const struct {
+        int band;
+        const char *caption, *field;
+        int width;
+        Exibicao exibicao;
+    } colunas[] = {
+        {0, "Código", "ID_EQUIPAMENTO_CTL_TEMPERATURA", 49, Texto},
+        {0, "Data", "DATA_CONFERENCIA", 74, Data},
+        {0, "Placa", "PLACA", 99, Texto},
+        {0, "Tipo", "DESCRICAO_TIPO_EQUIPAMENTO", 80, Texto},
+        {0, "Temperatura", "TEMPERATURA_VEICULO", 80, Texto},
+        {1, "Status", "STATUS", 167, Texto},
+        {1, "..", "ICONE_RESULTADO", 32, IconeResultado},
+        {2, "Data", "DATA_PROXIMA_ACAO", 103, Texto},
+        {2, "..", "STATUS_ICONE_ACAO", 37, IconeAcao},
+        {3, "Código", "CODIGO_MOTORISTA", 56, Texto},
+        {3, "Nome", "NOME_MOTORISTA", 181, Texto},
+        {4, "Código", "SEQUENCIAL_TRANSPORTADORA", 72, Texto},
+        {4, "Razão Social", "RAZAO_TRANSPORTADORA", 167, Texto},
+    };
+    for (const auto &c : colunas) {
+        TcxGridDBBandedColumn *coluna = grdPrincipal->CreateColumn();
+        coluna->SetBandIndex(c.band);
+        coluna->SetCaption(QString::fromUtf8(c.caption));
+        coluna->SetFieldName(QLatin1String(c.field));
+        coluna->SetWidth(c.width);
+        coluna->SetHeaderAlignmentHorz(Qt::AlignHCenter);
+        switch (c.exibicao) {
+        case Texto:
+            break;
+        case Data:
+            coluna->SetPropertiesClass<TcxDateEditProperties>();
+            break;
+        case IconeResultado: {
+            auto *p = coluna->SetPropertiesClass<TcxImageComboBoxProperties>();
+            p->Images = imgList;
+            p->AddItem(0, 0);
+            p->AddItem(2, 2);
+            break;
+        }
+        case IconeAcao: {
+            auto *p = coluna->SetPropertiesClass<TcxImageComboBoxProperties>();
+            p->Images = imgList;
+            p->AddItem(1, 2);
+            p->AddItem(2, 1);
+            p->AddItem(3, 0);
+            break;
+        }
+        }
+    }
+    cxGridBandTV = grdPrincipal;
+
+    // The gauging sheet
+    Q_Relatorio->setObjectName(QStringLiteral("Q_Relatorio"));
+    Q_Relatorio->DatabaseName = QStringLiteral("Data_Base");
+    dsRelatorio->setObjectName(QStringLiteral("dsRelatorio"));
+    dsRelatorio->SetDataSet(Q_Relatorio);
+    PPL_Relatorio = new RelatorioAfericao(dsRelatorio, this);
+    PPL_Relatorio->setObjectName(QStringLiteral("PPL_Relatorio"));
+    ppRelatorio = PPL_Relatorio->ppRelatorio;
+    if (PPL_Relatorio->ppHeaderBand1)
+        PPL_Relatorio->ppHeaderBand1->BeforePrint = [this](QObject *s) { ppHeaderBand1BeforePrint(s); };
+
+    B_Novo->OnClick = [this](QObject *s) { B_NovoClick(s); };
+    FormCreate(this);
+}
+
+TF_AfericaoTemperaturaVeicular::~TF_AfericaoTemperaturaVeicular()
+{
+    DispatchEvent(this, [this] { FormDestroy(this); });
+    if (F_AfericaoTemperaturaVeicular == this)
+        F_AfericaoTemperaturaVeicular = nullptr;
+}
+
+double TF_AfericaoTemperaturaVeicular::EmpresaSelecionada() const
+{
+    return Q_Empresa->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->AsFloat();
+}
+
+int TF_AfericaoTemperaturaVeicular::ModoSelecionado() const { return rdgAfericoes->ItemIndex(); }
+
+void TF_AfericaoTemperaturaVeicular::FormCreate(QObject *Sender)
+{
+    TF_EntryGrid5::FormCreate(Sender);
+    F_AfericaoTemperaturaVeicularDetalhe = new TF_AfericaoTemperaturaVeicularDetalhe(this);
+}
+
+void TF_AfericaoTemperaturaVeicular::FormShow(QObject *Sender)
+{
+    TF_EntryGrid5::FormShow(Sender);
+    Q_Empresa->Close();
+    Q_Empresa->Open();
+    cbEmpresas->SetKeyValue(EmpresaAtual());
+    B_LocalizaClick(B_Localiza);
+}
+
+void TF_AfericaoTemperaturaVeicular::FormDestroy(QObject *Sender)
+{
+    TF_EntryGrid5::FormDestroy(Sender);
+    if (F_AfericaoTemperaturaVeicularDetalhe && F_AfericaoTemperaturaVeicularDetalhe->parent() == this) {
+        delete F_AfericaoTemperaturaVeicularDetalhe;
+        F_AfericaoTemperaturaVeicularDetalhe = nullptr;
+    }
+}
+
+void TF_AfericaoTemperaturaVeicular::B_LocalizaClick(QObject *Sender)
+{
+    // Leaving the plate box checks the plate; a plate not found stops the search.
+    if (ActiveControl() == edtPlaca) {
+        const TNotifyEvent saida = std::exchange(edtPlaca->OnExit, nullptr);
+        try {
+            TF_EntryGrid5::B_LocalizaClick(Sender);
+        } catch (...) {
+            edtPlaca->OnExit = saida;
+            throw;
+        }
+        edtPlaca->OnExit = saida;
+        edtPlacaExit(edtPlaca);
+    } else {
+        TF_EntryGrid5::B_LocalizaClick(Sender);
+    }
+
+    Q_Parametros->Close();
+    Q_Parametros->ParamByName(QStringLiteral("codigo_empresa")).SetAsFloat(EmpresaSelecionada());
+    Q_Parametros->Open();
+
+    MainTable->Close();
+    AlternaFiltrosSQL(MainTable, {kSegmentoId, kSegmentoPlaca}, false);
+    if (!edtPlaca->Text().trimmed().isEmpty()) {
+        AlternaFiltrosSQL(MainTable, {kSegmentoPlaca}, true);
+        MainTable->ParamByName(QStringLiteral("PLACA")).SetAsString(edtPlaca->Text());
+    }
+    MainTable->ParamByName(QStringLiteral("codigo_empresa")).SetAsFloat(EmpresaSelecionada());
+    MainTable->ParamByName(QStringLiteral("ultima_placa")).SetAsFloat(ModoSelecionado());
+    try {
+        MainTable->Open();
+    } catch (...) {
+        Ativa_Desativa_Botoes(); // the list stays closed: buttons as for an empty one
+        throw;
+    }
+}
+
+void TF_AfericaoTemperaturaVeicular::rdgAfericoesClick(QObject *) { B_LocalizaClick(B_Localiza); }
+
+void TF_AfericaoTemperaturaVeicular::edtPlacaExit(QObject *)
+{
+    if (edtPlaca->Text().isEmpty()) {
+        lblPlaca->SetCaption(QStringLiteral("< Todas >"));
+        return;
+    }
+    const QVariant descricao =
+        BuscaValor(QStringLiteral("VERAN_FRO.EQUIPAMENTO"),
+                   QStringLiteral("SUBSTR(VERAN_FRO.DESCRICAO_EQUIPAMENTO(CODIGO_EQUIPAMENTO),1,30)"),
+                   QStringLiteral("NUMERO_PLACA"), QString(), edtPlaca->Text());
+    if (!descricao.isNull() && descricao.isValid() && !descricao.toString().isEmpty()) {
+        lblPlaca->SetCaption(descricao.toString());
+        return;
+    }
+    Application()->MessageBox(QStringLiteral("Placa informada não encontrada! Por favor, verifique!"), Caption(),
+                              MB_OK | MB_ICONWARNING);
+    edtPlaca->setFocus();
+    Abort();
+}
+
+void TF_AfericaoTemperaturaVeicular::btnVeiculoClick(QObject *)
+{
+    const QVariant placa = F_PesquisaGlobal5->Open(
+        QStringLiteral("SELECT DISTINCT        REPLACE(E.NUMERO_PLACA, '-', ' ') \"Placa\",       "
+                       "SUBSTR(VERAN_FRO.DESCRICAO_EQUIPAMENTO(e.codigo_equipamento),1,30) \"Descrição\" "
+                       "FROM VERAN_FRO.equipamento e, veran_ven.parametro_equipamento p, veran_rh.funcionario f "
+                       "WHERE e.codigo_equipamento = p.codigo_equipamento (+)   "
+                       "AND p.codigo_motorista = f.codigo_funcionario (+)   AND e.ATIVO_INATIVO = 'A'"),
+        1, 2, 3, pgWordSearch, QString());
+    if (placa.isNull() || !placa.isValid())
+        return;
+    edtPlaca->SetText(placa.toString());
+    lblPlaca->SetCaption(QString());
+    edtPlacaExit(edtPlaca);
+}
+
+void TF_AfericaoTemperaturaVeicular::B_NovoClick(QObject *)
+{
+    try {
+        F_AfericaoTemperaturaVeicularDetalhe->NovoRegistro(MainTable);
+    } catch (...) {
+        // A record that could not be prepared (no key) is not left half-inserted.
+        if (MainTable->State() == TDataSetState::dsInsert)
+            MainTable->Cancel();
+        throw;
+    }
+    MainTable->Close();
+    MainTable->Open();
+}
+
+void TF_AfericaoTemperaturaVeicular::MainTableAfterInsert(TDataSet *DataSet)
+{
+    auto campo = [DataSet](const char *nome) { return DataSet->FieldByName(QLatin1String(nome)); };
+    campo("ID_EQUIPAMENTO_CTL_TEMPERATURA")
+        ->SetAsFloat(ProximoSequencial(QStringLiteral("VERAN_FRO.SQ_EQUIPAMENTO_CTL_TEMPERATURA")));
+    campo("CODIGO_EMPRESA")->SetValue(Q_Empresa->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value());
+    campo("TIPO_EQUIPAMENTO")->SetAsInteger(1);
+    campo("data_hora_finalizacao")->SetAsDateTime(DataHoraServidor());
+    for (const char *limite : {"temperatura_resfriado_ini", "temperatura_resfriado_fim", "temperatura_congelado_mi_ini",
+                               "temperatura_congelado_mi_fim", "temperatura_congelado_me_ini",
+                               "temperatura_congelado_me_fim"})
+        campo(limite)->SetValue(Q_Parametros->FieldByName(QLatin1String(limite))->Value());
+    auto faixa = [this](const QString &prefixo) {
+        return QStringLiteral("Temperatura esperada de ") +
+               Q_Parametros->FieldByName(prefixo + QStringLiteral("_ini"))->AsString() + QStringLiteral(" à ") +
+               Q_Parametros->FieldByName(prefixo + QStringLiteral("_fim"))->AsString() + QStringLiteral(" Cº");
+    };
+    campo("descricao_temp_resfriado")->SetAsString(faixa(QStringLiteral("temperatura_resfriado")));
+    campo("descricao_temp_congelado_mi")->SetAsString(faixa(QStringLiteral("temperatura_congelado_mi")));
+    campo("descricao_temp_congelado_me")->SetAsString(faixa(QStringLiteral("temperatura_congelado_me")));
+}
+
+void TF_AfericaoTemperaturaVeicular::B_AlteraClick(QObject *Sender)
+{
+    TF_EntryGrid5::B_AlteraClick(Sender);
+    const QVariant chave = MainTable->FieldByName(QStringLiteral("id_equipamento_ctl_temperatura"))->Value();
+    F_AfericaoTemperaturaVeicularDetalhe->AlteraRegistro(MainTable);
+    MainTable->Close();
+    MainTable->Open();
+    TField *id = MainTable->FieldByName(QStringLiteral("id_equipamento_ctl_temperatura"));
+    for (MainTable->First(); !MainTable->Eof(); MainTable->Next())
+        if (id->Value() == chave)
+            return;
+    MainTable->First();
+}
+
+void TF_AfericaoTemperaturaVeicular::grdPrincipalDblClick(QObject *)
+{
+    if (B_Altera->isEnabled())
+        B_AlteraClick(B_Altera);
+}
+
+void TF_AfericaoTemperaturaVeicular::B_ExcluiClick(QObject *Sender)
+{
+    TF_EntryGrid5::B_ExcluiClick(Sender);
+    F_AfericaoTemperaturaVeicularDetalhe->ExcluiRegistro(MainTable, true, 0);
+}
+
+void TF_AfericaoTemperaturaVeicular::B_PrintClick(QObject *)
+{
+    ppRelatorio->DeviceType = QStringLiteral("Screen");
+    PreparaRelatorio();
+
+    F_Preview = new TF_Preview(this);
+    struct Libera {
+        ~Libera()
+        {
+            delete F_Preview;
+            F_Preview = nullptr;
+        }
+    } libera;
+    F_Preview->Execute(ppRelatorio);
+}
+
+void TF_AfericaoTemperaturaVeicular::PreparaRelatorio()
+{
+    const double chave = MainTable->FieldByName(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA"))->AsFloat();
+    Q_Relatorio->Close();
+    Q_Relatorio->SQL().Assign(MainTable->SQL().Lines());
+    AlternaFiltrosSQL(Q_Relatorio, {kSegmentoId, kSegmentoPlaca}, false);
+    AlternaFiltrosSQL(Q_Relatorio, {kSegmentoId}, true);
+    Q_Relatorio->ParamByName(QStringLiteral("codigo_empresa")).SetAsFloat(EmpresaSelecionada());
+    Q_Relatorio->ParamByName(QStringLiteral("ultima_placa")).SetAsFloat(ModoSelecionado());
+    Q_Relatorio->ParamByName(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA")).SetAsFloat(chave);
+    Q_Relatorio->Open();
+}
+
+void TF_AfericaoTemperaturaVeicular::ppHeaderBand1BeforePrint(QObject *) { PPL_Relatorio->PreencheCabecalho(); }

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "C_EntryGrid5.h"
+
+#include <QPointer>
+
+class QLabel;
+class TcxGrid;
+class TcxGridBand;
+class TcxRadioGroup;
+class TcxStyleRepository;
+class TDBLookupComboBox;
+class TEdit;
+class TImageList;
+class TLabel;
+class TPanel;
+class TRpImage;
+class TRpLabel;
+class TRpReport;
+class TRpBand;
+class TF_AfericaoTemperaturaVeicularDetalhe;
+class RelatorioAfericao;
+
+// Aferição Temperatura Veicular: the gaugings of one company, newest first,
+// all of them or the latest per equipment, optionally for one plate, with their
+// verdicts and next-action dates. New / Change / Delete go through the entry
+// form; Print previews the gauging sheet of the current row.
+class TF_AfericaoTemperaturaVeicular : public TF_EntryGrid5 {
+    Q_OBJECT
+public:
+    explicit TF_AfericaoTemperaturaVeicular(QObject *owner = nullptr);
+    ~TF_AfericaoTemperaturaVeicular() override;
+
+    // Search panel
+    TPanel *pnlTemp;
+    TLabel *lblEmpresa;
+    TDBLookupComboBox *cbEmpresas;
+    TLabel *Label5;
+    TEdit *edtPlaca;
+    TSpeedButton *btnVeiculo;
+    TLabel *lblPlaca;
+    TLabel *Label1;
+    TcxRadioGroup *rdgAfericoes;
+
+    // The list
+    TcxGrid *cxGrid1;
+    TcxGridDBBandedTableView *grdPrincipal;
+    TImageList *imgList;
+    TcxStyleRepository *Main_StyleRepository;
+
+    // Companies and the selected company's ranges
+    TQuery *Q_Empresa;
+    TDataSource *DS_Empresa;
+    TQuery *Q_Parametros;
+
+    // The gauging sheet: its query is the list's text narrowed to one gauging.
+    TQuery *Q_Relatorio;
+    TDataSource *dsRelatorio;
+    RelatorioAfericao *PPL_Relatorio; // the sheet's layout over dsRelatorio
+    TRpReport *ppRelatorio;
+
+    void FormCreate(QObject *Sender) override;
+    void FormShow(QObject *Sender) override;
+    void FormDestroy(QObject *Sender) override;
+    void B_LocalizaClick(QObject *Sender) override;
+    void B_AlteraClick(QObject *Sender) override;
+    void B_ExcluiClick(QObject *Sender) override;
+    void B_PrintClick(QObject *Sender) override;
+    virtual void B_NovoClick(QObject *Sender);
+    void rdgAfericoesClick(QObject *Sender);
+    void edtPlacaExit(QObject *Sender);
+    void btnVeiculoClick(QObject *Sender);
+    void grdPrincipalDblClick(QObject *Sender);
+    void MainTableAfterInsert(TDataSet *DataSet);
+    void ppHeaderBand1BeforePrint(QObject *Sender);
+
+    // Opens Q_Relatorio on the current row's gauging: the list's text with the
+    // plate segment off and the key segment on, so exactly that gauging.
+    void PreparaRelatorio();
+
+    // The selected company: the current row of Q_Empresa.
+    double EmpresaSelecionada() const;
+    // The chosen list mode: 0 "Todas", 1 "Última por Placa (Equipamento)".
+    int ModoSelecionado() const;
+};
+
+extern TF_AfericaoTemperaturaVeicular *F_AfericaoTemperaturaVeicular;

@@ -1,0 +1,310 @@
+// The gauging list form on a fresh copy of the demo database: the first show,
+// the two modes, the plate box and its check, the company box, a new record's
+// preset values and the failures the user must see.
+#include "TApplication.h"
+#include "TDBLookupComboBox.h"
+#include "TDatabase.h"
+#include "TEdit.h"
+#include "TLabel.h"
+#include "TcxGridDBBandedTableView.h"
+#include "TcxRadioGroup.h"
+#include "TestDatabase.h"
+#include "U_AfericaoTemperaturaVeicular.h"
+#include "U_AfericaoTemperaturaVeicularDetalhe.h"
+
+#include <QApplication>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class AfericaoListaTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { db = new TestDatabase(QStringLiteral("afericao_lista")); }
+    static void TearDownTestSuite()
+    {
+        delete db;
+        db = nullptr;
+    }
+    void SetUp() override
+    {
+        db->Exec(QStringLiteral("select veran.pkg_veran__set_empresa(1)"));
+        db->Exec(QStringLiteral("delete from veran.permissao_usuario_empresa"));
+        app = std::make_unique<TApplication>();
+        SetApplication(app.get());
+        app->OnException = [this](QObject *, const std::exception &e) { errors << ExceptionMessage(e); };
+        app->MessageBoxAnswerer = [this](const TMessageRequest &r) {
+            messages << r.text;
+            return int(mrOk);
+        };
+        database = std::make_unique<TDatabase>();
+        database->DatabaseName = QStringLiteral("Data_Base");
+        database->SetHandle(db->Connection());
+        form = std::make_unique<TF_AfericaoTemperaturaVeicular>();
+        F_AfericaoTemperaturaVeicular = form.get();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        database.reset();
+        SetApplication(nullptr);
+    }
+
+    void showForm()
+    {
+        form->Show();
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+    // The company box's item of a company: its text carries the code as "(NN)",
+    // Oracle's "09" format with the sign position blank.
+    int itemDaEmpresa(int codigo) const
+    {
+        return form->cbEmpresas->findText(QStringLiteral("%1) ").arg(codigo, 2, 10, QLatin1Char('0')), Qt::MatchContains);
+    }
+    void escolheEmpresa(int codigo)
+    {
+        const int indice = itemDaEmpresa(codigo);
+        ASSERT_GE(indice, 0);
+        form->cbEmpresas->setCurrentIndex(indice);
+        emit form->cbEmpresas->activated(indice);
+    }
+    // A click on the item's circle (a click beyond its caption is not the item's).
+    void clicaModo(int item)
+    {
+        QRadioButton *b = form->rdgAfericoes->Buttons(item);
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+    }
+    // "&Localiza" pressed: its errors reach the application's handler.
+    void localiza()
+    {
+        app->Dispatch(form->B_Localiza, [this] { form->B_Localiza->Click(); });
+    }
+    int rows() const { return form->MainTable->Active() ? form->MainTable->RecordCount() : -1; }
+    static int count(const QString &sql) { return db->Scalar(sql).toInt(); }
+    static int todas(int empresa)
+    {
+        return count(QStringLiteral("select count(*) from veran_fro.equipamento_ctl_temperatura where codigo_empresa = %1")
+                         .arg(empresa));
+    }
+    static int ultimas(int empresa)
+    {
+        return count(QStringLiteral("select count(*) from veran_fro.equipamento_ctl_temperatura c"
+                                    " where codigo_empresa = %1 and id_equipamento_ctl_temperatura ="
+                                    " (select max(id_equipamento_ctl_temperatura) from veran_fro.equipamento_ctl_temperatura u"
+                                    "   where u.codigo_equipamento = c.codigo_equipamento)")
+                         .arg(empresa));
+    }
+    void typePlate(const QString &text)
+    {
+        form->edtPlaca->setFocus();
+        form->edtPlaca->selectAll();
+        QTest::keyClicks(form->edtPlaca, text);
+    }
+
+    static TestDatabase *db;
+    std::unique_ptr<TApplication> app;
+    std::unique_ptr<TDatabase> database;
+    std::unique_ptr<TF_AfericaoTemperaturaVeicular> form;
+    QStringList errors, messages;
+};
+
+TestDatabase *AfericaoListaTest::db = nullptr;
+
+TEST_F(AfericaoListaTest, FirstShowListsTheLatestPerEquipmentOfTheSessionCompany)
+{
+    showForm();
+    EXPECT_EQ(form->cbEmpresas->KeyValue().toInt(), 1);
+    EXPECT_EQ(form->EmpresaSelecionada(), 1);
+    EXPECT_EQ(form->rdgAfericoes->ItemIndex(), 1);
+    ASSERT_GT(ultimas(1), 0);
+    EXPECT_LT(ultimas(1), todas(1)); // the demo data gauges equipment more than once
+    EXPECT_EQ(rows(), ultimas(1));
+    // Newest first, and every row of the chosen company.
+    form->MainTable->First();
+    double anterior = 1e18;
+    for (; !form->MainTable->Eof(); form->MainTable->Next()) {
+        const double id = form->MainTable->FieldByName(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA"))->AsFloat();
+        EXPECT_LT(id, anterior);
+        anterior = id;
+        EXPECT_EQ(form->MainTable->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->AsInteger(), 1);
+    }
+    EXPECT_TRUE(form->B_Altera->isEnabled());
+    EXPECT_TRUE(form->B_Print->isEnabled());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(AfericaoListaTest, ChoosingAModeOrACompanyReruns)
+{
+    showForm();
+    // "Todas" searches at once, without "&Localiza".
+    clicaModo(0);
+    EXPECT_EQ(form->ModoSelecionado(), 0);
+    EXPECT_EQ(rows(), todas(1));
+
+    // Another company in the box is the selected one of the next search.
+    escolheEmpresa(2);
+    EXPECT_EQ(form->EmpresaSelecionada(), 2);
+    localiza();
+    EXPECT_EQ(rows(), todas(2));
+    clicaModo(1);
+    EXPECT_EQ(rows(), ultimas(2));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(AfericaoListaTest, CurrentCompanyNotAllowedLeavesTheBoxBlankOnTheFirstCompany)
+{
+    db->Exec(QStringLiteral("insert into veran.permissao_usuario_empresa(usuario, codigo_empresa) "
+                            "values (lower(session_user), 2), (lower(session_user), 3)"));
+    showForm();
+    EXPECT_EQ(form->cbEmpresas->currentIndex(), -1);
+    // First by display name: "(02) …" sorts before "(03) …".
+    EXPECT_EQ(form->EmpresaSelecionada(), 2);
+    EXPECT_EQ(rows(), ultimas(2));
+}
+
+TEST_F(AfericaoListaTest, PlateBoxFiltersAndChecksWhatWasTyped)
+{
+    const QString placa = db->Scalar(QStringLiteral(
+        "select e.numero_placa from veran_fro.equipamento_ctl_temperatura c join veran_fro.equipamento e"
+        " using (codigo_equipamento) where c.codigo_empresa = 1 group by e.numero_placa"
+        " order by count(*) desc, 1 limit 1"));
+    const int daPlaca = count(QStringLiteral("select count(*) from veran_fro.equipamento_ctl_temperatura c join "
+                                             "veran_fro.equipamento e using (codigo_equipamento) "
+                                             "where c.codigo_empresa = 1 and e.numero_placa = '%1'")
+                                  .arg(placa));
+    ASSERT_GT(daPlaca, 1);
+    showForm();
+    clicaModo(0);
+    const int antes = rows();
+
+    const struct {
+        QString typed;
+        bool found;
+        int expectedRows; // after "&Localiza"; -2: unchanged
+    } cases[] = {
+        {placa, true, daPlaca},
+        {QLatin1Char(' ') + placa, false, -2}, // compared exactly: not found, search stopped
+        {QStringLiteral("   "), false, -2},      // blanks: the exit check warns
+        {QStringLiteral("ZZZ-0000"), false, -2},
+    };
+    for (const auto &c : cases) {
+        localiza(); // back to the whole list from a clean box
+        form->edtPlaca->clear();
+        localiza();
+        ASSERT_EQ(rows(), antes);
+        messages.clear();
+        typePlate(c.typed);
+        localiza();
+        const std::string label = c.typed.toStdString();
+        if (c.found) {
+            EXPECT_TRUE(messages.isEmpty()) << label;
+            EXPECT_FALSE(form->lblPlaca->Caption().isEmpty()) << label;
+            EXPECT_EQ(rows(), c.expectedRows) << label;
+        } else {
+            EXPECT_EQ(messages, QStringList{QStringLiteral("Placa informada não encontrada! Por favor, verifique!")})
+                << label;
+            EXPECT_EQ(rows(), antes) << label;
+            EXPECT_EQ(QApplication::focusWidget(), form->edtPlaca) << label;
+        }
+    }
+    // An empty box shows every plate again.
+    form->edtPlaca->clear();
+    form->edtPlaca->setFocus();
+    localiza();
+    EXPECT_EQ(form->lblPlaca->Caption(), QStringLiteral("< Todas >"));
+    EXPECT_EQ(rows(), antes);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(AfericaoListaTest, BlanksOnlyAreNoPlateForTheSearch)
+{
+    showForm();
+    form->edtPlaca->setText(QStringLiteral("   ")); // set without leaving the box
+    form->B_Localiza->setFocus();
+    form->B_LocalizaClick(form->B_Localiza);
+    EXPECT_EQ(rows(), ultimas(1));
+}
+
+TEST_F(AfericaoListaTest, NewRecordTakesTheBoxCompanyAndTheLastSearchedRanges)
+{
+    showForm();
+    // Company 2 chosen in the box but not searched: its ranges are not loaded.
+    escolheEmpresa(2);
+    const int proximo = db->Scalar(QStringLiteral("select last_value + 1 from veran_fro.sq_equipamento_ctl_temperatura")).toInt();
+
+    form->MainTable->Insert();
+    auto campo = [this](const char *nome) { return form->MainTable->FieldByName(QLatin1String(nome)); };
+    EXPECT_GE(campo("ID_EQUIPAMENTO_CTL_TEMPERATURA")->AsInteger(), proximo);
+    EXPECT_EQ(campo("CODIGO_EMPRESA")->AsInteger(), 2);
+    EXPECT_EQ(campo("TIPO_EQUIPAMENTO")->AsInteger(), 1);
+    EXPECT_FALSE(campo("DATA_HORA_FINALIZACAO")->IsNull());
+    EXPECT_TRUE(campo("DATA_CONFERENCIA")->IsNull());
+    // Company 1's ranges (0..7, -18..-12, -25..-15), written the module's way.
+    EXPECT_EQ(campo("TEMPERATURA_RESFRIADO_FIM")->AsFloat(), 7);
+    EXPECT_EQ(campo("TEMPERATURA_CONGELADO_ME_INI")->AsFloat(), -25);
+    EXPECT_EQ(campo("DESCRICAO_TEMP_RESFRIADO")->AsString(), QStringLiteral("Temperatura esperada de 0 à 7 Cº"));
+    EXPECT_EQ(campo("DESCRICAO_TEMP_CONGELADO_MI")->AsString(),
+              QStringLiteral("Temperatura esperada de -18 à -12 Cº"));
+    EXPECT_EQ(campo("DESCRICAO_TEMP_CONGELADO_ME")->AsString(),
+              QStringLiteral("Temperatura esperada de -25 à -15 Cº"));
+    form->MainTable->Cancel();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(AfericaoListaTest, AZeroIntervalReachesTheErrorHandlerWithTheListClosed)
+{
+    db->Exec(QStringLiteral("update veran_ven.parametros set quantidade_dias_inspecao = 0 where codigo_empresa = 3"));
+    showForm();
+    escolheEmpresa(3);
+    localiza();
+    db->Exec(QStringLiteral("update veran_ven.parametros set quantidade_dias_inspecao = 30 where codigo_empresa = 3"));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("division by zero"))) << errors[0].toStdString();
+    EXPECT_FALSE(form->MainTable->Active());
+    EXPECT_FALSE(form->B_Altera->isEnabled());
+    EXPECT_FALSE(form->B_Print->isEnabled());
+}
+
+TEST_F(AfericaoListaTest, MissingSequenceStopsNewBeforeTheEntryForm)
+{
+    showForm();
+    db->Exec(QStringLiteral("alter sequence veran_fro.sq_equipamento_ctl_temperatura rename to sq_guardada"));
+    bool entryShown = false;
+    QTimer::singleShot(0, [&] {
+        if (F_AfericaoTemperaturaVeicularDetalhe->isVisible()) {
+            entryShown = true;
+            F_AfericaoTemperaturaVeicularDetalhe->SetModalResult(mrCancel);
+        }
+    });
+    app->Dispatch(form->B_Novo, [this] { form->B_Novo->Click(); });
+    db->Exec(QStringLiteral("alter sequence veran_fro.sq_guardada rename to sq_equipamento_ctl_temperatura"));
+    EXPECT_FALSE(entryShown);
+    EXPECT_EQ(errors, QStringList{QStringLiteral("Sequence VERAN_FRO.SQ_EQUIPAMENTO_CTL_TEMPERATURA não existe!")});
+}
+
+TEST_F(AfericaoListaTest, DoubleClickOnAnEmptyListDoesNothing)
+{
+    db->Exec(QStringLiteral("insert into veran_fis.empresa(codigo_empresa, razao_social) values (77, 'Vazia')"));
+    db->Exec(QStringLiteral("insert into veran_ven.parametros(codigo_empresa, quantidade_dias_inspecao) values (77, 10)"));
+    db->Exec(QStringLiteral("select veran.pkg_veran__set_empresa(77)"));
+    showForm();
+    ASSERT_EQ(form->EmpresaSelecionada(), 77);
+    EXPECT_EQ(rows(), 0);
+    bool entryShown = false;
+    QTimer::singleShot(0, [&] {
+        if (F_AfericaoTemperaturaVeicularDetalhe->isVisible()) {
+            entryShown = true;
+            F_AfericaoTemperaturaVeicularDetalhe->SetModalResult(mrCancel);
+        }
+    });
+    form->grdPrincipal->DblClick();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(entryShown);
+    EXPECT_FALSE(form->B_Altera->isEnabled());
+}
+
+} // namespace
