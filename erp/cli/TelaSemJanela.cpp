@@ -8,6 +8,7 @@
 #include "TEdit.h"
 #include "TcxRadioGroup.h"
 #include "U_AfericaoTemperaturaVeicular.h"
+#include "U_Datamodule_Library.h"
 
 #include <cstdint>
 
@@ -49,6 +50,8 @@ void TelaSemJanela::SelecionaEmpresa(double empresa)
     lista_->cbEmpresas->SetKeyValue(empresa);
     if (!lista_->cbEmpresas->KeyValue().isValid())
         throw Exception(QStringLiteral("Empresa %1 não encontrada ou não permitida a este usuário.").arg(empresa));
+    // The session works in that company, as the ERP's would (the sheet's logo is the session company's).
+    DataModule_Library->SetEmpresa(empresa);
 }
 
 void TelaSemJanela::Pesquisa(bool todas, const QString &placa)

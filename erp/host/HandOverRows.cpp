@@ -32,3 +32,16 @@ void WriteHandOverRows(PGconn *conn, const QStringList &lines)
             {("*BDE*" + name).toUtf8(), value.toUtf8(), QByteArray::number(++position)});
     }
 }
+
+void SetSessionCompany(PGconn *conn, const QString &company)
+{
+    const QByteArray value = company.toUtf8();
+    const char *values[] = {value.constData()};
+    PGresult *r = PQexecParams(conn, "select veran.pkg_veran__set_empresa($1::numeric)", 1, nullptr, values, nullptr,
+                               nullptr, 0);
+    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+    const std::string message = PQresultErrorMessage(r);
+    PQclear(r);
+    if (!ok)
+        throw std::runtime_error("falha ao escolher a empresa da sessão: " + message);
+}

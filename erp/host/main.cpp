@@ -101,6 +101,7 @@ int main(int argc, char **argv)
                                  QStringLiteral("USER NAME=") + QString::fromUtf8(PQuser(conn)),
                                  QStringLiteral("LANGUAGE=") + cli.value(language),
                                  QStringLiteral("DEFAULT COMPANY=") + cli.value(company)});
+        SetSessionCompany(conn, cli.value(company));
         ModuleLibrary library(cli.value(module));
         try {
             library.DBSync(0, reinterpret_cast<std::intptr_t>(conn), 0);

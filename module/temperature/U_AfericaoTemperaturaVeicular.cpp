@@ -150,7 +150,7 @@ TF_AfericaoTemperaturaVeicular::TF_AfericaoTemperaturaVeicular(QObject *owner)
     btnVeiculo->setFocusPolicy(Qt::NoFocus);
     btnVeiculo->OnClick = [this](QObject *s) { btnVeiculoClick(s); };
     lblPlaca->setObjectName(QStringLiteral("lblPlaca"));
-    lblPlaca->setGeometry(180, 44, 300, 21);
+    lblPlaca->setGeometry(200, 44, 300, 21);
     QFont negrito = lblPlaca->font();
     negrito.setBold(true);
     lblPlaca->setFont(negrito);
