@@ -216,6 +216,37 @@ SELECT pg_temp.expect_eq('zera_inconsistencia discards the session''s pending ro
 SELECT pg_temp.expect_eq('another session''s pending rows are left alone',
        (SELECT string_agg(descricao_erro, ',') FROM veran_fis.inconsistencia_pendente), 'de outra sessão');
 
+-- The online accounting check: what it notes survives the failure of its own
+-- statement (here a subtransaction that error_of rolls back), as Oracle's
+-- package state survives a failed statement.
+CREATE TEMP TABLE ctb_before AS SELECT count(*) AS n FROM veran_fis.inconsistencia_contabilizacao;
+SELECT pg_temp.expect('rejeita_contabilizacao raises an error naming CTB_ONLINE',
+       position('CTB_ONLINE' IN pg_temp.error_of($s$DO $b$ BEGIN
+           PERFORM veran_fis.pkg_inconsistencia_contabil__anota_inconsistencia(1, current_date, 20, 'NF-e', '000.000.020', 'conta 312 sem cadastro');
+           PERFORM veran_fis.pkg_inconsistencia_contabil__anota_inconsistencia(2, current_date, 21, 'CT-e', NULL, 'centro de custo inativo');
+           PERFORM veran_fis.pkg_inconsistencia_contabil__rejeita_contabilizacao('000.000.020');
+       END $b$$s$)) > 0);
+SELECT veran_fis.pkg_inconsistencia_contabil__grava_inconsistencia();
+SELECT pg_temp.expect_eq('notes of a failed statement are recorded by grava_inconsistencia, in order',
+       (SELECT string_agg(concat_ws('|', codigo_empresa, chave, especie, documento, descricao_erro), ',' ORDER BY id_inconsistencia)
+          FROM veran_fis.inconsistencia_contabilizacao WHERE chave IN (20, 21)),
+       '1|20|NF-e|000.000.020|conta 312 sem cadastro,2|21|CT-e|centro de custo inativo');
+SELECT pg_temp.expect('grava_inconsistencia frees the session''s pipe',
+       NOT EXISTS (SELECT 1 FROM dbms_pipe.db_pipes WHERE name = veran_fis.pkg_inconsistencia_contabil__canal()));
+SELECT pg_temp.error_of($s$DO $b$ BEGIN
+           PERFORM veran_fis.pkg_inconsistencia_contabil__anota_inconsistencia(1, current_date, 22, 'NF-e', '22', 'descartada');
+           PERFORM veran_fis.pkg_inconsistencia_contabil__rejeita_contabilizacao('22');
+       END $b$$s$);
+SELECT veran_fis.pkg_inconsistencia_contabil__zera_inconsistencia();
+SELECT veran_fis.pkg_inconsistencia_contabil__grava_inconsistencia();
+SELECT pg_temp.expect_eq('zera_inconsistencia discards the notes too',
+       ((SELECT count(*) FROM veran_fis.inconsistencia_contabilizacao) - (SELECT n FROM ctb_before))::text, '2');
+SELECT pg_temp.expect('anota_inconsistencia refuses an unknown company, a missing date or description',
+       pg_temp.error_of(statement) LIKE 'ORA-20901:%')
+  FROM (VALUES ($$SELECT veran_fis.pkg_inconsistencia_contabil__anota_inconsistencia(99, current_date, 1, 'x', 'x', 'x')$$),
+               ($$SELECT veran_fis.pkg_inconsistencia_contabil__anota_inconsistencia(1, NULL, 1, 'x', 'x', 'x')$$),
+               ($$SELECT veran_fis.pkg_inconsistencia_contabil__anota_inconsistencia(1, current_date, 1, 'x', 'x', '')$$)) AS c(statement);
+
 -- ---------------------------------------------------------------- role password
 
 SELECT veran.define_senha_papel('VERAN_USER', 'CHECKPASSWORD0123456789ABCDEF');
@@ -265,6 +296,8 @@ INSERT INTO grant_case VALUES
     ($$INSERT INTO veran.veran_session (name, c_value) VALUES ('*BDE*LANGUAGE', 'PT')$$, true),
     ('SELECT count(*) FROM veran_ven.parametros, veran_ven.parametro_equipamento, veran_ven.transportadora, veran_fro.proprietario', true),
     ('SELECT veran_fis.pkg_inconsistencia_contabil__grava_inconsistencia()', true),
+    ($$SELECT veran_fis.pkg_inconsistencia_contabil__anota_inconsistencia(1, current_date, 1, 'NF-e', '1', 'x')$$, true),
+    ('SELECT veran_fis.pkg_inconsistencia_contabil__zera_inconsistencia()', true),
     ('SELECT veran.pkg_veran__get_no_insert() + veran.permissao_empresa(1)', true),
     ('SELECT count(*) FROM veran.permissao_usuario', true),
     ('SELECT count(*) FROM veran.senha_papel', false),

@@ -170,12 +170,81 @@ $$;
 ALTER TABLE veran_fis.inconsistencia_pendente
     ALTER COLUMN sessao SET DEFAULT veran_fis.sessao_inconsistencia();
 
+-- The online accounting check keeps what it finds the way Oracle keeps package
+-- variables: per session, untouched by the failure of the statement that found
+-- it and by a rollback. A PostgreSQL raise undoes every write of its statement,
+-- so the findings wait on a private orafce pipe (shared memory, outside any
+-- transaction) named after the session, until grava_inconsistencia or
+-- zera_inconsistencia collects them.
+
+-- The session's pipe: backend pid and start time, so that a later session
+-- reusing the pid never reads it.
+CREATE FUNCTION veran_fis.pkg_inconsistencia_contabil__canal() RETURNS varchar
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+    SELECT format('veran_fis.ctb_online.%s.%s', a.pid, to_char(a.backend_start, 'YYYYMMDDHH24MISSUS'))
+      FROM pg_stat_activity a
+     WHERE a.pid = pg_backend_pid()
+$$;
+
+-- Notes one inconsistency found by the accounting check. Checked here, so that
+-- recording it later cannot fail.
+CREATE FUNCTION veran_fis.pkg_inconsistencia_contabil__anota_inconsistencia(
+    p_codigo_empresa numeric, p_data timestamp, p_chave numeric,
+    p_especie varchar, p_documento varchar, p_descricao_erro varchar) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    IF p_data IS NULL OR coalesce(p_descricao_erro, '') = ''
+       OR NOT EXISTS (SELECT 1 FROM veran_fis.empresa e WHERE e.codigo_empresa = p_codigo_empresa) THEN
+        RAISE EXCEPTION 'ORA-20901: inconsistência contábil sem empresa, data ou descrição';
+    END IF;
+    PERFORM dbms_pipe.pack_message(json_build_object(
+        'codigo_empresa', p_codigo_empresa, 'data', p_data, 'chave', p_chave,
+        'especie', left(p_especie, 30), 'documento', left(p_documento, 60),
+        'descricao_erro', left(p_descricao_erro, 4000))::text);
+    IF dbms_pipe.send_message(veran_fis.pkg_inconsistencia_contabil__canal(), 0) <> 0 THEN
+        RAISE EXCEPTION 'ORA-20902: sem espaço para anotar a inconsistência contábil';
+    END IF;
+END
+$$;
+
+-- The accounting check refuses the operation on a document. Its message names
+-- the check (CTB_ONLINE), which is how the module recognises it.
+CREATE FUNCTION veran_fis.pkg_inconsistencia_contabil__rejeita_contabilizacao(p_documento varchar) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+    RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = format(
+        'ORA-20900: CTB_ONLINE - contabilização online do documento %s rejeitada: há inconsistências contábeis.',
+        coalesce(p_documento, '(sem número)'));
+END
+$$;
+
+-- Moves what the session's pipe holds into inconsistencia_pendente, in the
+-- order it was noted, and frees the pipe.
+CREATE FUNCTION veran_fis.pkg_inconsistencia_contabil__recolhe_anotacoes() RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    canal varchar := veran_fis.pkg_inconsistencia_contabil__canal();
+    item json;
+BEGIN
+    WHILE dbms_pipe.receive_message(canal, 0) = 0 LOOP
+        item := dbms_pipe.unpack_message_text()::json;
+        INSERT INTO veran_fis.inconsistencia_pendente
+               (sessao, codigo_empresa, data, chave, especie, documento, descricao_erro)
+        VALUES (veran_fis.sessao_inconsistencia(), (item->>'codigo_empresa')::numeric,
+                (item->>'data')::timestamp, (item->>'chave')::numeric, item->>'especie',
+                item->>'documento', item->>'descricao_erro');
+    END LOOP;
+    PERFORM dbms_pipe.remove_pipe(canal);
+END
+$$;
+
 -- Records the session's pending inconsistencies; they are pending no more.
 CREATE FUNCTION veran_fis.pkg_inconsistencia_contabil__grava_inconsistencia() RETURNS void
 LANGUAGE plpgsql AS $$
 DECLARE
     session_key varchar := veran_fis.sessao_inconsistencia();
 BEGIN
+    PERFORM veran_fis.pkg_inconsistencia_contabil__recolhe_anotacoes();
     WITH moved AS (
         DELETE FROM veran_fis.inconsistencia_pendente p
          WHERE p.sessao = session_key
@@ -189,12 +258,13 @@ BEGIN
 END
 $$;
 
--- Discards the session's pending inconsistencies.
+-- Discards the session's pending inconsistencies, noted ones included.
 CREATE FUNCTION veran_fis.pkg_inconsistencia_contabil__zera_inconsistencia() RETURNS void
 LANGUAGE plpgsql AS $$
 DECLARE
     session_key varchar := veran_fis.sessao_inconsistencia();
 BEGIN
+    PERFORM veran_fis.pkg_inconsistencia_contabil__recolhe_anotacoes();
     DELETE FROM veran_fis.inconsistencia_pendente p WHERE p.sessao = session_key;
 END
 $$;

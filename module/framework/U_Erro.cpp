@@ -94,6 +94,8 @@ TF_Erro::TF_Erro(QObject *owner)
     SpeedButton1->SetCaption(QStringLiteral("&OK"));
     SpeedButton1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     SpeedButton1->setGeometry(390, 172, 65, 26);
+    SpeedButton1->setCursor(Qt::PointingHandCursor);
+    SpeedButton1->setFocusPolicy(Qt::NoFocus); // the memo alone takes the focus, so Enter closes
     SpeedButton1->OnClick = [this](QObject *s) { SpeedButton1Click(s); };
 
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -101,9 +103,10 @@ TF_Erro::TF_Erro(QObject *owner)
                                                    QStringLiteral("Copiar informações técnicas"));
     Copiarinformaestcnicas1->OnClick = [this](QObject *s) { Copiarinformaestcnicas1Click(s); };
     Fechar1 = PopupMenu1->AddItem(QStringLiteral("Fechar1"), QStringLiteral("Fechar"), QKeySequence(Qt::Key_Return));
+    Fechar1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     Fechar1->OnClick = [this](QObject *s) { SpeedButton1Click(s); };
     PopupMenu1->AttachTo(Memo1);
-    Memo1->setFocus();
+    setFocusProxy(Memo1);
 }
 
 QString TF_Erro::FalhaNaTraducao()
@@ -115,13 +118,16 @@ void TF_Erro::SpeedButton1Click(QObject *) { SetModalResult(mrOk); }
 
 void TF_Erro::Copiarinformaestcnicas1Click(QObject *)
 {
-    // The shown text is copied line by line, each line ending with a line break.
+    // The memo's text as a whole: each of its lines ends with a line break.
     QString mostrada;
     QStringList linhas = Memo1->toPlainText().split(QLatin1Char('\n'));
     if (!linhas.isEmpty() && linhas.last().isEmpty())
         linhas.removeLast();
-    for (const QString &linha : linhas)
+    for (QString &linha : linhas) {
+        if (linha.endsWith(QLatin1Char('\r')))
+            linha.chop(1);
         mostrada += linha + QStringLiteral("\r\n");
+    }
     const QStringList itens{QStringLiteral("****** Mensagem Exibida ******"), mostrada, QString(),
                             QStringLiteral("****** Mensagem Técnica ******"), sMensagemTecnica};
     QString texto;
@@ -134,7 +140,7 @@ void TF_Erro::executaBloco(const QString &bloco)
 {
     TQuery q;
     q.DatabaseName = QStringLiteral("Data_Base");
-    q.SQL().Add(bloco);
+    q.SQL().Add(bloco); // one line: the pieces run together
     q.ExecSQL();
 }
 
@@ -151,7 +157,7 @@ void TF_Erro::caminhoContabil()
 {
     executaBloco(QStringLiteral("BEGIN") + QStringLiteral("  VERAN_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;")
                  + QStringLiteral("END;"));
-    // The clean-up runs whatever happens while the list is shown.
+    // The clean-up runs whatever happens while the list is made or shown.
     std::exception_ptr falha;
     try {
         F_ProcessarContabilizacaoInconsistencia = new TF_ProcessarContabilizacaoInconsistencia(Application());
@@ -163,12 +169,23 @@ void TF_Erro::caminhoContabil()
     } catch (...) {
         falha = std::current_exception();
     }
-    delete F_ProcessarContabilizacaoInconsistencia;
+    TF_ProcessarContabilizacaoInconsistencia *lista = F_ProcessarContabilizacaoInconsistencia;
     F_ProcessarContabilizacaoInconsistencia = nullptr;
+    delete lista;
     executaBloco(QStringLiteral("BEGIN") + QStringLiteral("  VERAN_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;")
                  + QStringLiteral("  DELETE VERAN_FIS.INCONSISTENCIA_CONTABILIZACAO;") + QStringLiteral("END;"));
     if (falha)
         std::rethrow_exception(falha);
+}
+
+QString TF_Erro::traduz(const QString &mensagem)
+{
+    auto q = std::make_unique<TQuery>(this);
+    q->DatabaseName = QStringLiteral("Data_Base");
+    q->SQL().Add(QStringLiteral("select veran.pkg_erro.mensagem_erro(:1) mensagem from dual"));
+    q->ParamByName(QStringLiteral("1")).SetAsString(mensagem);
+    q->Open();
+    return q->FieldByName(QStringLiteral("mensagem"))->AsString();
 }
 
 void TF_Erro::caminhoComum(const QString &mensagem)
@@ -176,17 +193,17 @@ void TF_Erro::caminhoComum(const QString &mensagem)
     sMensagemTecnica = mensagem;
     QString texto;
     try {
-        auto q = std::make_unique<TQuery>(this);
-        q->DatabaseName = QStringLiteral("Data_Base");
-        q->SQL().Add(QStringLiteral("select veran.pkg_erro.mensagem_erro(:1) mensagem from dual"));
-        q->ParamByName(QStringLiteral("1")).SetAsString(mensagem);
-        q->Open();
-        texto = q->FieldByName(QStringLiteral("mensagem"))->AsString();
-    } catch (const std::exception &) {
-        // Without the database's words the user still sees what happened.
+        texto = traduz(mensagem);
+    } catch (...) {
+        // The database could not give its words (connection gone, function
+        // missing): the user still reads what happened, and nothing is retried.
         texto = mensagem + QStringLiteral("\n\n") + FalhaNaTraducao();
     }
     Memo1->setPlainText(texto);
+    // An error raised while the dialog is already up shows in it; a second
+    // modal loop inside the first could never be ended.
+    if (Modal())
+        return;
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     Memo1->setFocus();

@@ -31,13 +31,14 @@ public:
 
     const QString &MensagemTecnica() const { return sMensagemTecnica; }
 
-    // The text the user sees above the raw one when the database could not
-    // translate a message.
+    // The line shown under the raw message when the database could not
+    // translate it.
     static QString FalhaNaTraducao();
 
 private:
     void caminhoContabil();
     void caminhoComum(const QString &mensagem);
+    QString traduz(const QString &mensagem); // the database's words for a raw message
     void executaBloco(const QString &bloco);
 
     QString sMensagemTecnica;

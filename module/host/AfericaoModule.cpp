@@ -13,6 +13,7 @@
 #include "TApplication.h"
 #include "U_AfericaoTemperaturaVeicular.h"
 #include "U_Datamodule_Library.h"
+#include "U_Erro.h"
 
 #include <QApplication>
 #include <libpq-fe.h>
@@ -76,6 +77,7 @@ void Inicializa()
     F_PesquisaGlobal5 = new TF_PesquisaGlobal5(Application());
     F_PesquisaGlobal2 = new TF_PesquisaGlobal2(Application());
     F_PesquisaGlobal = new TF_PesquisaGlobal(Application());
+    F_Erro = new TF_Erro(Application());
     DataModule_Library = new TDataModule_Library(Application());
     FormatSettings().ShortDateFormat = QStringLiteral("dd/mm/yyyy");
     estado = Estado::Carregado;
@@ -100,6 +102,13 @@ void DBSync(std::intptr_t handle)
         throw Exception(QStringLiteral("DBSync: o host não entregou uma conexão"));
 
     Application()->Handle();
+    // Every exception escaping a handler of the module's windows reaches the error dialog.
+    Application()->OnException = [](QObject *sender, const std::exception &e) {
+        if (F_Erro)
+            F_Erro->Translate(sender, e);
+        else
+            Application()->ShowException(e);
+    };
     TDatabase *Database1 = DataModule_Library->Database1;
     Database1->CloseDataSets();
     Database1->Close();
@@ -131,6 +140,7 @@ void LibExit()
     libera(F_PesquisaGlobal5);
     libera(F_PesquisaGlobal2);
     libera(F_PesquisaGlobal);
+    libera(F_Erro);
     libera(DataModule_Library);
     GridSuite::dxFinalize();
     estado = Estado::Finalizado;

@@ -15,6 +15,8 @@
 #include "U_MapeamentoDadosPlugBoleto.h"
 #include "TMapeamento.h"
 #include "U_Datamodule_Library.h"
+#include "U_Erro.h"
+#include "QuandoModal.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -66,6 +68,8 @@ TEST_F(ModuleLifecycleTest, StartUpCreatesTheModuleWideObjects)
     ASSERT_NE(F_PesquisaGlobal5, nullptr);
     ASSERT_NE(F_PesquisaGlobal2, nullptr);
     ASSERT_NE(F_PesquisaGlobal, nullptr);
+    ASSERT_NE(F_Erro, nullptr);
+    EXPECT_FALSE(Application()->OnException) << "the error dialog is installed by DBSync";
     EXPECT_TRUE(GridSuite::Initialized());
     EXPECT_EQ(FormatSettings().ShortDateFormat, QStringLiteral("dd/mm/yyyy"));
     EXPECT_FALSE(database()->Connected());
@@ -147,16 +151,39 @@ TEST_F(ModuleLifecycleTest, LibExitFreesTheObjectsButNeverTheHostsConnection)
     watch(F_PesquisaGlobal5, "F_PesquisaGlobal5", &F_PesquisaGlobal5);
     watch(F_PesquisaGlobal2, "F_PesquisaGlobal2", &F_PesquisaGlobal2);
     watch(F_PesquisaGlobal, "F_PesquisaGlobal", &F_PesquisaGlobal);
+    watch(F_Erro, "F_Erro", &F_Erro);
     watch(DataModule_Library, "DataModule_Library", &DataModule_Library);
     AfericaoModule::LibExit();
     EXPECT_EQ(order, (QStringList{QStringLiteral("F_PesquisaGlobal5"), QStringLiteral("F_PesquisaGlobal2"),
-                                  QStringLiteral("F_PesquisaGlobal"), QStringLiteral("DataModule_Library")}));
+                                  QStringLiteral("F_PesquisaGlobal"), QStringLiteral("F_Erro"),
+                                  QStringLiteral("DataModule_Library")}));
+    EXPECT_EQ(F_Erro, nullptr);
     EXPECT_EQ(DataModule_Library, nullptr);
     EXPECT_FALSE(GridSuite::Initialized());
     EXPECT_EQ(AfericaoModule::EstadoAtual(), AfericaoModule::Estado::Finalizado);
     EXPECT_EQ(PQstatus(db->Connection()), CONNECTION_OK);
     EXPECT_EQ(db->Scalar(QStringLiteral("select 1")), QStringLiteral("1"));
     EXPECT_THROW(dbSync(), Exception); // nothing may be called after LibExit
+}
+
+TEST_F(ModuleLifecycleTest, ErrorsGoToAPlainBoxBeforeDBSyncAndToTheErrorDialogAfter)
+{
+    Application()->HandleException(nullptr, Exception(QStringLiteral("antes do DBSync")));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("antes do DBSync")});
+
+    dbSync();
+    QString memo;
+    {
+        QuandoModal fecha([] { return F_Erro->isVisible(); }, [&] {
+            memo = F_Erro->Memo1->toPlainText();
+            F_Erro->SpeedButton1->Click();
+        });
+        // In the database's words, through the adopted connection.
+        Application()->HandleException(nullptr, Exception(QStringLiteral("ERROR:  division by zero")));
+    }
+    EXPECT_EQ(memo, QStringLiteral("Divisão por zero."));
+    EXPECT_EQ(F_Erro->MensagemTecnica(), QStringLiteral("ERROR:  division by zero"));
+    EXPECT_EQ(messages.size(), 1) << "no plain box once the dialog is installed";
 }
 
 // A screen that counts how often it was shown; a modal display ends at once.
