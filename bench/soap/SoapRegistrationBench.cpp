@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 
 namespace {
@@ -40,12 +41,16 @@ BENCHMARK(BM_Register)->UseManualTime()->Unit(benchmark::kMicrosecond);
 // timed once before the repeated runs and printed beside them.
 int main(int argc, char **argv)
 {
+    // Wall and processor time: on a busy machine the wall time mostly measures the others.
     const auto start = std::chrono::steady_clock::now();
+    const std::clock_t cpuStart = std::clock();
     RegisterSoapBindings();
+    const std::clock_t cpuStop = std::clock();
     const auto stop = std::chrono::steady_clock::now();
     UnregisterSoapBindings();
-    std::printf("First registration in this process: %.1f us\n",
-                std::chrono::duration<double, std::micro>(stop - start).count());
+    std::printf("First registration in this process: %.1f us wall, %.1f us CPU\n",
+                std::chrono::duration<double, std::micro>(stop - start).count(),
+                1e6 * double(cpuStop - cpuStart) / CLOCKS_PER_SEC);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

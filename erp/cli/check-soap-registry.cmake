@@ -1,7 +1,7 @@
 cmake_minimum_required(VERSION 3.25)
 
 # Runs `afericao-cli soap-registry` and checks its listing against what the
-# service descriptions fix: how many registrations of each kind the ten
+# service descriptions fix: how many registrations of each kind the fourteen
 # interfaces make, and a few lines field by field. Run by ctest with
 # AFERICAO_SOAP_RAVEX_HOST set, so the namespace setting is checked too.
 #   cmake -DCLI=<path to afericao-cli> -P check-soap-registry.cmake
@@ -15,16 +15,22 @@ endif()
 string(REPLACE "\n" ";" lines "${listing}")
 list(FILTER lines EXCLUDE REGEX "^$")
 
-# Interfaces: 3 fleet-monitoring ports + 7 small services; 5 of them document/literal;
-# operation data only for WSTransacional.execute (its method, arg0 and the result
-# element). Classes: 31 fleet-monitoring classes + 4 element classes, CepStruct,
-# NFeStruct, requestTO, fieldTO. XSInfo: 13 + 3 fleet arrays, CepStructArray,
-# NFeStructArray, responseTO and the two invoice result types. Item names: 6 fleet
-# members and requestTO.fields.
+# Interfaces: the four cargo-management contracts (document/literal), 3 fleet-monitoring
+# ports + 7 small services (5 of them document/literal).
+# Operation data: every cargo-management operation (101 + 42 + 34 + 11) and
+# WSTransacional.execute. Parameter data: the registered parameters and the result
+# element of each of those operations (187 + 110 + 82 + 28, and 2).
+# Classes: each cargo-management unit registers the data-contract types it uses, each
+# with its element class (2 x (234 + 119 + 87 + 47)); then 31 fleet-monitoring classes
+# + 4 element classes, CepStruct, NFeStruct, requestTO, fieldTO.
+# XSInfo: cargo arrays and enumerations (89 + 91, 49 + 62, 30 + 50, 17 + 32); 13 + 3
+# fleet arrays, CepStructArray, NFeStructArray, responseTO, the two invoice result types.
+# Item names: the array members of the registered cargo classes (55 + 26 + 8 + 9),
+# 6 fleet members and requestTO.fields.
 set(expected
-  RegisterInterface=10 RegisterDefaultSOAPAction=10 RegisterInvokeOptions=5
-  RegisterMethodInfo=1 RegisterParamInfo=2
-  RegisterXSClass=39 RegisterXSInfo=21 RegisterExternalPropName=7)
+  RegisterInterface=14 RegisterDefaultSOAPAction=14 RegisterInvokeOptions=9
+  RegisterMethodInfo=189 RegisterParamInfo=409
+  RegisterXSClass=1013 RegisterXSInfo=441 RegisterExternalPropName=105)
 set(total 0)
 foreach(pair IN LISTS expected)
   string(REPLACE "=" ";" pair "${pair}")
@@ -44,7 +50,22 @@ if(NOT n EQUAL total)
 endif()
 
 set(ns "http://ravex.example/sivirafull/Service.asmx")
+set(tns "http://tempuri.org/")
+set(dc "http://schemas.datacontract.org/2004/07/")
 set(required_lines
+  "RegisterInterface\tICargas\t${tns}\tutf-8\t\t"
+  "RegisterDefaultSOAPAction\tICargas\t${tns}ICargas/%operationName%"
+  "RegisterInvokeOptions\tIMDFe\tioDocument"
+  "RegisterMethodInfo\tICargas\tAdicionarCarga\t\t[ReturnName=\"AdicionarCargaResult\"]\t5"
+  "RegisterParamInfo\tICargas\tAdicionarCarga\tcargaIntegracao\t\t[Namespace=\"${dc}Dominio.ObjetosDeValor.WebService.Carga\"]\t4"
+  "RegisterParamInfo\tICargas\tAdicionarCarga\tAdicionarCargaResult\t\t[Namespace=\"${dc}DUV.WebService\"]\t5"
+  "RegisterParamInfo\tICargas\tAtualizarPLPeObejtoPostalCorreios\tpostagensCorreios\t\t[Namespace=\"${dc}Dominio.ObjetosDeValor.WebService.Carga\", ArrayItemName=\"PostagemCorreios\"]\t4"
+  "RegisterParamInfo\tICTe\tBuscarCTes\ttipoDocumentoRetorno\t\t[Namespace=\"${dc}Dominio.ObjetosDeValor.Vuridadava.Enumeradores\"]\t0"
+  "RegisterParamInfo\tINFe\tEnviarArquivoXMLNFe\tarquivo\t\t[Namespace=\"http://schemas.microsoft.com/Message\"]\t0"
+  "RegisterXSClass\tProtocolos3\t${dc}Dominio.ObjetosDeValor.WebService.Carga\tProtocolos3\tProtocolos\tfalse\tocDefault"
+  "RegisterExternalPropName\tPaginacaoOfProtocolosVQbIXuKl\tItens\t[ArrayItemName=\"Protocolos\"]"
+  "RegisterXSInfo\tTipoContaBanco\t${dc}Dominio.ObjetosDeValor.Vuridadava.Enumeradores\tTipoContaBanco\t"
+  "RegisterXSInfo\tArrayOfint\thttp://schemas.microsoft.com/2003/10/Serialization/Arrays\tArrayOfint\t"
   "RegisterInterface\tSiviraFullWebServiceSoap\t${ns}\tutf-8\t\t"
   "RegisterDefaultSOAPAction\tSiviraFullWebServiceSoap\t${ns}/%operationName%"
   "RegisterDefaultSOAPAction\tSiviraFullWebServiceHttpPost\t"

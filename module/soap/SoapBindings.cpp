@@ -6,7 +6,11 @@
 #include "TInvokableClassRegistry.h"
 #include "TRemotableClassRegistry.h"
 #include "VisiLog_Rotas_PRO_WS.h"
+#include "WSCTe.h"
+#include "WSCargas.h"
 #include "WSIntegracaoRavex.h"
+#include "WSMDFe.h"
+#include "WSNFe.h"
 #include "WSIntegracaoSafeTrace.h"
 #include "WS_CEP.h"
 #include "WS_MDE.h"
@@ -22,8 +26,14 @@ void clearRegistries()
     RemClassRegistry().Clear();
 }
 
+// The cargo-management units each register the shared data-contract types they use;
+// a type two of them use is registered again with the same data, which the registry keeps once.
 void registerUnits(const TSoapSettings &settings)
 {
+    WSCargas::Register(settings);
+    WSCTe::Register(settings);
+    WSNFe::Register(settings);
+    WSMDFe::Register(settings);
     WSIntegracaoRavex::Register(settings);
     WS_CEP::Register(settings);
     WS_MDE::Register(settings);

@@ -17,6 +17,8 @@ TSoapRegistrationObserver SetSoapRegistrationObserver(TSoapRegistrationObserver 
     return previous;
 }
 
+bool SoapRegistrationObserved() { return bool(observer()); }
+
 void NotifySoapRegistration(const QString &operation, const QStringList &arguments)
 {
     if (observer())

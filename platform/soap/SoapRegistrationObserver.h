@@ -18,4 +18,6 @@ using TSoapRegistrationObserver = std::function<void(const TSoapRegistration &)>
 // Installs the observer (an empty one switches reporting off); returns the previous one.
 TSoapRegistrationObserver SetSoapRegistrationObserver(TSoapRegistrationObserver observer);
 
+// Whether an observer listens: registries format the arguments only then.
+bool SoapRegistrationObserved();
 void NotifySoapRegistration(const QString &operation, const QStringList &arguments);

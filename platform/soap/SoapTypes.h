@@ -14,6 +14,7 @@ class TRemotable;
 class TDynArrayBase;
 class TXMLDocument;
 class TSoapValue;
+struct TSoapXmlNode;
 
 // An XML document held by counted reference (the schema part of a dataset result).
 using IXMLDocument = std::shared_ptr<TXMLDocument>;
@@ -60,6 +61,7 @@ struct TPropInfo {
     TMemberFlags Flags;
     bool (*IsStored)(const TRemotable &); // the presence flag; null for required members
     TSoapValue (*Get)(const TRemotable &);
+    void (*Read)(TRemotable &, const TSoapXmlNode &) = nullptr; // stores the element's value through the setter
 };
 
 struct TRemotableClassInfo : TSoapTypeInfo {

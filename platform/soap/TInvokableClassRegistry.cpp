@@ -33,17 +33,10 @@ const TParamRegistration *TMethodRegistration::Param(const QString &name) const
     return nullptr;
 }
 
-QString TMethodRegistration::ReturnName() const
-{
-    return SoapAttributes::Value(Attributes, QStringLiteral("ReturnName"));
-}
-
 const TMethodRegistration *TInterfaceRegistration::Method(const QString &name) const
 {
-    for (const TMethodRegistration &m : Methods)
-        if (m.Name == name)
-            return &m;
-    return nullptr;
+    const qsizetype at = Registered.value(name, -1);
+    return at < 0 ? nullptr : &Methods.at(at);
 }
 
 void TInvokableClassRegistry::RegisterInterface(const TIntfInfo &intf, const QString &ns,
@@ -62,32 +55,37 @@ void TInvokableClassRegistry::RegisterInterface(const TIntfInfo &intf, const QSt
         entry->WSDLEncoding = wsdlEncoding;
         entry->Documentation = documentation;
         entry->ExternalName = externalName;
+        for (const TMethodInfo &m : intf.Methods)
+            entry->Declared.insert(QString::fromUtf8(m.Name), &m);
         byInfo_.insert(&intf, entry.get());
         entries_.push_back(std::move(entry));
     }
-    NotifySoapRegistration(QStringLiteral("RegisterInterface"),
-                           {nameOf(intf), ns, wsdlEncoding, documentation, externalName});
+    if (SoapRegistrationObserved())
+        NotifySoapRegistration(QStringLiteral("RegisterInterface"),
+                               {nameOf(intf), ns, wsdlEncoding, documentation, externalName});
 }
 
 void TInvokableClassRegistry::RegisterDefaultSOAPAction(const TIntfInfo &intf, const QString &actionPattern)
 {
     TInterfaceRegistration &entry = registered(intf);
     keep(entry.HasSOAPAction, entry.SOAPActionPattern, actionPattern, intf, QStringLiteral("SOAP action"));
-    NotifySoapRegistration(QStringLiteral("RegisterDefaultSOAPAction"), {nameOf(intf), actionPattern});
+    if (SoapRegistrationObserved())
+        NotifySoapRegistration(QStringLiteral("RegisterDefaultSOAPAction"), {nameOf(intf), actionPattern});
 }
 
 void TInvokableClassRegistry::RegisterInvokeOptions(const TIntfInfo &intf, TInvokeOptions options)
 {
     TInterfaceRegistration &entry = registered(intf);
     entry.Options |= options;
-    NotifySoapRegistration(QStringLiteral("RegisterInvokeOptions"), {nameOf(intf), InvokeOptionsText(options)});
+    if (SoapRegistrationObserved())
+        NotifySoapRegistration(QStringLiteral("RegisterInvokeOptions"), {nameOf(intf), InvokeOptionsText(options)});
 }
 
 void TInvokableClassRegistry::RegisterMethodInfo(const TIntfInfo &intf, const QString &methodName,
                                                  const QString &externalName,
                                                  const QString &attributes, TMemberFlags flags)
 {
-    SoapAttributes::Parse(attributes); // rejects a malformed string before anything is kept
+    const QString returnName = SoapAttributes::Value(attributes, QStringLiteral("ReturnName")); // rejects a malformed string
     TMethodRegistration &m = method(registered(intf), methodName);
     if (m.HasMethodInfo
         && (m.ExternalName != externalName || m.Attributes != attributes || m.Flags != flags))
@@ -96,8 +94,10 @@ void TInvokableClassRegistry::RegisterMethodInfo(const TIntfInfo &intf, const QS
     m.ExternalName = externalName;
     m.Attributes = attributes;
     m.Flags = flags;
-    NotifySoapRegistration(QStringLiteral("RegisterMethodInfo"),
-                           {nameOf(intf), methodName, externalName, attributes, QString::number(flags)});
+    m.ReturnElement = returnName;
+    if (SoapRegistrationObserved())
+        NotifySoapRegistration(QStringLiteral("RegisterMethodInfo"),
+                               {nameOf(intf), methodName, externalName, attributes, QString::number(flags)});
 }
 
 void TInvokableClassRegistry::RegisterParamInfo(const TIntfInfo &intf, const QString &methodName,
@@ -105,8 +105,9 @@ void TInvokableClassRegistry::RegisterParamInfo(const TIntfInfo &intf, const QSt
                                                 const QString &attributes, TMemberFlags flags)
 {
     SoapAttributes::Parse(attributes);
-    TMethodRegistration &m = method(registered(intf), methodName);
-    const TMethodInfo *info = FindMethod(intf, methodName);
+    TInterfaceRegistration &entry = registered(intf);
+    TMethodRegistration &m = method(entry, methodName);
+    const TMethodInfo *info = entry.Declared.value(methodName);
     bool known = param == m.ReturnName() || param == methodName + QStringLiteral("Result");
     for (const TParamInfo &p : info->Params)
         known = known || param == QLatin1String(p.Name);
@@ -121,8 +122,9 @@ void TInvokableClassRegistry::RegisterParamInfo(const TIntfInfo &intf, const QSt
     } else {
         m.Params.append(given);
     }
-    NotifySoapRegistration(QStringLiteral("RegisterParamInfo"),
-                           {nameOf(intf), methodName, param, externalName, attributes, QString::number(flags)});
+    if (SoapRegistrationObserved())
+        NotifySoapRegistration(QStringLiteral("RegisterParamInfo"),
+                               {nameOf(intf), methodName, param, externalName, attributes, QString::number(flags)});
 }
 
 const TInterfaceRegistration *TInvokableClassRegistry::Find(const TIntfInfo &intf) const
@@ -174,14 +176,15 @@ TInterfaceRegistration &TInvokableClassRegistry::registered(const TIntfInfo &int
 
 TMethodRegistration &TInvokableClassRegistry::method(TInterfaceRegistration &entry, const QString &name)
 {
-    if (!FindMethod(*entry.Info, name))
+    if (!entry.Declared.contains(name))
         throw ESOAPRegistryError(
             QStringLiteral("A interface %1 não tem a operação %2").arg(nameOf(*entry.Info), name));
-    for (TMethodRegistration &m : entry.Methods)
-        if (m.Name == name)
-            return m;
+    const qsizetype at = entry.Registered.value(name, -1);
+    if (at >= 0)
+        return entry.Methods[at];
     TMethodRegistration added;
     added.Name = name;
+    entry.Registered.insert(name, entry.Methods.size());
     entry.Methods.append(added);
     return entry.Methods.last();
 }

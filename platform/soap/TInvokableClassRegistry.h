@@ -29,7 +29,9 @@ struct TMethodRegistration {
     QList<TParamRegistration> Params; // registration order
 
     const TParamRegistration *Param(const QString &name) const;
-    QString ReturnName() const; // from the attribute string; empty when none is registered
+    const QString &ReturnName() const { return ReturnElement; } // empty when none is registered
+
+    QString ReturnElement; // ReturnName of the attribute string, kept when the method info is registered
 };
 
 struct TInterfaceRegistration {
@@ -45,6 +47,10 @@ struct TInterfaceRegistration {
 
     const TMethodRegistration *Method(const QString &name) const;
     bool IsDocument() const { return Options & ioDocument; }
+
+    // Look-ups by operation name, so a contract with a hundred operations registers in linear time.
+    QHash<QString, const TMethodInfo *> Declared; // the interface's operations
+    QHash<QString, qsizetype> Registered;         // position in Methods
 };
 
 // The invokable-interface registry: keeps exactly the data each call gives and

@@ -38,7 +38,8 @@ void TRemotableClassRegistry::RegisterXSClass(const TRemotableClassInfo &cls, co
     entry.IsScalar = isScalar;
     entry.MultiRef = multiRef;
     add(std::move(entry), "RegisterXSClass");
-    NotifySoapRegistration(QStringLiteral("RegisterXSClass"),
+    if (SoapRegistrationObserved())
+        NotifySoapRegistration(QStringLiteral("RegisterXSClass"),
                            {nameOf(cls), ns, name, externalName,
                             isScalar ? QStringLiteral("true") : QStringLiteral("false"),
                             MultiReferenceText(multiRef)});
@@ -56,7 +57,8 @@ void TRemotableClassRegistry::RegisterXSInfo(const TSoapTypeInfo &type, const QS
     entry.Name = name;
     entry.ExternalName = externalName;
     add(std::move(entry), "RegisterXSInfo");
-    NotifySoapRegistration(QStringLiteral("RegisterXSInfo"), {nameOf(type), ns, name, externalName});
+    if (SoapRegistrationObserved())
+        NotifySoapRegistration(QStringLiteral("RegisterXSInfo"), {nameOf(type), ns, name, externalName});
 }
 
 void TRemotableClassRegistry::RegisterExternalPropName(const TRemotableClassInfo &cls,
@@ -82,7 +84,8 @@ void TRemotableClassRegistry::RegisterExternalPropName(const TRemotableClassInfo
     }
     if (!found)
         entry->PropNames.append({member, externalName});
-    NotifySoapRegistration(QStringLiteral("RegisterExternalPropName"), {nameOf(cls), member, externalName});
+    if (SoapRegistrationObserved())
+        NotifySoapRegistration(QStringLiteral("RegisterExternalPropName"), {nameOf(cls), member, externalName});
 }
 
 const TXSTypeRegistration *TRemotableClassRegistry::Find(const TSoapTypeInfo &type) const

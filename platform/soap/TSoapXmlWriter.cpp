@@ -38,6 +38,23 @@ QPair<QString, QString> variantXS(const QVariant &value)
     }
 }
 
+// A byte array (a stream) travels as one base64Binary text, not as items.
+bool isByteArray(const TDynArrayBase &array)
+{
+    const TSoapTypeInfo *item = array.ArrayInfo().ItemType;
+    return item->Kind == TSoapTypeKind::Scalar
+        && static_cast<const TScalarTypeInfo *>(item)->Scalar == TXSScalar::UnsignedByte;
+}
+
+QString base64Of(const TDynArrayBase &array)
+{
+    QByteArray bytes;
+    bytes.reserve(array.Count());
+    for (int i = 0; i < array.Count(); ++i)
+        bytes.append(char(array.Item(i).text().toUInt()));
+    return QString::fromLatin1(bytes.toBase64());
+}
+
 } // namespace
 
 TSoapXmlWriter::TSoapXmlWriter(QXmlStreamWriter &xml, const TInvokableClassRegistry &interfaces,
@@ -171,6 +188,12 @@ void TSoapXmlWriter::writeArray(const QString &ns, const QString &name, TMemberF
                                 const TDynArrayBase &array, const QString &itemNs, const QString &itemName)
 {
     const TArrayTypeInfo &type = array.ArrayInfo();
+    if (isByteArray(array)) {
+        startElement(ns, name);
+        xml_.writeCharacters(base64Of(array));
+        xml_.writeEndElement();
+        return;
+    }
     const QString item = itemName.isEmpty() ? xmlName(*type.ItemType) : itemName;
     if (flags & IS_UNBD) {
         for (int i = 0; i < array.Count(); ++i)
@@ -219,9 +242,15 @@ void TSoapXmlWriter::writeDocumentRequest(const TInterfaceRegistration &entry, c
         const TParamRegistration *reg = registered ? registered->Param(name) : nullptr;
         const TMemberFlags flags = reg ? reg->Flags : 0;
         const QString attributes = reg ? reg->Attributes : QString();
-        const QString ns = (flags & IS_UNQL) ? QString() : entry.Namespace;
         const QString contentNs = SoapAttributes::Value(attributes, QStringLiteral("Namespace"));
         const TSoapValue &value = arguments.at(argument++);
+        // Simple content (an enumeration value, a stream) has nothing inside to qualify:
+        // the parameter's element itself takes the registered namespace.
+        const bool simple = value.kind() == TSoapValue::Kind::Text
+            || (value.kind() == TSoapValue::Kind::Array && isByteArray(*value.array()));
+        QString ns = (flags & IS_UNQL) ? QString() : entry.Namespace;
+        if (simple && !contentNs.isEmpty())
+            ns = contentNs;
         if (value.kind() == TSoapValue::Kind::Array)
             writeArray(ns, name, flags, *value.array(), contentNs,
                        SoapAttributes::Value(attributes, QStringLiteral("ArrayItemName")));

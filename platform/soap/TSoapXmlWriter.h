@@ -13,7 +13,9 @@
 // optional members only when present (an empty string or array still counts),
 // nil for nillable members without a value, arrays in a wrapper named after the
 // member or, when unbounded, as repeated siblings, unqualified members without
-// namespace, enumeration values by their identifier.
+// namespace, enumeration values by their identifier, byte arrays as base64 text.
+// A request parameter's registered Namespace qualifies its content; simple content
+// (an enumeration value, a stream) has none, so its element takes the namespace.
 //
 // The writer never declares a default namespace, so an element written without a
 // prefix is in no namespace; the caller must not declare one around it either.

@@ -158,7 +158,7 @@ TEST_F(Ownership, EveryRegisteredClassIsCreatedAndFreedEmpty)
         ++classes;
     }
     UnregisterSoapBindings();
-    EXPECT_EQ(classes, 39);
+    EXPECT_EQ(classes, 39 + 2 * 295); // with the whole cargo-management data contract
     EXPECT_TRUE(freed.empty());
 }
 

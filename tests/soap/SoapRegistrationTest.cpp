@@ -1,6 +1,7 @@
-// Registration at load: what the ten interfaces of the fleet-monitoring and small
+// Registration at load: what the interfaces of the fleet-monitoring and small
 // services register, in which order, once per load, and that unloading leaves
-// the registries empty for the next load.
+// the registries empty for the next load. The cargo-management contracts, which
+// register before them, have their own tests (SoapCargoContractTest.cpp).
 
 #include "ESOAPError.h"
 #include "QtPrinters.h"
@@ -56,13 +57,13 @@ private:
 
 const QString kRavexNs = QStringLiteral("http://tempuri.org/sivirafull/Service.asmx");
 
-TEST_F(Load, RegistersTheTenInterfacesInUnitOrder)
+TEST_F(Load, RegistersTheFourteenInterfacesInUnitOrder)
 {
     RegisterSoapBindings();
     QStringList names;
     for (const TInterfaceRegistration *entry : InvRegistry().Interfaces())
         names << QString::fromUtf8(entry->Info->Name);
-    EXPECT_EQ(names, (QStringList{"SiviraFullWebServiceSoap", "SiviraFullWebServiceHttpGet",
+    EXPECT_EQ(names, (QStringList{"ICargas", "ICTe", "INFe", "IMDFe", "SiviraFullWebServiceSoap", "SiviraFullWebServiceHttpGet",
                                   "SiviraFullWebServiceHttpPost", "IXWQCep", "IXWQ", "WSTransacional",
                                   "InvoiceCareServicesSoap", "LeitorCarnesWS", "ATMWebSvrPortType",
                                   "VisiLog_Rotas_PRO_WSSoap"}));
@@ -153,14 +154,24 @@ TEST_F(Load, PamCardRegistersInTheConventionOrder)
               }));
 }
 
+// The ten interfaces here register each of their types once. The cargo-management
+// units register 2 x (234 + 119 + 87 + 47) classes, 420 arrays and enumerations and
+// 98 item names, where a data-contract type used by several units comes again: the
+// registry keeps one entry per type (2 x 295 classes, 109 arrays, 105 enumerations).
 TEST_F(Load, RegistersEveryTypeOnce)
 {
     RegisterSoapBindings();
-    EXPECT_EQ(logOf("RegisterXSClass").size(), 39);  // 31 + 4 element classes; CepStruct, NFeStruct, requestTO, fieldTO
-    EXPECT_EQ(logOf("RegisterXSInfo").size(), 21);   // 13 + 3 fleet arrays; 2 small-service arrays, responseTO, 2 results
-    EXPECT_EQ(logOf("RegisterExternalPropName").size(), 7);
-    EXPECT_EQ(RemClassRegistry().Types().size(), 39 + 21);
-    EXPECT_EQ(log.size(), 95);
+    const auto cargoLines = [this](const QString &operation) {
+        return logOf(operation).filter(QRegularExpression(QStringLiteral("schemas\\.(datacontract\\.org|microsoft\\.com)")))
+            .size();
+    };
+    EXPECT_EQ(logOf("RegisterXSClass").size() - cargoLines("RegisterXSClass"), 39);  // 31 + 4 element classes; CepStruct, NFeStruct, requestTO, fieldTO
+    EXPECT_EQ(logOf("RegisterXSInfo").size() - cargoLines("RegisterXSInfo"), 21);   // 13 + 3 fleet arrays; 2 small-service arrays, responseTO, 2 results
+    EXPECT_EQ(logOf("RegisterXSClass").size(), 39 + 2 * (234 + 119 + 87 + 47));
+    EXPECT_EQ(logOf("RegisterXSInfo").size(), 21 + 89 + 91 + 49 + 62 + 30 + 50 + 17 + 32);
+    EXPECT_EQ(logOf("RegisterExternalPropName").size(), 7 + 98);
+    EXPECT_EQ(RemClassRegistry().Types().size(), 39 + 21 + 2 * 295 + 109 + 105);
+    EXPECT_EQ(log.size(), 95 + 2099);
 }
 
 TEST_F(Load, FleetMonitoringElementClassesAndSecondBindings)
@@ -236,7 +247,7 @@ TEST_F(Load, RegistersOncePerLoadAndUnloadLeavesNothingBehind)
     log.clear();
     RegisterSoapBindings(); // load again
     EXPECT_EQ(log, firstLoad);
-    EXPECT_EQ(InvRegistry().Interfaces().size(), 10);
+    EXPECT_EQ(InvRegistry().Interfaces().size(), 14);
 }
 
 TEST_F(Load, AFailedRegistrationLeavesEmptyRegistriesAndCanBeRetried)
@@ -248,7 +259,7 @@ TEST_F(Load, AFailedRegistrationLeavesEmptyRegistriesAndCanBeRetried)
     EXPECT_TRUE(RemClassRegistry().IsEmpty());
 
     RegisterSoapBindings();
-    EXPECT_EQ(InvRegistry().Interfaces().size(), 10);
+    EXPECT_EQ(InvRegistry().Interfaces().size(), 14);
 }
 
 TEST_F(Load, NamespaceSettingsComeFromTheEnvironmentAtEachLoad)

@@ -275,6 +275,7 @@ enum class DeclKind { Class, Element, Array, Enum, Alias };
 struct Decl {
     Location at;
     DeclKind kind;
+    std::string owner;           // the unit (or library) that declares it: its C++ namespace
     std::string xmlName;
     std::string binding;
     Expr ns;
@@ -286,12 +287,21 @@ struct Decl {
     std::string scalar;          // Alias
 };
 
+// A type of a library that a unit registers ('register' line).
+struct SharedType {
+    Location at;
+    std::string binding;
+};
+
 struct Unit {
     std::string name;
     std::string file;
-    std::vector<std::pair<std::string, Expr>> namespaces;
+    bool library = false; // shared types only: no interfaces, registered by the units that use them
+    std::vector<std::pair<std::string, Expr>> namespaces; // a used library's come first
     std::vector<Interface> interfaces;
     std::vector<Decl> decls;
+    std::vector<const Unit *> uses;
+    std::vector<SharedType> registers;
 };
 
 // ---------------------------------------------------------------------------
@@ -435,7 +445,9 @@ bool wellFormedGuid(const std::string &guid)
 
 class UnitParser {
 public:
-    UnitParser(const fs::path &path, const std::vector<Setting> &settings) : path_(path)
+    UnitParser(const fs::path &path, const std::vector<Setting> &settings,
+               const std::map<std::string, const Unit *> &libraries)
+        : path_(path), libraries_(libraries)
     {
         for (const Setting &s : settings)
             settings_.insert(s.name);
@@ -457,6 +469,12 @@ public:
             fail(blockStart_, "missing 'end'");
         if (unit_.name.empty())
             fail({path_.string(), 1}, "missing 'unit' line");
+        if (unit_.library && !unit_.interfaces.empty())
+            fail(unit_.interfaces.front().at, "a library declares types only");
+        if (unit_.library && !unit_.registers.empty())
+            fail(unit_.registers.front().at, "a library registers nothing itself");
+        for (Decl &d : unit_.decls)
+            d.owner = unit_.name;
         return unit_;
     }
 
@@ -483,15 +501,35 @@ private:
     void topLine(Cursor &c)
     {
         const std::string keyword = c.word("a declaration");
-        if (keyword != "unit" && unit_.name.empty())
-            fail(c.at(), "the first line must be 'unit NAME'");
-        if (keyword == "unit") {
+        const bool head = keyword == "unit" || keyword == "library";
+        if (!head && unit_.name.empty())
+            fail(c.at(), "the first line must be 'unit NAME' or 'library NAME'");
+        if (head) {
             if (!unit_.name.empty())
                 fail(c.at(), "one unit per file");
+            unit_.library = keyword == "library";
             unit_.name = c.word("unit name");
             if (unit_.name + ".soapdef" != unit_.file)
-                fail(c.at(), "unit " + unit_.name + " must live in " + unit_.name + ".soapdef");
+                fail(c.at(), keyword + " " + unit_.name + " must live in " + unit_.name + ".soapdef");
             c.end();
+        } else if (keyword == "use") {
+            const std::string name = c.word("library name");
+            c.end();
+            auto it = libraries_.find(name);
+            if (it == libraries_.end())
+                fail(c.at(), "unknown library '" + name + "' (give its file before the units that use it)");
+            if (!unit_.interfaces.empty() || !unit_.decls.empty())
+                fail(c.at(), "'use' comes before the unit's interfaces and types");
+            for (const auto &[alias, e] : it->second->namespaces) {
+                namespaceNames_.insert(alias);
+                unit_.namespaces.push_back({alias, e});
+            }
+            unit_.uses.push_back(it->second);
+        } else if (keyword == "register") {
+            if (c.done())
+                fail(c.at(), "expected the types to register");
+            while (!c.done())
+                unit_.registers.push_back({c.at(), c.word("type name")});
         } else if (keyword == "namespace") {
             const std::string name = c.word("namespace name");
             c.punct("=");
@@ -678,6 +716,7 @@ private:
     }
 
     fs::path path_;
+    const std::map<std::string, const Unit *> &libraries_;
     std::set<std::string> settings_;
     std::set<std::string> namespaceNames_;
     Unit unit_;
@@ -692,19 +731,39 @@ private:
 
 class Resolved {
 public:
-    explicit Resolved(Unit &unit) : unit_(unit)
+    Resolved(Unit &unit, std::vector<const Resolved *> libraries) : unit_(unit), libraries_(std::move(libraries))
     {
         nameBindings();
         for (const Decl &d : unit_.decls)
             check(d);
         for (const Interface &i : unit_.interfaces)
             check(i);
+        checkRegisters();
     }
 
+    const Unit &unit() const { return unit_; }
+
+    // A type by binding name: the unit's own, then those of the libraries it uses.
     const Decl *find(const std::string &binding) const
     {
         auto it = byBinding_.find(binding);
-        return it == byBinding_.end() ? nullptr : it->second;
+        if (it != byBinding_.end())
+            return it->second;
+        for (const Resolved *library : libraries_)
+            if (const Decl *d = library->find(binding))
+                return d;
+        return nullptr;
+    }
+
+    // The element classes declared for a data class, in declaration order.
+    std::vector<const Decl *> elementsOf(const Decl &cls) const
+    {
+        std::vector<const Decl *> found;
+        const Resolved *owner = ownerOf(cls);
+        for (const Decl &d : owner->unit_.decls)
+            if (d.kind == DeclKind::Element && d.parent == cls.binding)
+                found.push_back(&d);
+        return found;
     }
 
     // The run-time descriptor of a type reference.
@@ -716,13 +775,14 @@ public:
         switch (d.kind) {
         case DeclKind::Enum:
         case DeclKind::Alias:
-            return "&::" + unit_.name + "::TypeInfo_" + d.binding;
+            return "&" + typeInfo(d);
         default:
             return "&" + qualified(d) + "::StaticInfo";
         }
     }
 
-    std::string qualified(const Decl &d) const { return "::" + unit_.name + "::" + d.binding; }
+    std::string qualified(const Decl &d) const { return "::" + d.owner + "::" + d.binding; }
+    std::string typeInfo(const Decl &d) const { return "::" + d.owner + "::TypeInfo_" + d.binding; }
 
     // The scalar behind a type, or null for classes, arrays and enumerations.
     const Scalar *scalarOf(const std::string &type) const
@@ -739,9 +799,39 @@ public:
     }
 
 private:
+    const Resolved *ownerOf(const Decl &d) const
+    {
+        if (d.owner == unit_.name)
+            return this;
+        for (const Resolved *library : libraries_)
+            if (library->unit_.name == d.owner)
+                return library;
+        throw DefError("internal: no owner for " + d.binding);
+    }
+
+    void checkRegisters() const
+    {
+        std::set<std::string> seen;
+        for (const SharedType &r : unit_.registers) {
+            const Decl *d = nullptr;
+            for (const Resolved *library : libraries_)
+                if ((d = library->find(r.binding)))
+                    break;
+            if (!d)
+                fail(r.at, "'" + r.binding + "' is no type of a used library");
+            if (d->kind == DeclKind::Element)
+                fail(r.at, "'" + r.binding + "' is an element class: it is registered with its data class");
+            if (!seen.insert(r.binding).second)
+                fail(r.at, "'" + r.binding + "' registered twice");
+        }
+    }
+
     void nameBindings()
     {
         std::set<std::string> taken;
+        for (const Resolved *library : libraries_)
+            for (const auto &[binding, decl] : library->byBinding_)
+                taken.insert(binding);
         for (const Interface &i : unit_.interfaces)
             if (!taken.insert(i.name).second)
                 fail(i.at, "interface " + i.name + " declared twice");
@@ -833,6 +923,7 @@ private:
     }
 
     Unit &unit_;
+    std::vector<const Resolved *> libraries_;
     std::map<std::string, const Decl *> byBinding_;
 };
 
@@ -849,8 +940,10 @@ public:
         h << banner() << "#pragma once\n\n"
           << "#include \"IInvokable.h\"\n#include \"TRemotable.h\"\n#include \"TXMLDocument.h\"\n"
           << "#include \"TXSDateTime.h\"\n#include \"TXSDecimal.h\"\n\n"
-          << "#include <QString>\n#include <QVariant>\n\n#include <memory>\n\n"
-          << "class TSoapSettings;\n\nnamespace " << u_.name << " {\n\n";
+          << "#include <QString>\n#include <QVariant>\n\n#include <memory>\n\n";
+        for (const Unit *library : u_.uses)
+            h << "#include \"" << library->name << ".h\"\n";
+        h << (u_.uses.empty() ? "" : "\n") << "class TSoapSettings;\n\nnamespace " << u_.name << " {\n\n";
         for (const Decl &d : u_.decls)
             if (d.kind == DeclKind::Enum)
                 enumDeclaration(h, d);
@@ -871,8 +964,10 @@ public:
                 elementDeclaration(h, d);
         for (const Interface &i : u_.interfaces)
             interfaceDeclaration(h, i);
-        h << "// Registers the unit's interfaces and types, in the order of the binding conventions.\n"
-          << "void Register(const TSoapSettings &settings);\n\n} // namespace " << u_.name << "\n";
+        if (!u_.library)
+            h << "// Registers the unit's interfaces and types, in the order of the binding conventions.\n"
+              << "void Register(const TSoapSettings &settings);\n\n";
+        h << "} // namespace " << u_.name << "\n";
         return h.str();
     }
 
@@ -880,7 +975,7 @@ public:
     {
         std::ostringstream s;
         s << banner() << "#include \"" << u_.name << ".h\"\n\n"
-          << "#include \"SoapAttributes.h\"\n#include \"SoapSettings.h\"\n"
+          << "#include \"SoapAttributes.h\"\n#include \"SoapSettings.h\"\n#include \"TSoapXmlReader.h\"\n"
           << "#include \"TInvokableClassRegistry.h\"\n#include \"TRemotableClassRegistry.h\"\n\n"
           << "namespace " << u_.name << " {\n\n";
         for (const Decl &d : u_.decls)
@@ -899,7 +994,8 @@ public:
                 classDefinition(s, d);
         for (const Interface &i : u_.interfaces)
             interfaceDefinition(s, i);
-        registerFunction(s);
+        if (!u_.library)
+            registerFunction(s);
         s << "} // namespace " << u_.name << "\n";
         return s.str();
     }
@@ -986,7 +1082,7 @@ private:
               << "    return SoapValueOf(static_cast<const TRemotable *>((*this)[index]));\n}\n\n";
         } else if (item && item->kind == DeclKind::Enum) {
             s << "TSoapValue " << d.binding << "::Item(int index) const\n{\n"
-              << "    return EnumSoapValue(TypeInfo_" << item->binding << ", int((*this)[index]));\n}\n\n";
+              << "    return EnumSoapValue(" << r_.typeInfo(*item) << ", int((*this)[index]));\n}\n\n";
         } else {
             s << "TSoapValue " << d.binding << "::Item(int index) const { return SoapValueOf((*this)[index]); }\n\n";
         }
@@ -1090,6 +1186,30 @@ private:
           << "    static TRemotable *Create();\n};\n\n";
     }
 
+    // The reader's callback for one member: the element's value stored through the setter.
+    std::string memberReader(const Decl &d, const Member &m) const
+    {
+        const MemberKind k = kindOf(m.type);
+        const std::string id = memberId(d, m);
+        const std::string set = "static_cast<" + d.binding + " &>(o).Set" + id + "(std::move(v));";
+        std::string read;
+        if (k.scalar) {
+            if (std::string(k.scalar->name) == "schema")
+                return "nullptr"; // a schema document is not read back
+            read = std::string(k.scalar->field) + " v{}; SoapRead(n, v); ";
+        } else if (k.isEnum()) {
+            read = "auto v = " + r_.qualified(*k.decl) + "(SoapReadEnum(n, " + r_.typeInfo(*k.decl) + ")); ";
+        } else if (k.isClass()) {
+            read = "std::unique_ptr<" + r_.qualified(*k.decl) + "> v; SoapRead(n, v); ";
+        } else {
+            const Decl *item = r_.find(k.decl->itemType);
+            read = r_.qualified(*k.decl) + " v; ";
+            read += item && item->kind == DeclKind::Enum ? "SoapReadEnumArray(n, v, " + r_.typeInfo(*item) + "); "
+                                                         : "SoapRead(n, v); ";
+        }
+        return "[](TRemotable &o, const TSoapXmlNode &n) { " + read + set + " }";
+    }
+
     void classDefinition(std::ostream &s, const Decl &d) const
     {
         const std::string c = d.binding;
@@ -1101,13 +1221,13 @@ private:
                 const std::string self = "static_cast<const " + c + " &>(o)";
                 std::string value = "SoapValueOf(" + self + ".F" + id + ")";
                 if (k.isEnum())
-                    value = "EnumSoapValue(TypeInfo_" + k.decl->binding + ", int(" + self + ".F" + id + "))";
+                    value = "EnumSoapValue(" + r_.typeInfo(*k.decl) + ", int(" + self + ".F" + id + "))";
                 s << "    {" << cppString(m.name) << ", " << r_.info(m.type) << ", " << m.flags << ", ";
                 if (m.flags & 1)
                     s << "[](const TRemotable &o) { return " << self << ".F" << id << "_Specified; }, ";
                 else
                     s << "nullptr, ";
-                s << "[](const TRemotable &o) { return " << value << "; }},\n";
+                s << "[](const TRemotable &o) { return " << value << "; }, " << memberReader(d, m) << "},\n";
             }
             s << "};\n";
         }
@@ -1275,6 +1395,15 @@ private:
         s << "\n    // Types.\n";
         for (const Decl &d : u_.decls)
             typeRegistration(s, d);
+        if (!u_.registers.empty())
+            s << "\n    // Types of the shared data contract that this unit's interfaces use.\n";
+        for (const SharedType &shared : u_.registers) {
+            const Decl &d = *r_.find(shared.binding);
+            typeRegistration(s, d);
+            if (d.kind == DeclKind::Class)
+                for (const Decl *element : r_.elementsOf(d))
+                    typeRegistration(s, *element);
+        }
         s << "}\n\n";
     }
 
@@ -1307,20 +1436,20 @@ private:
         switch (d.kind) {
         case DeclKind::Class:
         case DeclKind::Element:
-            s << "    remotable.RegisterXSClass(" << d.binding << "::StaticInfo, " << expr(d.ns) << ", "
+            s << "    remotable.RegisterXSClass(" << r_.qualified(d) << "::StaticInfo, " << expr(d.ns) << ", "
               << qstring(d.binding) << ", " << external << ", false, TObjectMultiReference::ocDefault);\n";
             for (const Member &m : d.members)
                 if (!m.item.empty())
-                    s << "    remotable.RegisterExternalPropName(" << d.binding << "::StaticInfo, "
+                    s << "    remotable.RegisterExternalPropName(" << r_.qualified(d) << "::StaticInfo, "
                       << qstring(m.name) << ", " << attributes("", std::nullopt, m.item) << ");\n";
             break;
         case DeclKind::Array:
-            s << "    remotable.RegisterXSInfo(" << d.binding << "::StaticInfo, " << expr(d.ns) << ", "
+            s << "    remotable.RegisterXSInfo(" << r_.qualified(d) << "::StaticInfo, " << expr(d.ns) << ", "
               << qstring(d.binding) << ", " << external << ");\n";
             break;
         case DeclKind::Enum:
         case DeclKind::Alias:
-            s << "    remotable.RegisterXSInfo(TypeInfo_" << d.binding << ", " << expr(d.ns) << ", "
+            s << "    remotable.RegisterXSInfo(" << r_.typeInfo(d) << ", " << expr(d.ns) << ", "
               << qstring(d.binding) << ", " << external << ");\n";
             break;
         }
@@ -1376,10 +1505,23 @@ int main(int argc, char **argv)
         fs::create_directories(out);
         const std::vector<Setting> settings = parseSettings(argv[2]);
         writeFile(out / "SoapSettingIds.h", settingsHeader(settings));
+        // Libraries stay parsed for the units after them that use them.
+        std::vector<std::unique_ptr<Unit>> units;
+        std::vector<std::unique_ptr<Resolved>> resolved;
+        std::map<std::string, const Unit *> libraries;
+        std::map<std::string, const Resolved *> resolvedLibraries;
         for (int n = 3; n < argc; ++n) {
-            Unit unit = UnitParser(argv[n], settings).parse();
-            const Resolved resolved(unit);
-            const Writer writer(unit, resolved);
+            units.push_back(std::make_unique<Unit>(UnitParser(argv[n], settings, libraries).parse()));
+            Unit &unit = *units.back();
+            std::vector<const Resolved *> used;
+            for (const Unit *library : unit.uses)
+                used.push_back(resolvedLibraries.at(library->name));
+            resolved.push_back(std::make_unique<Resolved>(unit, used));
+            if (unit.library) {
+                libraries[unit.name] = &unit;
+                resolvedLibraries[unit.name] = resolved.back().get();
+            }
+            const Writer writer(unit, *resolved.back());
             writeFile(out / (unit.name + ".h"), writer.header());
             writeFile(out / (unit.name + ".cpp"), writer.source());
         }
