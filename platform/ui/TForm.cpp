@@ -24,13 +24,17 @@ TForm::~TForm()
 int TForm::ShowModal()
 {
     modalResult_ = mrNone;
-    setWindowModality(Qt::ApplicationModal);
-    show();
-    activateWindow();
     QEventLoop loop;
     loop_ = &loop;
     QPointer<TForm> alive(this);
-    loop.exec(QEventLoop::DialogExec);
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    if (!alive)
+        return mrCancel;
+    activateWindow();
+    // The show handlers may already have closed the form or set its result.
+    if (isVisible() && modalResult_ == mrNone)
+        loop.exec(QEventLoop::DialogExec);
     if (!alive)
         return mrCancel;
     loop_ = nullptr;

@@ -3,6 +3,9 @@
 #include "TestDatabase.h"
 
 #include <QProcess>
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 
@@ -56,12 +59,28 @@ TEST_F(LoadedModule, HostCallingOrderOnARealDatabase)
     dbSync(0x1234, reinterpret_cast<std::intptr_t>(db->Connection()), -1); // the ignored arguments are ignored
     EXPECT_EQ(db->Scalar(QStringLiteral("select string_agg(name, ',') from veran.veran_session")), QStringLiteral("HOST"));
 
-    try {
-        screen(0, 0x0101, 0); // only the low byte counts: modal
-        FAIL() << "the screen is not part of the module yet";
-    } catch (const std::exception &e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("Aferição Temperatura Veicular")));
-    }
+    // Only the low byte of the mode counts: 0x0101 is modal, the call returns when the screen closes.
+    QString modal;
+    QTimer fecha;
+    QObject::connect(&fecha, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->isModal()) {
+                modal = w->windowTitle();
+                w->close();
+            }
+    });
+    fecha.start(20);
+    screen(0, 0x0101, 0);
+    fecha.stop();
+    EXPECT_EQ(modal, QStringLiteral("Aferição Temperatura Veicular"));
+
+    // 0x0100 is modeless: the screen is left open for the host's own loop.
+    screen(0, 0x0100, 0);
+    QStringList abertas;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            abertas << w->windowTitle();
+    EXPECT_EQ(abertas, QStringList{QStringLiteral("Aferição Temperatura Veicular")});
     libExit(0, 0, 0);
     EXPECT_EQ(PQstatus(db->Connection()), CONNECTION_OK); // the host's connection is never closed
     EXPECT_THROW(dbSync(0, reinterpret_cast<std::intptr_t>(db->Connection()), 0), std::exception);
