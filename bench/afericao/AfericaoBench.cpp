@@ -214,13 +214,6 @@ struct Tela {
         database->SetHandle(conexao);
         lista = std::make_unique<TF_AfericaoTemperaturaVeicular>();
         F_AfericaoTemperaturaVeicular = lista.get();
-        // The base form's first open runs the list text with nothing bound;
-        // typed values that match no row keep the server from having to guess
-        // the parameters' types.
-        TQuery *q = lista->MainTable;
-        for (const char *nome : {"codigo_empresa", "ultima_placa", "ID_EQUIPAMENTO_CTL_TEMPERATURA"})
-            q->ParamByName(QLatin1String(nome)).SetAsFloat(-1);
-        q->ParamByName(QStringLiteral("PLACA")).SetAsString(QStringLiteral("-"));
         lista->Show(); // first search: the latest per equipment of the session's company
         QCoreApplication::processEvents();
         if (!erros.isEmpty())

@@ -1129,7 +1129,9 @@ Tokens foldQuotedCapitals(Tokens tokens)
     return tokens;
 }
 
-AdaptedSql adapt(const QString &oracleSql)
+namespace {
+
+AdaptedSql adaptText(const QString &oracleSql)
 {
     const Tokens raw = Sql::tokenize(oracleSql);
     if (const std::optional<SetRole> role = findSetRole(raw))
@@ -1145,6 +1147,25 @@ AdaptedSql adapt(const QString &oracleSql)
         result.atomic = result.statements.size() > 1;
     } else {
         result.statements.append(makeStatement(tokens, params, false));
+    }
+    return result;
+}
+
+} // namespace
+
+AdaptedSql adapt(const QString &oracleSql)
+{
+    // The screens send the same long texts again and again (a list opened at
+    // every search, the narrowed list at every save): each is rewritten once.
+    // A text carrying a secret is never kept.
+    thread_local QHash<QString, AdaptedSql> adapted;
+    if (const auto it = adapted.constFind(oracleSql); it != adapted.constEnd())
+        return *it;
+    AdaptedSql result = adaptText(oracleSql);
+    if (result.secrets.isEmpty()) {
+        if (adapted.size() >= 256)
+            adapted.clear();
+        adapted.insert(oracleSql, result);
     }
     return result;
 }
