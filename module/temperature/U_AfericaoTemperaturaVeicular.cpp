@@ -281,6 +281,9 @@ TF_AfericaoTemperaturaVeicular::TF_AfericaoTemperaturaVeicular(QObject *owner)
         PPL_Relatorio->ppHeaderBand1->BeforePrint = [this](QObject *s) { ppHeaderBand1BeforePrint(s); };
 
     B_Novo->OnClick = [this](QObject *s) { B_NovoClick(s); };
+    // The inherited tool bar follows the module's language; this screen's own captions stay in Portuguese.
+    if (DataModule_Library)
+        Translate(DataModule_Library->siLangDispatcher_Main);
     FormCreate(this);
 }
 

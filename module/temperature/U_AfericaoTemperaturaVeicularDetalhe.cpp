@@ -1,4 +1,5 @@
 #include "U_AfericaoTemperaturaVeicularDetalhe.h"
+#include "U_Datamodule_Library.h"
 
 #include "C_PesquisaGlobal5.h"
 #include "Exception.h"
@@ -120,6 +121,9 @@ TF_AfericaoTemperaturaVeicularDetalhe::TF_AfericaoTemperaturaVeicularDetalhe(QOb
     if (lista_)
         ligaDados(lista_->DS_MainTable);
     FirstTabField = edtData;
+    // The inherited tool bar follows the module's language; this form's own captions stay in Portuguese.
+    if (DataModule_Library)
+        Translate(DataModule_Library->siLangDispatcher_Main);
 }
 
 TF_AfericaoTemperaturaVeicularDetalhe::~TF_AfericaoTemperaturaVeicularDetalhe()

@@ -1157,8 +1157,10 @@ AdaptedSql adapt(const QString &oracleSql)
 {
     // The screens send the same long texts again and again (a list opened at
     // every search, the narrowed list at every save): each is rewritten once.
-    // A text carrying a secret is never kept.
-    thread_local QHash<QString, AdaptedSql> adapted;
+    // A text carrying a secret is never kept. The data layer runs on the
+    // user-interface thread only (a thread_local would also pin the module in
+    // memory: a library with one can no longer be unloaded).
+    static QHash<QString, AdaptedSql> adapted;
     if (const auto it = adapted.constFind(oracleSql); it != adapted.constEnd())
         return *it;
     AdaptedSql result = adaptText(oracleSql);

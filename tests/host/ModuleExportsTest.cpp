@@ -3,7 +3,9 @@
 #include "TestDatabase.h"
 
 #include <QProcess>
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -60,12 +62,17 @@ TEST_F(LoadedModule, HostCallingOrderOnARealDatabase)
     EXPECT_EQ(db->Scalar(QStringLiteral("select string_agg(name, ',') from veran.veran_session")), QStringLiteral("HOST"));
 
     // Only the low byte of the mode counts: 0x0101 is modal, the call returns when the screen closes.
-    QString modal;
+    QString modal, novoCaption, placaCaption;
     QTimer fecha;
     QObject::connect(&fecha, &QTimer::timeout, [&] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->isVisible() && w->isModal()) {
                 modal = w->windowTitle();
+                // LANGUAGE=2: the inherited tool bar speaks Spanish, the screen's own texts Portuguese.
+                if (auto *novo = w->findChild<QAbstractButton *>(QStringLiteral("B_Novo")))
+                    novoCaption = novo->text();
+                if (auto *placa = w->findChild<QLabel *>(QStringLiteral("Label5")))
+                    placaCaption = placa->text();
                 w->close();
             }
     });
@@ -73,6 +80,8 @@ TEST_F(LoadedModule, HostCallingOrderOnARealDatabase)
     screen(0, 0x0101, 0);
     fecha.stop();
     EXPECT_EQ(modal, QStringLiteral("Aferição Temperatura Veicular"));
+    EXPECT_EQ(novoCaption, QStringLiteral("&Nuevo"));
+    EXPECT_EQ(placaCaption, QStringLiteral("Placa"));
 
     // 0x0100 is modeless: the screen is left open for the host's own loop.
     screen(0, 0x0100, 0);
