@@ -1104,8 +1104,20 @@ AdaptedSql adaptSetRole(const Tokens &t, const SetRole &r)
 
 QStringList paramNames(const QString &oracleSql)
 {
+    // Asked at every change of a query's text (a segment switched on or off):
+    // each text is read once. A text carrying a secret is never kept.
+    static QHash<QString, QStringList> known;
+    if (const auto it = known.constFind(oracleSql); it != known.constEnd())
+        return *it;
     const Tokens tokens = Sql::tokenize(oracleSql);
-    return parametersOf(tokens, findSetRole(tokens)).names();
+    const std::optional<SetRole> role = findSetRole(tokens);
+    const QStringList names = parametersOf(tokens, role).names();
+    if (!role) {
+        if (known.size() >= 256)
+            known.clear();
+        known.insert(oracleSql, names);
+    }
+    return names;
 }
 
 // Oracle keeps unquoted names in capitals, so "CODIGO" names the same column as
