@@ -184,11 +184,15 @@ void preparaBase()
 
 // ---------------------------------------------------------------- the screen
 
-// The list form opened on its own connection, as the host would have it, plus a
-// second connection for the bare twins.
+// The list form opened on its own connection, as the host would have it. The
+// bare twins speak libpq on that same connection while the screen is idle: a
+// server backend's speed depends on its history (glibc hands a fresh backend's
+// large planner blocks back to the system after each statement, hundreds of page
+// faults per save, until it has freed a big one), so two backends would compare
+// the server with itself rather than the screen with bare libpq.
 struct Tela {
     PGconn *conexao = nullptr;
-    PGconn *bare = nullptr;
+    PGconn *bare = nullptr; // the same connection
     std::unique_ptr<TApplication> app;
     std::unique_ptr<TDatabase> database;
     std::unique_ptr<TF_AfericaoTemperaturaVeicular> lista;
@@ -199,9 +203,8 @@ struct Tela {
     {
         preparaBase();
         conexao = conecta(kBase);
-        bare = conecta(kBase);
-        for (PGconn *c : {conexao, bare})
-            executa(c, "select veran.pkg_veran__set_empresa(61)");
+        bare = conexao;
+        executa(conexao, "select veran.pkg_veran__set_empresa(61)");
         app = std::make_unique<TApplication>();
         SetApplication(app.get());
         app->OnException = [this](QObject *, const std::exception &e) { erros << ExceptionMessage(e); };

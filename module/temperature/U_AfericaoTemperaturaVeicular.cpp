@@ -480,15 +480,29 @@ void TF_AfericaoTemperaturaVeicular::B_PrintClick(QObject *)
 
 void TF_AfericaoTemperaturaVeicular::PreparaRelatorio()
 {
-    const double chave = MainTable->FieldByName(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA"))->AsFloat();
     Q_Relatorio->Close();
-    Q_Relatorio->SQL().Assign(MainTable->SQL().Lines());
-    AlternaFiltrosSQL(Q_Relatorio, {kSegmentoId, kSegmentoPlaca}, false);
-    AlternaFiltrosSQL(Q_Relatorio, {kSegmentoId}, true);
-    Q_Relatorio->ParamByName(QStringLiteral("codigo_empresa")).SetAsFloat(EmpresaSelecionada());
-    Q_Relatorio->ParamByName(QStringLiteral("ultima_placa")).SetAsFloat(ModoSelecionado());
-    Q_Relatorio->ParamByName(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA")).SetAsFloat(chave);
-    Q_Relatorio->Open();
+    AbreUmaAfericao(Q_Relatorio,
+                    MainTable->FieldByName(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA"))->AsFloat());
+}
+
+void TF_AfericaoTemperaturaVeicular::AbreUmaAfericao(TQuery *Consulta, double Chave)
+{
+    // Whatever the search left switched, the narrowed text is the same, so it
+    // is made once.
+    if (textoUmaAfericao_.isEmpty()) {
+        TQuery modelo;
+        modelo.SQL().Assign(MainTable->SQL().Lines());
+        AlternaFiltrosSQL(&modelo, {kSegmentoId, kSegmentoPlaca}, false);
+        AlternaFiltrosSQL(&modelo, {kSegmentoId}, true);
+        textoUmaAfericao_ = modelo.SQL().Lines();
+    }
+    Consulta->Close();
+    if (Consulta->SQL().Lines() != textoUmaAfericao_)
+        Consulta->SQL().Assign(textoUmaAfericao_);
+    Consulta->ParamByName(QStringLiteral("codigo_empresa")).SetAsFloat(EmpresaSelecionada());
+    Consulta->ParamByName(QStringLiteral("ultima_placa")).SetAsFloat(ModoSelecionado());
+    Consulta->ParamByName(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA")).SetAsFloat(Chave);
+    Consulta->Open();
 }
 
 void TF_AfericaoTemperaturaVeicular::ppHeaderBand1BeforePrint(QObject *) { PPL_Relatorio->PreencheCabecalho(); }

@@ -82,6 +82,14 @@ public:
     double EmpresaSelecionada() const;
     // The chosen list mode: 0 "Todas", 1 "Última por Placa (Equipamento)".
     int ModoSelecionado() const;
+
+    // Opens Consulta on one gauging with the list's own text: the plate segment
+    // off and the key segment on, the selected company and mode. The text is
+    // copied into Consulta only when it does not hold it already.
+    void AbreUmaAfericao(TQuery *Consulta, double Chave);
+
+private:
+    QStringList textoUmaAfericao_; // the narrowed text, made at its first use
 };
 
 extern TF_AfericaoTemperaturaVeicular *F_AfericaoTemperaturaVeicular;

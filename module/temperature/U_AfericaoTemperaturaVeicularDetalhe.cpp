@@ -412,22 +412,20 @@ void TF_AfericaoTemperaturaVeicularDetalhe::AvaliaTemperatura()
 }
 
 // The deviation texts come from the database: the list's own query, narrowed to
-// the saved record.
+// the saved record. The query is kept, so each save only binds and reads.
 void TF_AfericaoTemperaturaVeicularDetalhe::recarregaDescricoes(double chave)
 {
-    auto consulta = std::make_unique<TQuery>();
-    consulta->DatabaseName = QStringLiteral("Data_Base");
-    consulta->SQL().Assign(MainTable->SQL().Lines());
-    AlternaFiltrosSQL(consulta.get(), {kSegmentoChave, kSegmentoPlaca}, false);
-    AlternaFiltrosSQL(consulta.get(), {kSegmentoChave}, true);
-    consulta->ParamByName(QStringLiteral("codigo_empresa")).SetAsFloat(lista_ ? lista_->EmpresaSelecionada() : 0);
-    consulta->ParamByName(QStringLiteral("ultima_placa")).SetAsFloat(lista_ ? lista_->ModoSelecionado() : 0);
-    consulta->ParamByName(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA")).SetAsFloat(chave);
-    consulta->Open();
-    if (consulta->IsEmpty())
+    if (!lista_)
         return;
-    for (const char *nome : {"descricao_temp_resfriado", "DESCRICAO_TEMP_CONGELADO_MI", "DESCRICAO_TEMP_CONGELADO_ME"})
-        atribui(QLatin1String(nome), consulta->FieldByName(QLatin1String(nome))->Value());
+    if (!descricoes_) {
+        descricoes_ = std::make_unique<TQuery>();
+        descricoes_->DatabaseName = QStringLiteral("Data_Base");
+    }
+    lista_->AbreUmaAfericao(descricoes_.get(), chave);
+    if (!descricoes_->IsEmpty())
+        for (const char *nome : {"descricao_temp_resfriado", "DESCRICAO_TEMP_CONGELADO_MI", "DESCRICAO_TEMP_CONGELADO_ME"})
+            atribui(QLatin1String(nome), descricoes_->FieldByName(QLatin1String(nome))->Value());
+    descricoes_->Close();
 }
 
 // ---------------------------------------------------------------- code checks

@@ -3,6 +3,7 @@
 #include "C_DetailGrid5.h"
 
 #include <QPointer>
+#include <memory>
 
 class QGroupBox;
 class TcxDBDateEdit;
@@ -84,6 +85,7 @@ private:
     void recarregaDescricoes(double chave);
 
     QPointer<TF_AfericaoTemperaturaVeicular> lista_;
+    std::unique_ptr<TQuery> descricoes_; // the list's query narrowed to the saved record
     Qt::FocusReason motivoSaida_ = Qt::OtherFocusReason;
 };
 

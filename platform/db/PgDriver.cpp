@@ -3,7 +3,7 @@
 #include "EDatabaseError.h"
 #include "TDateTime.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 #include <charconv>
 
 namespace PgDriver {
@@ -137,6 +137,61 @@ void raiseError(PGconn *conn, const PGresult *res)
     throw EDatabaseError(message, sqlState(res));
 }
 
+namespace {
+
+struct Command {
+    QByteArray text;
+    const Encoded *values = nullptr; // none when null
+};
+
+// Sends the commands in one round trip (libpq's pipeline mode) and gives back
+// each one's result. After a failure the server skips the rest up to the sync
+// point; their results say PGRES_PIPELINE_ABORTED. Outside a transaction block
+// the commands share one implicit transaction.
+std::vector<Result> sendTogether(PGconn *conn, const std::vector<Command> &commands)
+{
+    static const Encoded none;
+    if (!PQenterPipelineMode(conn))
+        raiseError(conn, nullptr);
+    bool sent = true;
+    for (const Command &c : commands) {
+        const Encoded &e = c.values ? *c.values : none;
+        sent = sent
+            && PQsendQueryParams(conn, c.text.constData(), int(e.types.size()), e.types.data(), e.pointers.data(),
+                                 e.lengths.data(), e.formats.data(), 0);
+    }
+    sent = sent && PQpipelineSync(conn);
+
+    std::vector<Result> results;
+    if (sent) {
+        for (size_t i = 0; i < commands.size(); ++i) {
+            Result first(PQgetResult(conn));
+            if (!first)
+                break; // the connection failed under us
+            while (PGresult *more = PQgetResult(conn)) // up to the null that ends this command
+                PQclear(more);
+            results.push_back(std::move(first));
+        }
+        if (results.size() == commands.size())
+            Result(PQgetResult(conn)); // the sync point
+    }
+    if (!sent || results.size() != commands.size() || !PQexitPipelineMode(conn))
+        raiseError(conn, nullptr);
+    return results;
+}
+
+const QByteArray kSavepoint = "SAVEPOINT pgdriver_statement";
+const QByteArray kRelease = "RELEASE SAVEPOINT pgdriver_statement";
+
+// A failed statement inside a transaction is undone alone.
+void undoStatement(PGconn *conn)
+{
+    Result(PQexec(conn, "ROLLBACK TO SAVEPOINT pgdriver_statement"));
+    Result(PQexec(conn, "RELEASE SAVEPOINT pgdriver_statement"));
+}
+
+} // namespace
+
 Result exec(PGconn *conn, const QString &text, const std::vector<BoundValue> &values)
 {
     if (!conn || PQstatus(conn) != CONNECTION_OK)
@@ -145,11 +200,22 @@ Result exec(PGconn *conn, const QString &text, const std::vector<BoundValue> &va
     const Encoded typed = encode(values, false);
 
     // Inside a transaction a failed statement is undone alone, as Oracle does, and
-    // the transaction stays usable for the caller's rollback or retry.
+    // the transaction stays usable for the caller's rollback or retry. The
+    // savepoint, the statement and its release travel together.
     const bool inTransaction = PQtransactionStatus(conn) == PQTRANS_INTRANS;
-    if (inTransaction)
-        plain(conn, "SAVEPOINT pgdriver_statement");
-    Result r = send(conn, utf8, typed);
+    Result r;
+    if (inTransaction) {
+        std::vector<Result> sent = sendTogether(conn, {{kSavepoint}, {utf8, &typed}, {kRelease}});
+        if (failed(sent[0].get()))
+            raiseError(conn, sent[0].get());
+        if (!failed(sent[1].get()) && !failed(sent[2].get()))
+            return std::move(sent[1]);
+        r = std::move(sent[1]); // the savepoint is still there: the release was skipped
+        if (!failed(r.get()))
+            r = std::move(sent[2]);
+    } else {
+        r = send(conn, utf8, typed);
+    }
     if (failed(r.get()) && typed.hasStrings && sqlState(r.get()) == QLatin1String("42883")) {
         if (inTransaction)
             plain(conn, "ROLLBACK TO SAVEPOINT pgdriver_statement");
@@ -158,15 +224,40 @@ Result exec(PGconn *conn, const QString &text, const std::vector<BoundValue> &va
             r = std::move(retry); // else the first, typed, complaint is the clearer one
     }
     if (failed(r.get())) {
-        if (inTransaction) {
-            Result(PQexec(conn, "ROLLBACK TO SAVEPOINT pgdriver_statement"));
-            Result(PQexec(conn, "RELEASE SAVEPOINT pgdriver_statement"));
-        }
+        if (inTransaction)
+            undoStatement(conn);
         raiseError(conn, r.get());
     }
     if (inTransaction)
-        plain(conn, "RELEASE SAVEPOINT pgdriver_statement");
+        plain(conn, kRelease.constData());
     return r;
+}
+
+Result execFollowedBy(PGconn *conn, const QString &text, const std::vector<BoundValue> &values,
+                      const QString &next)
+{
+    if (!conn || PQstatus(conn) != CONNECTION_OK)
+        throw EDatabaseError(QStringLiteral("Banco de dados não conectado"));
+    const Encoded typed = encode(values, false);
+    const bool inTransaction = PQtransactionStatus(conn) == PQTRANS_INTRANS;
+    std::vector<Command> commands{{text.toUtf8(), &typed}, {next.toUtf8()}};
+    if (inTransaction) {
+        commands.insert(commands.begin(), Command{kSavepoint});
+        commands.push_back(Command{kRelease});
+    }
+    std::vector<Result> sent = sendTogether(conn, commands);
+    const auto failure = std::find_if(sent.begin(), sent.end(), [](const Result &r) { return failed(r.get()); });
+    if (failure == sent.end())
+        return std::move(sent[inTransaction ? 2 : 1]);
+
+    if (inTransaction && failure != sent.begin())
+        undoStatement(conn);
+    if (typed.hasStrings && sqlState(failure->get()) == QLatin1String("42883")) {
+        // One at a time, so that the first may be sent again with its strings untyped.
+        exec(conn, text, values);
+        return exec(conn, next, {});
+    }
+    raiseError(conn, failure->get());
 }
 
 Result execAdapted(PGconn *conn, const OracleAdapter::AdaptedSql &sql,
@@ -212,6 +303,47 @@ TFieldType fieldTypeOf(Oid type)
     }
 }
 
+namespace {
+
+// Reads the digits at [from, from + count) of s; false if any is not a digit.
+bool digitsAt(const char *s, int len, int from, int count, int &out)
+{
+    if (from + count > len)
+        return false;
+    int v = 0;
+    for (int i = from; i < from + count; ++i) {
+        if (s[i] < '0' || s[i] > '9')
+            return false;
+        v = v * 10 + (s[i] - '0');
+    }
+    out = v;
+    return true;
+}
+
+// PostgreSQL's ISO output: "2026-12-15" for a date, "2026-12-15 10:20:30" for a
+// timestamp, then maybe a fraction (kept to the millisecond) and a zone offset
+// (dropped: the ERP keeps local wall-clock times). Read by hand because
+// QDateTime::fromString with a format costs more than the rest of a row.
+QDateTime isoDateTime(const char *s, int len)
+{
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
+    if (len < 10 || s[4] != '-' || s[7] != '-' || !digitsAt(s, len, 0, 4, year)
+        || !digitsAt(s, len, 5, 2, month) || !digitsAt(s, len, 8, 2, day))
+        return QDateTime(); // infinity and other shapes no column of ours holds
+    if (len >= 19 && s[10] == ' ' && s[13] == ':' && s[16] == ':') {
+        if (!digitsAt(s, len, 11, 2, hour) || !digitsAt(s, len, 14, 2, minute) || !digitsAt(s, len, 17, 2, second))
+            return QDateTime();
+        if (len > 20 && s[19] == '.') {
+            int scale = 100;
+            for (int i = 20; i < 23 && i < len && s[i] >= '0' && s[i] <= '9'; ++i, scale /= 10)
+                msec += (s[i] - '0') * scale;
+        }
+    }
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second, msec));
+}
+
+} // namespace
+
 QVariant cellValue(const PGresult *res, int row, int column, TFieldType type)
 {
     if (PQgetisnull(res, row, column))
@@ -225,19 +357,8 @@ QVariant cellValue(const PGresult *res, int row, int column, TFieldType type)
         std::from_chars(raw, end, v);
         return v;
     }
-    case TFieldType::ftDateTime: {
-        // ISO output: "2026-12-15 10:20:30[.123456][+00]"; date-only for date columns.
-        QString s = QString::fromLatin1(raw);
-        const int tz = s.indexOf(QRegularExpression(QStringLiteral("[+-]\\d\\d(:?\\d\\d)?$")), 19);
-        if (tz > 0)
-            s.truncate(tz);
-        QDateTime dt = QDateTime::fromString(s.left(23), s.size() > 19
-                                                     ? QStringLiteral("yyyy-MM-dd HH:mm:ss.z")
-                                                     : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        if (!dt.isValid())
-            dt = QDateTime(QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
-        return dt;
-    }
+    case TFieldType::ftDateTime:
+        return isoDateTime(raw, PQgetlength(res, row, column));
     case TFieldType::ftBlob: {
         size_t len = 0;
         unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(raw), &len);

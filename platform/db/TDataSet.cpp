@@ -77,8 +77,11 @@ void TDataSet::Close()
 
 TField *TDataSet::FindField(const QString &name) const
 {
+    // Case folding maps one code unit to one, so names of other lengths differ;
+    // the length check spares most comparisons (data controls look fields up at
+    // every change of the record).
     for (const auto &f : fields_)
-        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+        if (f->FieldName().size() == name.size() && f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
             return f.get();
     return nullptr;
 }

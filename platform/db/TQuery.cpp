@@ -93,15 +93,13 @@ QVector<TDataSet::ColumnDef> TQuery::InternalOpen()
     // list stays browsable while other statements run and commit on the connection.
     static std::atomic<unsigned> counter{0};
     const QByteArray name = "tquery_" + QByteArray::number(++counter);
-    PgDriver::exec(conn,
-                   QStringLiteral("DECLARE %1 NO SCROLL CURSOR WITH HOLD FOR ")
-                           .arg(QString::fromLatin1(name))
-                       + sql.statements.first().text,
-                   values);
+    PgDriver::Result first = PgDriver::execFollowedBy(
+        conn,
+        QStringLiteral("DECLARE %1 NO SCROLL CURSOR WITH HOLD FOR ").arg(QString::fromLatin1(name))
+            + sql.statements.first().text,
+        values, QStringLiteral("FETCH FORWARD %1 FROM %2").arg(kFetchBatch).arg(QString::fromLatin1(name)));
     cursor_ = name;
     cursorConn_ = conn;
-    PgDriver::Result first = PgDriver::exec(
-        conn, QStringLiteral("FETCH FORWARD %1 FROM %2").arg(kFetchBatch).arg(QString::fromLatin1(name)), {});
     const QVector<ColumnDef> columns = readResult(first.get(), pending_);
     if (PQntuples(first.get()) < kFetchBatch)
         closeCursor(); // nothing more to come: free it now

@@ -5,8 +5,11 @@
 TDBEdit::TDBEdit(QWidget *parent) : QLineEdit(parent), link_(new TFieldDataLink(this))
 {
     link_->ShowField = [this](TField *f) {
+        const QString shown = f ? f->AsString() : QString();
+        if (shown == text())
+            return; // the caret stays where the user left it
         const QSignalBlocker quiet(this);
-        setText(f ? f->AsString() : QString());
+        setText(shown);
     };
     link_->WriteField = [this](TField *f) { f->SetAsString(text()); };
     connect(this, &QLineEdit::textEdited, this, [this] { link_->Modified(); });

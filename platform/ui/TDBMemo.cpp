@@ -6,8 +6,13 @@ TDBMemo::TDBMemo(QWidget *parent) : QPlainTextEdit(parent), link_(new TFieldData
 {
     setTabChangesFocus(true);
     link_->ShowField = [this](TField *f) {
+        // Every change of the record reaches every control: relaying out an
+        // unchanged text would cost more than the change itself.
+        const QString text = f ? f->AsString() : QString();
+        if (text == toPlainText())
+            return;
         const QSignalBlocker quiet(this);
-        setPlainText(f ? f->AsString() : QString());
+        setPlainText(text);
     };
     link_->WriteField = [this](TField *f) { f->SetAsString(toPlainText()); };
     connect(this, &QPlainTextEdit::textChanged, this, [this] { link_->Modified(); });

@@ -8,6 +8,7 @@
 #include "TestDatabase.h"
 
 #include <gtest/gtest.h>
+#include <QDateTime>
 #include <memory>
 
 namespace {
@@ -109,6 +110,66 @@ TEST_F(QueryTest, FieldTypesAndDatesAsDayCounts)
     named->Open();
     EXPECT_EQ(named->Fields(0)->FieldName(), QStringLiteral("UM"));
     EXPECT_EQ(named->Fields(1)->FieldName(), QStringLiteral("Código"));
+}
+
+// Numbers read as text with 15 significant digits, as the ERP shows them, with
+// the decimal comma.
+TEST_F(QueryTest, NumbersAsTextWithFifteenDigits)
+{
+    const struct {
+        const char *expression;
+        const char *text;
+    } cases[] = {
+        {"10.5", "10,5"},
+        {"-18", "-18"},
+        {"7199998", "7199998"},
+        {"1/3.0", "0,333333333333333"},
+        {"-16.25", "-16,25"},
+        {"999999999999999", "999999999999999"},
+        {"123456789012345678", "1,23456789012346e+17"},
+        {"1e20", "1e+20"},
+        {"0.00001", "1e-05"},
+        {"0.0001", "0,0001"},
+        {"2/3.0", "0,666666666666667"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expression);
+        auto q = query(QStringLiteral("select %1 v from dual").arg(QLatin1String(c.expression)));
+        q->Open();
+        EXPECT_EQ(q->Fields(0)->AsString(), QString::fromLatin1(c.text));
+    }
+}
+
+// Every shape the server writes a date or time in comes back as the wall-clock
+// time it shows: fractions to the millisecond, the zone offset dropped.
+TEST_F(QueryTest, DateAndTimeShapesAsTheServerWritesThem)
+{
+    const struct {
+        const char *expression;
+        QDateTime expected;
+    } cases[] = {
+        {"date '2026-12-15'", QDateTime(QDate(2026, 12, 15), QTime(0, 0))},
+        {"timestamp '2026-12-15 10:20:30'", QDateTime(QDate(2026, 12, 15), QTime(10, 20, 30))},
+        {"timestamp '2026-02-28 23:59:59.1'", QDateTime(QDate(2026, 2, 28), QTime(23, 59, 59, 100))},
+        {"timestamp '2026-12-15 10:20:30.123456'", QDateTime(QDate(2026, 12, 15), QTime(10, 20, 30, 123))},
+        {"timestamp '2026-12-15 10:20:30.999999'", QDateTime(QDate(2026, 12, 15), QTime(10, 20, 30, 999))},
+        {"timestamptz '2026-12-15 10:20:30.5+00' at time zone 'UTC' at time zone 'UTC'",
+         QDateTime(QDate(2026, 12, 15), QTime(10, 20, 30, 500))},
+        {"timestamp 'infinity'", QDateTime()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expression);
+        auto q = query(QStringLiteral("select %1 v from dual").arg(QLatin1String(c.expression)));
+        q->Open();
+        EXPECT_EQ(q->Fields(0)->DataType(), TFieldType::ftDateTime);
+        EXPECT_EQ(q->Fields(0)->Value().toDateTime(), c.expected);
+    }
+    // With its offset, a time with zone keeps the digits the session shows.
+    auto zoned = query(QStringLiteral("select to_char(now(), 'YYYY-MM-DD HH24:MI:SS') texto, "
+                                      "date_trunc('second', now()) momento from dual"));
+    zoned->Open();
+    EXPECT_EQ(zoned->Fields(1)->Value().toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+              zoned->Fields(0)->AsString());
 }
 
 TEST_F(QueryTest, DateAndBlobParametersRoundTrip)
@@ -276,6 +337,40 @@ TEST_F(QueryTest, ServerErrorsCarryTheServerMessage)
     auto nowhere = query(QStringLiteral("select 1 from dual"));
     nowhere->DatabaseName = QStringLiteral("Outro_Banco");
     EXPECT_THROW(nowhere->Open(), EDatabaseError);
+}
+
+// A code bound as text is compared with a number (Oracle converts it; the
+// driver lets the server infer the type), a failing open leaves the session
+// usable, in and out of a transaction.
+TEST_F(QueryTest, TextBoundForNumbersAndFailedOpensInAndOutOfTransactions)
+{
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "in a transaction" : "outside transactions");
+        if (inTransaction)
+            database->StartTransaction();
+        auto upd = query(QStringLiteral("update item set nome = :nome where codigo = :codigo"));
+        upd->ParamByName(QStringLiteral("nome")).SetAsString(inTransaction ? QStringLiteral("Dentro") : QStringLiteral("Fora"));
+        upd->ParamByName(QStringLiteral("codigo")).SetAsString(QStringLiteral("2"));
+        upd->ExecSQL();
+        EXPECT_EQ(upd->RowsAffected(), 1);
+
+        auto sel = query(QStringLiteral("select nome from item where codigo = :codigo"));
+        sel->ParamByName(QStringLiteral("codigo")).SetAsString(QStringLiteral("2"));
+        sel->Open();
+        EXPECT_EQ(sel->Fields(0)->AsString(), inTransaction ? QStringLiteral("Dentro") : QStringLiteral("Fora"));
+
+        auto broken = query(QStringLiteral("select nome from item where codigo = 1 / (codigo - codigo)"));
+        EXPECT_THROW(broken->Open(), EDatabaseError);
+        auto again = query(QStringLiteral("select count(*) from item where nome = :nome"));
+        again->ParamByName(QStringLiteral("nome")).SetAsString(inTransaction ? QStringLiteral("Dentro") : QStringLiteral("Fora"));
+        again->Open();
+        EXPECT_EQ(again->Fields(0)->AsInteger(), 1);
+        if (inTransaction) {
+            EXPECT_TRUE(database->InTransaction());
+            database->Commit();
+        }
+    }
+    EXPECT_EQ(db->Scalar(QStringLiteral("select nome from item where codigo = 2")), QStringLiteral("Dentro"));
 }
 
 TEST_F(QueryTest, FailedStatementLeavesTheTransactionUsable)
