@@ -145,9 +145,10 @@ struct Command {
 };
 
 // Sends the commands in one round trip (libpq's pipeline mode) and gives back
-// each one's result. After a failure the server skips the rest up to the sync
-// point; their results say PGRES_PIPELINE_ABORTED. Outside a transaction block
-// the commands share one implicit transaction.
+// each one's result. A sync point follows every command, so each runs as if
+// sent alone: outside a transaction block each commits by itself (a holdable
+// cursor is filled once, when its declaration commits, not again after a
+// fetch), and a failure does not make the server skip the commands after it.
 std::vector<Result> sendTogether(PGconn *conn, const std::vector<Command> &commands)
 {
     static const Encoded none;
@@ -158,22 +159,38 @@ std::vector<Result> sendTogether(PGconn *conn, const std::vector<Command> &comma
         const Encoded &e = c.values ? *c.values : none;
         sent = sent
             && PQsendQueryParams(conn, c.text.constData(), int(e.types.size()), e.types.data(), e.pointers.data(),
-                                 e.lengths.data(), e.formats.data(), 0);
+                                 e.lengths.data(), e.formats.data(), 0)
+            && PQpipelineSync(conn);
     }
-    sent = sent && PQpipelineSync(conn);
 
+    // Each command gives its result, maybe an error from its implicit commit,
+    // a null (not always after a failure) and then its sync point.
     std::vector<Result> results;
-    if (sent) {
-        for (size_t i = 0; i < commands.size(); ++i) {
-            Result first(PQgetResult(conn));
-            if (!first)
-                break; // the connection failed under us
-            while (PGresult *more = PQgetResult(conn)) // up to the null that ends this command
-                PQclear(more);
-            results.push_back(std::move(first));
+    while (sent && results.size() < commands.size()) {
+        Result first;
+        int nulls = 0;
+        for (;;) {
+            PGresult *r = PQgetResult(conn);
+            if (!r) {
+                if (++nulls > 1)
+                    break; // nothing more is coming: the connection failed under us
+                continue;
+            }
+            nulls = 0;
+            if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+                PQclear(r);
+                break;
+            }
+            // An error after a command's own result is its commit failing (a
+            // holdable cursor is filled then): that is the command's outcome.
+            if (!first || (failed(r) && !failed(first.get())))
+                first.reset(r);
+            else
+                PQclear(r);
         }
-        if (results.size() == commands.size())
-            Result(PQgetResult(conn)); // the sync point
+        if (!first || nulls > 1)
+            break;
+        results.push_back(std::move(first));
     }
     if (!sent || results.size() != commands.size() || !PQexitPipelineMode(conn))
         raiseError(conn, nullptr);
@@ -210,7 +227,7 @@ Result exec(PGconn *conn, const QString &text, const std::vector<BoundValue> &va
             raiseError(conn, sent[0].get());
         if (!failed(sent[1].get()) && !failed(sent[2].get()))
             return std::move(sent[1]);
-        r = std::move(sent[1]); // the savepoint is still there: the release was skipped
+        r = std::move(sent[1]); // the savepoint is still there: the release failed in the aborted transaction
         if (!failed(r.get()))
             r = std::move(sent[2]);
     } else {

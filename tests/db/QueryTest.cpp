@@ -360,7 +360,12 @@ TEST_F(QueryTest, TextBoundForNumbersAndFailedOpensInAndOutOfTransactions)
         EXPECT_EQ(sel->Fields(0)->AsString(), inTransaction ? QStringLiteral("Dentro") : QStringLiteral("Fora"));
 
         auto broken = query(QStringLiteral("select nome from item where codigo = 1 / (codigo - codigo)"));
-        EXPECT_THROW(broken->Open(), EDatabaseError);
+        try {
+            broken->Open();
+            ADD_FAILURE() << "a division by zero must fail the open";
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.SqlState(), QStringLiteral("22012")) << e.Message().toStdString();
+        }
         auto again = query(QStringLiteral("select count(*) from item where nome = :nome"));
         again->ParamByName(QStringLiteral("nome")).SetAsString(inTransaction ? QStringLiteral("Dentro") : QStringLiteral("Fora"));
         again->Open();
