@@ -397,33 +397,6 @@ void BM_GravaBare(benchmark::State &state)
 }
 BENCHMARK(BM_GravaBare)->Unit(benchmark::kMillisecond);
 
-// Where the client's time of a save goes: the narrowed reload copies the list
-// text, switches its segments (the parameter list is rebuilt from the text at
-// each switch) and the data layer adapts the whole text again at every open.
-void BM_ReloadPreparaTexto(benchmark::State &state)
-{
-    Tela &t = tela();
-    const QStringList linhas = t.lista->MainTable->SQL().Lines();
-    for (auto _ : state) {
-        TQuery q;
-        q.SQL().Assign(linhas);
-        AlternaFiltrosSQL(&q, {QStringLiteral("F_ID_EQUIPAMENTO_CTL_TEMPERATURA"), QStringLiteral("F_PLACA")}, false);
-        AlternaFiltrosSQL(&q, {QStringLiteral("F_ID_EQUIPAMENTO_CTL_TEMPERATURA")}, true);
-        benchmark::DoNotOptimize(q.Params().Count());
-    }
-}
-BENCHMARK(BM_ReloadPreparaTexto)->Unit(benchmark::kMillisecond);
-
-void BM_ReloadAdaptaTexto(benchmark::State &state)
-{
-    Tela &t = tela();
-    const QString texto = t.lista->MainTable->SQL().Text();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(OracleAdapter::adapt(texto).statements.size());
-    state.counters["sql_chars"] = double(texto.size());
-}
-BENCHMARK(BM_ReloadAdaptaTexto)->Unit(benchmark::kMillisecond);
-
 // ---------------------------------------------------------------- the sheet
 
 // The print steps of the list form with the PDF device instead of the preview:
