@@ -51,16 +51,6 @@ bool analisa(QCommandLineParser &cli, const QStringList &argumentos, const QStri
     return true;
 }
 
-// The current row of the list moves to the gauging; false when it is not listed.
-bool posicionaNaAfericao(TQuery *lista, double id)
-{
-    TField *chave = lista->FieldByName(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA"));
-    for (lista->First(); !lista->Eof(); lista->Next())
-        if (chave->AsFloat() == id)
-            return true;
-    return false;
-}
-
 // The company a gauging belongs to; raises when there is no such gauging.
 double empresaDaAfericao(double id)
 {
@@ -140,7 +130,7 @@ int ComandoFolha(const QStringList &argumentos)
         tela.SelecionaEmpresa(empresaDaAfericao(codigo));
         tela.Pesquisa(true, QString());
         TF_AfericaoTemperaturaVeicular *form = tela.Lista();
-        if (!posicionaNaAfericao(form->MainTable, codigo))
+        if (!form->MainTable->Locate(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA"), codigo))
             throw Exception(QStringLiteral("Aferição %1 não encontrada.").arg(codigo));
         form->ppRelatorio->DeviceType = QStringLiteral("PDF");
         form->ppRelatorio->TextFileName = cli.value(saida);

@@ -443,11 +443,7 @@ void TF_AfericaoTemperaturaVeicular::B_AlteraClick(QObject *Sender)
     F_AfericaoTemperaturaVeicularDetalhe->AlteraRegistro(MainTable);
     MainTable->Close();
     MainTable->Open();
-    TField *id = MainTable->FieldByName(QStringLiteral("id_equipamento_ctl_temperatura"));
-    for (MainTable->First(); !MainTable->Eof(); MainTable->Next())
-        if (id->Value() == chave)
-            return;
-    MainTable->First();
+    MainTable->Locate(QStringLiteral("id_equipamento_ctl_temperatura"), chave);
 }
 
 void TF_AfericaoTemperaturaVeicular::grdPrincipalDblClick(QObject *)

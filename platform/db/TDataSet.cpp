@@ -181,6 +181,17 @@ void TDataSet::SetRecNo(int recNo)
     emit DataChange();
 }
 
+bool TDataSet::Locate(const QString &fieldName, const QVariant &value)
+{
+    TField *field = FieldByName(fieldName);
+    const int before = RecNo();
+    for (First(); !Eof(); Next())
+        if (field->Value() == value)
+            return true;
+    SetRecNo(before);
+    return false;
+}
+
 int TDataSet::RecordCount()
 {
     checkActive();

@@ -68,6 +68,9 @@ public:
     int RecNo() const { return current_ + 1; } // 1-based; 0 when empty
     void SetRecNo(int recNo);
     int RecordCount();                         // fetches every remaining record
+    // Moves to the first record whose field holds the value; when none does,
+    // the current record stays and the answer is false.
+    bool Locate(const QString &fieldName, const QVariant &value);
     int FetchedCount() const { return int(records_.size()); }
     bool AllFetched() const { return allFetched_; }
     bool FetchMore();                          // one more batch; false when none

@@ -200,6 +200,21 @@ TEST_F(QueryTest, LargeResultIsFetchedInBatchesAsNeeded)
     EXPECT_TRUE(q->AllFetched());
 }
 
+TEST_F(QueryTest, LocateMovesToTheValueOrStaysWhereItWas)
+{
+    auto q = query(QStringLiteral("select codigo, nome from item order by codigo"));
+    q->Open();
+    q->Next(); // on 2
+    EXPECT_TRUE(q->Locate(QStringLiteral("codigo"), 3));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("nome"))->AsString(), QStringLiteral("Lona"));
+    EXPECT_TRUE(q->Locate(QStringLiteral("NOME"), QStringLiteral("Caixa")));
+    EXPECT_EQ(q->RecNo(), 1);
+    q->Next();
+    EXPECT_FALSE(q->Locate(QStringLiteral("codigo"), 99.0));
+    EXPECT_EQ(q->RecNo(), 2);
+    EXPECT_FALSE(q->Eof());
+}
+
 TEST_F(QueryTest, OpenCursorSurvivesCommitsOnTheConnection)
 {
     auto q = query(QStringLiteral("select g from generate_series(1, 1000) g"));
