@@ -298,8 +298,9 @@ TEST_F(ListagemTest, HiddenColumnsPrintFromGridAndTableViewButNotFromBandedView)
         list(c.source, columns);
         EXPECT_EQ(titles(), c.titles) << nameOf(c.source);
         // A hidden column of a data grid keeps its designed width.
-        if (c.source != Source::BandedView)
+        if (c.source != Source::BandedView) {
             EXPECT_EQ(title(1)->WidthPx(), 130) << nameOf(c.source);
+        }
         const QString text = PdfProbe::Text(pdf(), 1);
         EXPECT_EQ(text.contains(QStringLiteral("Placa")), c.titles.contains(QStringLiteral("Placa"))) << nameOf(c.source);
         const QString plate = query.FieldByName(QStringLiteral("Placa"))->AsString();

@@ -201,8 +201,9 @@ TEST_F(PreviewTest, ZoomChoicesApplyAndGiveTheFocusBack)
             f.AdrockComboBox1->setCurrentIndex(i);
             EXPECT_EQ(f.AdrockComboBox1->currentText(), QString::fromUtf8(choices[i].item));
             EXPECT_EQ(v.ZoomSetting(), choices[i].setting) << choices[i].item;
-            if (choices[i].percentage)
+            if (choices[i].percentage) {
                 EXPECT_EQ(v.ZoomPercentage(), choices[i].percentage) << choices[i].item;
+            }
             EXPECT_EQ(QApplication::focusWidget(), f.NumEdit1) << choices[i].item;
         }
         EXPECT_GT(v.PageRect().width(), v.ClientWidth()) << "the last choice, 150%, is wider than the window";
