@@ -12,6 +12,7 @@
 // Run against a cluster named by the PG* environment; see README.md.
 #include "ConsultasAfericao.h"
 #include "OracleAdapter.h"
+#include "PgDriver.h"
 #include "Rotinas.h"
 #include "TApplication.h"
 #include "TDatabase.h"
@@ -238,6 +239,14 @@ struct Tela {
         q->First();
     }
 
+    // The twin speaks libpq directly on the screen's connection: the list's
+    // reading transaction ends first, as before any other command.
+    PGconn *livreParaOBare()
+    {
+        PgDriver::settle(conexao);
+        return bare;
+    }
+
     // The PostgreSQL text and values of the list's current search.
     std::pair<QString, Parametros> sqlDaLista(TQuery *q) const
     {
@@ -299,6 +308,7 @@ void BM_ListaBare(benchmark::State &state)
     t.abreLista(int(state.range(0)));
     auto [sql, p] = t.sqlDaLista(t.lista->MainTable);
     const QString declara = QStringLiteral("DECLARE lista NO SCROLL CURSOR FOR ") + sql;
+    t.livreParaOBare();
     for (auto _ : state) {
         executa(t.bare, "BEGIN");
         comParametros(t.bare, declara, p);
@@ -310,23 +320,26 @@ void BM_ListaBare(benchmark::State &state)
 }
 BENCHMARK(BM_ListaBare)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// As the bare twin, with the cursor declared WITH HOLD outside a transaction
-// (what the data layer does so that a list survives commits): shows what the
-// holdable cursor costs by itself.
-void BM_ListaBareWithHold(benchmark::State &state)
+// What the list's first rows leave for later: the first statement on the
+// connection while the list is read in part (here an update of no row) waits
+// for the server to keep the rows not yet read. Queries opened meanwhile, and
+// closing or re-searching the list, cost nothing of the kind.
+void BM_ComandoAposLista(benchmark::State &state)
 {
     Tela &t = tela();
-    t.abreLista(int(state.range(0)));
-    auto [sql, p] = t.sqlDaLista(t.lista->MainTable);
-    const QString declara = QStringLiteral("DECLARE lista NO SCROLL CURSOR WITH HOLD FOR ") + sql;
+    TQuery outro;
+    outro.DatabaseName = QStringLiteral("Data_Base");
+    outro.SQL().SetText(QStringLiteral("UPDATE VERAN_FRO.EQUIPAMENTO_CTL_TEMPERATURA SET TEMPERATURA_VEICULO = "
+                                       "TEMPERATURA_VEICULO WHERE ID_EQUIPAMENTO_CTL_TEMPERATURA = -1"));
     for (auto _ : state) {
-        comParametros(t.bare, declara, p);
-        Resultado r(PQexec(t.bare, "FETCH FORWARD 100 FROM lista"));
-        leLinhas(r.r, kLinhasVisiveis);
-        executa(t.bare, "CLOSE lista");
+        state.PauseTiming();
+        t.abreLista(int(state.range(0)));
+        state.ResumeTiming();
+        outro.ExecSQL();
     }
+    confere(state, t);
 }
-BENCHMARK(BM_ListaBareWithHold)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComandoAposLista)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond); // each needs a search first
 
 // ---------------------------------------------------------------- the automatic save
 
@@ -383,6 +396,7 @@ void BM_GravaBare(benchmark::State &state)
     narrowed.ParamByName(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA"))
         .SetAsFloat(q->FieldByName(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA"))->AsFloat());
     auto [consulta, pc] = t.sqlDaLista(&narrowed);
+    t.livreParaOBare();
 
     int i = 0;
     for (auto _ : state) {

@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
 
 namespace PgDriver {
 
@@ -123,7 +127,7 @@ void plain(PGconn *conn, const char *text)
 
 } // namespace
 
-void raiseError(PGconn *conn, const PGresult *res)
+EDatabaseError errorOf(PGconn *conn, const PGresult *res)
 {
     QString message;
     if (res) {
@@ -134,7 +138,12 @@ void raiseError(PGconn *conn, const PGresult *res)
         message = QString::fromUtf8(conn ? PQerrorMessage(conn) : "").trimmed();
     if (message.isEmpty())
         message = QStringLiteral("Falha de comunicação com o banco de dados");
-    throw EDatabaseError(message, sqlState(res));
+    return EDatabaseError(message, sqlState(res));
+}
+
+void raiseError(PGconn *conn, const PGresult *res)
+{
+    throw errorOf(conn, res);
 }
 
 namespace {
@@ -207,12 +216,127 @@ void undoStatement(PGconn *conn)
     Result(PQexec(conn, "RELEASE SAVEPOINT pgdriver_statement"));
 }
 
+// What the driver remembers of each connection: the cursors its reading
+// transaction is open for, and the cursors lost when such a transaction failed,
+// with the error their next fetch raises.
+struct Readings {
+    std::mutex lock;
+    std::unordered_map<PGconn *, std::vector<QByteArray>> open;
+    std::map<std::pair<PGconn *, QByteArray>, EDatabaseError> lost;
+
+    size_t count(PGconn *conn)
+    {
+        std::lock_guard guard(lock);
+        const auto it = open.find(conn);
+        return it == open.end() ? 0 : it->second.size();
+    }
+    bool has(PGconn *conn, const QByteArray &cursor)
+    {
+        std::lock_guard guard(lock);
+        const auto it = open.find(conn);
+        return it != open.end() && std::find(it->second.begin(), it->second.end(), cursor) != it->second.end();
+    }
+    void add(PGconn *conn, const QByteArray &cursor)
+    {
+        std::lock_guard guard(lock);
+        open[conn].push_back(cursor);
+    }
+    // True when it was the last one.
+    bool remove(PGconn *conn, const QByteArray &cursor)
+    {
+        std::lock_guard guard(lock);
+        auto &cursors = open[conn];
+        cursors.erase(std::remove(cursors.begin(), cursors.end(), cursor), cursors.end());
+        if (!cursors.empty())
+            return false;
+        open.erase(conn);
+        return true;
+    }
+    std::vector<QByteArray> takeAll(PGconn *conn)
+    {
+        std::lock_guard guard(lock);
+        std::vector<QByteArray> cursors;
+        if (const auto it = open.find(conn); it != open.end()) {
+            cursors = std::move(it->second);
+            open.erase(it);
+        }
+        return cursors;
+    }
+    std::optional<EDatabaseError> takeLost(PGconn *conn, const QByteArray &cursor)
+    {
+        std::lock_guard guard(lock);
+        const auto it = lost.find({conn, cursor});
+        if (it == lost.end())
+            return std::nullopt;
+        EDatabaseError error = it->second;
+        lost.erase(it);
+        return error;
+    }
+    // The reading transaction failed: its cursors are gone, and tell why when next read.
+    void loseAll(PGconn *conn, const EDatabaseError &error)
+    {
+        if (PQtransactionStatus(conn) != PQTRANS_IDLE)
+            Result(PQexec(conn, "ROLLBACK"));
+        for (const QByteArray &cursor : takeAll(conn)) {
+            std::lock_guard guard(lock);
+            lost.insert_or_assign({conn, cursor}, error);
+        }
+    }
+};
+
+Readings &readings()
+{
+    static Readings r;
+    return r;
+}
+
+// A reading transaction writes nothing, so that undoing it never loses work.
+const QByteArray kBeginReading = "BEGIN TRANSACTION READ ONLY";
+const QLatin1String kWritesInReadOnly("25006");
+
+} // namespace
+
+void settle(PGconn *conn)
+{
+    if (!readings().count(conn))
+        return;
+    // The server keeps the rows not read yet now; should that fail, the
+    // cursors are gone with the transaction and their next fetch tells why.
+    Result r(PQexec(conn, "COMMIT"));
+    if (failed(r.get()))
+        readings().loseAll(conn, errorOf(conn, r.get()));
+    else
+        readings().takeAll(conn);
+}
+
+bool readingOnly(PGconn *conn)
+{
+    return readings().count(conn) != 0;
+}
+
+void forget(PGconn *conn)
+{
+    Readings &r = readings();
+    std::lock_guard guard(r.lock);
+    r.open.erase(conn);
+    for (auto it = r.lost.begin(); it != r.lost.end();)
+        it = it->first.first == conn ? r.lost.erase(it) : std::next(it);
+}
+
+namespace {
+
+void requireConnection(PGconn *conn)
+{
+    if (!conn || PQstatus(conn) != CONNECTION_OK)
+        throw EDatabaseError(QStringLiteral("Banco de dados não conectado"));
+}
+
 } // namespace
 
 Result exec(PGconn *conn, const QString &text, const std::vector<BoundValue> &values)
 {
-    if (!conn || PQstatus(conn) != CONNECTION_OK)
-        throw EDatabaseError(QStringLiteral("Banco de dados não conectado"));
+    requireConnection(conn);
+    settle(conn);
     const QByteArray utf8 = text.toUtf8();
     const Encoded typed = encode(values, false);
 
@@ -253,8 +377,8 @@ Result exec(PGconn *conn, const QString &text, const std::vector<BoundValue> &va
 Result execFollowedBy(PGconn *conn, const QString &text, const std::vector<BoundValue> &values,
                       const QString &next)
 {
-    if (!conn || PQstatus(conn) != CONNECTION_OK)
-        throw EDatabaseError(QStringLiteral("Banco de dados não conectado"));
+    requireConnection(conn);
+    settle(conn);
     const Encoded typed = encode(values, false);
     const bool inTransaction = PQtransactionStatus(conn) == PQTRANS_INTRANS;
     std::vector<Command> commands{{text.toUtf8(), &typed}, {next.toUtf8()}};
@@ -282,6 +406,8 @@ Result execAdapted(PGconn *conn, const OracleAdapter::AdaptedSql &sql,
 {
     if (sql.statements.isEmpty())
         throw EDatabaseError(QStringLiteral("Comando SQL vazio"));
+    requireConnection(conn);
+    settle(conn);
     if (!sql.atomic || sql.statements.size() == 1) {
         Result last;
         for (const auto &s : sql.statements)
@@ -300,6 +426,103 @@ Result execAdapted(PGconn *conn, const OracleAdapter::AdaptedSql &sql,
     } catch (...) {
         Result(PQexec(conn, inTransaction ? "ROLLBACK TO SAVEPOINT pgdriver_block" : "ROLLBACK"));
         throw;
+    }
+}
+
+Result openCursor(PGconn *conn, const QByteArray &name, const QString &query,
+                  const std::vector<BoundValue> &values, int firstBatch)
+{
+    requireConnection(conn);
+    const QString declare = QStringLiteral("DECLARE ") + QString::fromLatin1(name)
+        + QStringLiteral(" NO SCROLL CURSOR WITH HOLD FOR ") + query;
+    const QString fetch = QStringLiteral("FETCH FORWARD %1 FROM ").arg(firstBatch) + QString::fromLatin1(name);
+    // Another list being read: this one joins its transaction, under a
+    // savepoint so that its failure leaves the others readable.
+    const bool joining = readings().count(conn) != 0;
+    if (!joining && PQtransactionStatus(conn) != PQTRANS_IDLE)
+        return execFollowedBy(conn, declare, values, fetch); // the session's transaction
+
+    const QByteArray declareText = declare.toUtf8();
+    const QByteArray fetchText = fetch.toUtf8();
+    std::optional<EDatabaseError> typedFailure;
+    for (const bool untyped : {false, true}) {
+        const Encoded e = encode(values, untyped);
+        std::vector<Result> sent = joining
+            ? sendTogether(conn, {{kSavepoint}, {declareText, &e}, {fetchText}, {kRelease}})
+            : sendTogether(conn, {{kBeginReading}, {declareText, &e}, {fetchText}});
+        const auto failure = std::find_if(sent.begin(), sent.end(), [](const Result &r) { return failed(r.get()); });
+        if (failure == sent.end()) {
+            readings().add(conn, name);
+            return std::move(sent[2]);
+        }
+        const EDatabaseError error = errorOf(conn, failure->get());
+        if (joining)
+            undoStatement(conn);
+        else
+            Result(PQexec(conn, "ROLLBACK"));
+        if (error.SqlState() == kWritesInReadOnly) {
+            // A query that writes (a sequence's next value) runs and commits on its own.
+            settle(conn);
+            return execFollowedBy(conn, declare, values, fetch);
+        }
+        if (typedFailure)
+            throw *typedFailure; // the typed complaint is the clearer one
+        typedFailure = error;
+        // Strings sent again untyped, so that the server infers their type.
+        if (!e.hasStrings || error.SqlState() != QLatin1String("42883"))
+            break;
+    }
+    throw *typedFailure;
+}
+
+Result fetchCursor(PGconn *conn, const QByteArray &name, int count)
+{
+    requireConnection(conn);
+    const QString fetch = QStringLiteral("FETCH FORWARD %1 FROM ").arg(count) + QString::fromLatin1(name);
+    if (readings().has(conn, name)) {
+        const QByteArray text = fetch.toUtf8();
+        if (readings().count(conn) == 1) {
+            Result r(PQexec(conn, text.constData()));
+            if (failed(r.get())) {
+                const EDatabaseError error = errorOf(conn, r.get());
+                readings().takeAll(conn);
+                Result(PQexec(conn, "ROLLBACK")); // read only: nothing else is undone
+                throw error;
+            }
+            return r;
+        }
+        // Other lists share the transaction: a failure here must not end it.
+        std::vector<Result> sent = sendTogether(conn, {{kSavepoint}, {text}, {kRelease}});
+        const auto failure = std::find_if(sent.begin(), sent.end(), [](const Result &r) { return failed(r.get()); });
+        if (failure == sent.end())
+            return std::move(sent[1]);
+        const EDatabaseError error = errorOf(conn, failure->get());
+        undoStatement(conn);
+        closeCursor(conn, name);
+        throw error;
+    }
+    if (std::optional<EDatabaseError> lost = readings().takeLost(conn, name))
+        throw *lost;
+    return exec(conn, fetch, {});
+}
+
+void closeCursor(PGconn *conn, const QByteArray &name)
+{
+    if (readings().has(conn, name)) {
+        // Closed before the commit, the cursor costs the server nothing more.
+        const bool last = readings().remove(conn, name);
+        Result r(PQexec(conn, ("CLOSE " + name + (last ? "; COMMIT" : "")).constData()));
+        if (failed(r.get()))
+            readings().loseAll(conn, errorOf(conn, r.get()));
+        return;
+    }
+    if (readings().takeLost(conn, name) || !conn || PQstatus(conn) != CONNECTION_OK)
+        return; // nothing left on the server to close
+    // A cursor already gone with a rolled-back transaction needs no closing; the
+    // savepoint keeps that failure from spoiling an open transaction.
+    try {
+        exec(conn, QStringLiteral("CLOSE ") + QString::fromLatin1(name), {});
+    } catch (const EDatabaseError &) {
     }
 }
 

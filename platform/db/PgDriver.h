@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EDatabaseError.h"
 #include "OracleAdapter.h"
 #include "TFieldType.h"
 
@@ -42,6 +43,29 @@ Result execFollowedBy(PGconn *conn, const QString &text, const std::vector<Bound
 Result execAdapted(PGconn *conn, const OracleAdapter::AdaptedSql &sql,
                    const std::vector<BoundValue> &values);
 
+// Cursors for reading rows a batch at a time. Outside a transaction a cursor
+// opens inside a transaction of the driver's own that stays open while it is
+// read, so that the server computes only the rows asked for (a holdable cursor
+// committed at once would be filled whole before its first rows could be read).
+// The cursor is declared WITH HOLD: the first other command on the connection
+// commits that reading transaction, the server keeps the rest of the rows, and
+// the cursor reads on as before. Inside the session's transaction a cursor is
+// declared under the same rules as exec. An error of that commit is the
+// cursor's: its next fetch raises it.
+Result openCursor(PGconn *conn, const QByteArray &name, const QString &query,
+                  const std::vector<BoundValue> &values, int firstBatch);
+Result fetchCursor(PGconn *conn, const QByteArray &name, int count);
+void closeCursor(PGconn *conn, const QByteArray &name); // never raises
+
+// Commits the driver's reading transaction on the connection, if one is open.
+// Every command of the driver does it first; whoever speaks libpq directly on a
+// connection the driver reads from does it before.
+void settle(PGconn *conn);
+// True while the connection's open transaction is only the driver's reading one.
+bool readingOnly(PGconn *conn);
+// Drops what the driver remembers of a connection about to be finished or let go.
+void forget(PGconn *conn);
+
 TFieldType fieldTypeOf(Oid type);
 QVariant cellValue(const PGresult *res, int row, int column, TFieldType type);
 
@@ -49,6 +73,7 @@ QVariant cellValue(const PGresult *res, int row, int column, TFieldType type);
 // A name without any capital is taken as unquoted and given back in capitals.
 QString columnName(const PGresult *res, int column);
 
+EDatabaseError errorOf(PGconn *conn, const PGresult *res);
 [[noreturn]] void raiseError(PGconn *conn, const PGresult *res);
 
 } // namespace PgDriver

@@ -92,6 +92,10 @@ void TDatabase::SetHandle(PGconn *foreign)
 
 void TDatabase::letGo()
 {
+    if (conn_) {
+        PgDriver::settle(conn_); // an adopted session goes back to its owner as it came
+        PgDriver::forget(conn_);
+    }
     if (conn_ && owned_)
         PQfinish(conn_);
     conn_ = nullptr;
@@ -102,6 +106,7 @@ void TDatabase::command(const char *sql)
 {
     if (!conn_)
         throw EDatabaseError(QStringLiteral("Banco de dados não conectado"));
+    PgDriver::settle(conn_);
     PgDriver::Result r(PQexec(conn_, sql));
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
         PgDriver::raiseError(conn_, r.get());
@@ -111,6 +116,7 @@ void TDatabase::StartTransaction()
 {
     if (!conn_)
         Open();
+    PgDriver::settle(conn_);
     if (InTransaction())
         throw EDatabaseError(QStringLiteral("Já existe uma transação ativa"));
     command("BEGIN");
@@ -125,7 +131,7 @@ bool TDatabase::InTransaction() const
     if (!conn_)
         return false;
     const PGTransactionStatusType s = PQtransactionStatus(conn_);
-    return s == PQTRANS_INTRANS || s == PQTRANS_INERROR;
+    return (s == PQTRANS_INTRANS && !PgDriver::readingOnly(conn_)) || s == PQTRANS_INERROR;
 }
 
 void TDatabase::CloseDataSets()

@@ -89,15 +89,11 @@ QVector<TDataSet::ColumnDef> TQuery::InternalOpen()
         return readResult(res.get(), pending_);
     }
 
-    // A holdable cursor survives the commits of the session's transactions, so a
-    // list stays browsable while other statements run and commit on the connection.
+    // The cursor survives the commits of the session's transactions, so a list
+    // stays browsable while other statements run and commit on the connection.
     static std::atomic<unsigned> counter{0};
     const QByteArray name = "tquery_" + QByteArray::number(++counter);
-    PgDriver::Result first = PgDriver::execFollowedBy(
-        conn,
-        QStringLiteral("DECLARE %1 NO SCROLL CURSOR WITH HOLD FOR ").arg(QString::fromLatin1(name))
-            + sql.statements.first().text,
-        values, QStringLiteral("FETCH FORWARD %1 FROM %2").arg(kFetchBatch).arg(QString::fromLatin1(name)));
+    PgDriver::Result first = PgDriver::openCursor(conn, name, sql.statements.first().text, values, kFetchBatch);
     cursor_ = name;
     cursorConn_ = conn;
     const QVector<ColumnDef> columns = readResult(first.get(), pending_);
@@ -116,9 +112,7 @@ bool TQuery::FetchBatch(std::vector<TRecordBuffer> &into)
     }
     if (cursor_.isEmpty())
         return false;
-    PgDriver::Result res = PgDriver::exec(
-        cursorConn_, QStringLiteral("FETCH FORWARD %1 FROM %2").arg(kFetchBatch).arg(QString::fromLatin1(cursor_)),
-        {});
+    PgDriver::Result res = PgDriver::fetchCursor(cursorConn_, cursor_, kFetchBatch);
     const int got = PQntuples(res.get());
     readResult(res.get(), into);
     if (got < kFetchBatch) {
@@ -136,14 +130,8 @@ void TQuery::InternalClose()
 
 void TQuery::closeCursor()
 {
-    if (!cursor_.isEmpty() && cursorConn_ && PQstatus(cursorConn_) == CONNECTION_OK) {
-        // A cursor already gone with a rolled-back transaction needs no closing; the
-        // driver's savepoint keeps that failure from spoiling an open transaction.
-        try {
-            PgDriver::exec(cursorConn_, QStringLiteral("CLOSE ") + QString::fromLatin1(cursor_), {});
-        } catch (const EDatabaseError &) {
-        }
-    }
+    if (!cursor_.isEmpty())
+        PgDriver::closeCursor(cursorConn_, cursor_);
     cursor_.clear();
     cursorConn_ = nullptr;
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <QDateTime>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -224,6 +225,122 @@ TEST_F(QueryTest, OpenCursorSurvivesCommitsOnTheConnection)
     upd->ExecSQL();
     database->Commit();
     EXPECT_EQ(q->RecordCount(), 1000);
+}
+
+// A list read in part keeps reading the rows it had when it opened, whatever
+// runs on the connection meanwhile; that work commits as it always did, and the
+// session is never left inside a transaction of the list's.
+TEST_F(QueryTest, PartlyReadListReadsOnAfterOtherWorkOnTheConnection)
+{
+    db->Exec(QStringLiteral("insert into item(codigo, nome) select g, 'Item ' || g from generate_series(4, 250) g"));
+    PGconn *other = db->Connect();
+    auto countSeenElsewhere = [other] {
+        PGresult *r = PQexec(other, "select count(*) from item");
+        const int n = atoi(PQgetvalue(r, 0, 0));
+        PQclear(r);
+        return n;
+    };
+    db->Exec(QStringLiteral("drop sequence if exists numerador; create sequence numerador"));
+    // Each returns how many rows it added.
+    const struct {
+        const char *label;
+        std::function<int(TDatabase &, TQuery &insert)> work;
+    } cases[] = {
+        {"a statement on its own", [](TDatabase &, TQuery &insert) { insert.ExecSQL(); return 1; }},
+        {"a transaction", [](TDatabase &d, TQuery &insert) {
+             d.StartTransaction();
+             insert.ExecSQL();
+             d.Commit();
+             return 1;
+         }},
+        {"a lookup read whole", [this](TDatabase &, TQuery &) {
+             auto lookup = query(QStringLiteral("select nome from item where codigo = 2"));
+             lookup->Open();
+             EXPECT_EQ(lookup->Fields(0)->AsString(), QStringLiteral("Palete"));
+             return 0;
+         }},
+        {"a failing lookup", [this](TDatabase &, TQuery &) {
+             auto broken = query(QStringLiteral("select nome from item where codigo = 1 / (codigo - codigo)"));
+             EXPECT_THROW(broken->Open(), EDatabaseError);
+             return 0;
+         }},
+        {"a sequence's next value", [this](TDatabase &, TQuery &) {
+             auto next = query(QStringLiteral("select nextval('numerador')"));
+             next->Open();
+             EXPECT_EQ(next->Fields(0)->AsInteger(), 1);
+             return 0;
+         }},
+    };
+    int added = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        auto list = query(QStringLiteral("select codigo from item order by codigo"));
+        list->Open();
+        const int before = 250 + added;
+        ASSERT_EQ(list->FetchedCount(), TQuery::kFetchBatch);
+        EXPECT_FALSE(database->InTransaction());
+
+        auto insert = query(QStringLiteral("insert into item(codigo, nome) values (:c, 'Novo')"));
+        insert->ParamByName(QStringLiteral("c")).SetAsFloat(1000 + added + 1);
+        added += c.work(*database, *insert);
+        EXPECT_EQ(countSeenElsewhere(), 250 + added); // committed, as before
+
+        EXPECT_EQ(list->RecordCount(), before);
+        list->Last();
+        EXPECT_DOUBLE_EQ(list->Fields(0)->AsFloat(), before > 250 ? 1000 + before - 250 : 250);
+        list->Close();
+        EXPECT_EQ(PQtransactionStatus(db->Connection()), PQTRANS_IDLE);
+    }
+
+    // Closed before anything else ran: nothing of the list's stays open either.
+    auto list = query(QStringLiteral("select codigo from item order by codigo"));
+    list->Open();
+    list->Close();
+    EXPECT_EQ(PQtransactionStatus(db->Connection()), PQTRANS_IDLE);
+    PQfinish(other);
+}
+
+// An error met past the first rows reaches the list's own fetch, never the
+// unrelated command that happened to run meanwhile, and the session goes on.
+TEST_F(QueryTest, ErrorPastTheFirstRowsReachesTheListsNextFetch)
+{
+    // Fails on its 151st row: in the second batch, or while the server keeps
+    // the rows not yet read when other work needs the connection.
+    const char *sql = "select case when g > 150 then 1 / (g - g) else g end from generate_series(1, 300) g";
+    const struct {
+        const char *label;
+        bool workInBetween;
+        bool besideAnotherList;
+    } cases[] = {{"read on", false, false}, {"kept while other work runs", true, false},
+                 {"read beside another list", false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        auto other = query(QStringLiteral("select g from generate_series(1, 250) g"));
+        if (c.besideAnotherList)
+            other->Open();
+        auto list = query(QString::fromLatin1(sql));
+        list->Open();
+        ASSERT_EQ(list->FetchedCount(), TQuery::kFetchBatch);
+        if (c.workInBetween) {
+            auto upd = query(QStringLiteral("update item set nome = 'Depois' where codigo = 1"));
+            EXPECT_NO_THROW(upd->ExecSQL());
+        }
+        try {
+            list->Last();
+            ADD_FAILURE() << "the division by zero must reach the list";
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.SqlState(), QStringLiteral("22012")) << e.Message().toStdString();
+        }
+        if (c.besideAnotherList) {
+            EXPECT_EQ(other->RecordCount(), 250);
+            other->Close();
+        }
+        EXPECT_EQ(PQtransactionStatus(db->Connection()), PQTRANS_IDLE);
+        auto again = query(QStringLiteral("select count(*) from item"));
+        again->Open();
+        EXPECT_EQ(again->Fields(0)->AsInteger(), 3);
+    }
+    EXPECT_EQ(db->Scalar(QStringLiteral("select nome from item where codigo = 1")), QStringLiteral("Depois"));
 }
 
 TEST_F(QueryTest, EditKeepsOldAndNewValuesUntilPostOrCancel)
