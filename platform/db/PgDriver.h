@@ -47,11 +47,13 @@ Result execAdapted(PGconn *conn, const OracleAdapter::AdaptedSql &sql,
 // opens inside a transaction of the driver's own that stays open while it is
 // read, so that the server computes only the rows asked for (a holdable cursor
 // committed at once would be filled whole before its first rows could be read).
-// The cursor is declared WITH HOLD: the first other command on the connection
-// commits that reading transaction, the server keeps the rest of the rows, and
-// the cursor reads on as before. Inside the session's transaction a cursor is
-// declared under the same rules as exec. An error of that commit is the
-// cursor's: its next fetch raises it.
+// Queries opened meanwhile join it under a savepoint; a query that writes runs
+// on its own as before. The cursors are declared WITH HOLD: any other statement
+// on the connection commits the reading transaction first, the server keeps the
+// rows not read yet, and the cursors read on. An error of that commit is the
+// cursors': their next fetch raises it. Closing the last one before that ends
+// the transaction without keeping anything. Inside the session's transaction a
+// cursor is declared under the same rules as exec.
 Result openCursor(PGconn *conn, const QByteArray &name, const QString &query,
                   const std::vector<BoundValue> &values, int firstBatch);
 Result fetchCursor(PGconn *conn, const QByteArray &name, int count);

@@ -116,7 +116,6 @@ void TDatabase::StartTransaction()
 {
     if (!conn_)
         Open();
-    PgDriver::settle(conn_);
     if (InTransaction())
         throw EDatabaseError(QStringLiteral("Já existe uma transação ativa"));
     command("BEGIN");
