@@ -206,6 +206,12 @@ std::vector<Result> sendTogether(PGconn *conn, const std::vector<Command> &comma
     return results;
 }
 
+// The first of the results sent together that failed, or their end.
+std::vector<Result>::iterator firstFailure(std::vector<Result> &sent)
+{
+    return std::find_if(sent.begin(), sent.end(), [](const Result &r) { return failed(r.get()); });
+}
+
 const QByteArray kSavepoint = "SAVEPOINT pgdriver_statement";
 const QByteArray kRelease = "RELEASE SAVEPOINT pgdriver_statement";
 
@@ -387,7 +393,7 @@ Result execFollowedBy(PGconn *conn, const QString &text, const std::vector<Bound
         commands.push_back(Command{kRelease});
     }
     std::vector<Result> sent = sendTogether(conn, commands);
-    const auto failure = std::find_if(sent.begin(), sent.end(), [](const Result &r) { return failed(r.get()); });
+    const auto failure = firstFailure(sent);
     if (failure == sent.end())
         return std::move(sent[inTransaction ? 2 : 1]);
 
@@ -450,7 +456,7 @@ Result openCursor(PGconn *conn, const QByteArray &name, const QString &query,
         std::vector<Result> sent = joining
             ? sendTogether(conn, {{kSavepoint}, {declareText, &e}, {fetchText}, {kRelease}})
             : sendTogether(conn, {{kBeginReading}, {declareText, &e}, {fetchText}});
-        const auto failure = std::find_if(sent.begin(), sent.end(), [](const Result &r) { return failed(r.get()); });
+        const auto failure = firstFailure(sent);
         if (failure == sent.end()) {
             readings().add(conn, name);
             return std::move(sent[2]);
@@ -493,7 +499,7 @@ Result fetchCursor(PGconn *conn, const QByteArray &name, int count)
         }
         // Other lists share the transaction: a failure here must not end it.
         std::vector<Result> sent = sendTogether(conn, {{kSavepoint}, {text}, {kRelease}});
-        const auto failure = std::find_if(sent.begin(), sent.end(), [](const Result &r) { return failed(r.get()); });
+        const auto failure = firstFailure(sent);
         if (failure == sent.end())
             return std::move(sent[1]);
         const EDatabaseError error = errorOf(conn, failure->get());
