@@ -214,12 +214,13 @@ std::vector<Result>::iterator firstFailure(std::vector<Result> &sent)
 
 const QByteArray kSavepoint = "SAVEPOINT pgdriver_statement";
 const QByteArray kRelease = "RELEASE SAVEPOINT pgdriver_statement";
+const QByteArray kRollbackTo = "ROLLBACK TO SAVEPOINT pgdriver_statement";
 
 // A failed statement inside a transaction is undone alone.
 void undoStatement(PGconn *conn)
 {
-    Result(PQexec(conn, "ROLLBACK TO SAVEPOINT pgdriver_statement"));
-    Result(PQexec(conn, "RELEASE SAVEPOINT pgdriver_statement"));
+    Result(PQexec(conn, kRollbackTo.constData()));
+    Result(PQexec(conn, kRelease.constData()));
 }
 
 // What the driver remembers of each connection: the cursors its reading
@@ -365,7 +366,7 @@ Result exec(PGconn *conn, const QString &text, const std::vector<BoundValue> &va
     }
     if (failed(r.get()) && typed.hasStrings && sqlState(r.get()) == QLatin1String("42883")) {
         if (inTransaction)
-            plain(conn, "ROLLBACK TO SAVEPOINT pgdriver_statement");
+            plain(conn, kRollbackTo.constData());
         Result retry = send(conn, utf8, encode(values, true));
         if (!failed(retry.get()))
             r = std::move(retry); // else the first, typed, complaint is the clearer one
@@ -380,6 +381,11 @@ Result exec(PGconn *conn, const QString &text, const std::vector<BoundValue> &va
     return r;
 }
 
+namespace {
+
+// Runs a statement and then a second one without values (a cursor's declaration
+// and its first fetch) in one round trip, both under the same rules as exec.
+// Returns the second one's result.
 Result execFollowedBy(PGconn *conn, const QString &text, const std::vector<BoundValue> &values,
                       const QString &next)
 {
@@ -406,6 +412,8 @@ Result execFollowedBy(PGconn *conn, const QString &text, const std::vector<Bound
     }
     raiseError(conn, failure->get());
 }
+
+} // namespace
 
 Result execAdapted(PGconn *conn, const OracleAdapter::AdaptedSql &sql,
                    const std::vector<BoundValue> &values)

@@ -31,12 +31,6 @@ using Result = std::unique_ptr<PGresult, ResultDeleter>;
 // undone alone (a savepoint), as on Oracle, and the transaction stays usable.
 Result exec(PGconn *conn, const QString &text, const std::vector<BoundValue> &values);
 
-// Runs a statement and then a second one without values (a cursor's declaration
-// and its first fetch) in one round trip, both under the same rules as exec.
-// Returns the second one's result.
-Result execFollowedBy(PGconn *conn, const QString &text, const std::vector<BoundValue> &values,
-                      const QString &next);
-
 // Runs every statement of an adapted text, the values being addressed by $n. A
 // block that must be atomic runs in its own transaction, or under a savepoint when
 // a transaction is already open. Returns the result of the last statement.
