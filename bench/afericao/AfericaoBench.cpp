@@ -5,6 +5,8 @@
 // Each measurement of the screen's own code has a bare libpq twin that sends
 // the same PostgreSQL text with the same values:
 //   - opening the list (both modes) to its first visible rows;
+//   - the same on databases of 2,000 and 200,000 gaugings (BM_PrimeirasLinhas),
+//     compared with each other rather than with a twin;
 //   - the entry form's automatic save (leaving the vehicle temperature);
 //   - the gauging sheet written as a PDF.
 // Memory: the process's resident set with the "Todas" list open.
@@ -31,6 +33,7 @@
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <libpq-fe.h>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -155,31 +158,42 @@ long kbDe(const char *chave)
 
 // ---------------------------------------------------------------- the data
 
-void preparaBase()
+// The databases of the runs at other scales: the same companies, equipment and
+// rules, with `gaugings` gaugings (dados.sql with its count replaced).
+QByteArray nomeDaBase(int gaugings)
 {
+    return gaugings == 200000 ? QByteArray(kBase) : QByteArray(kBase) + "_" + QByteArray::number(gaugings);
+}
+
+void preparaBase(int gaugings)
+{
+    const QByteArray nome = nomeDaBase(gaugings);
     PGconn *admin = conecta("postgres");
-    const QString existe = escalar(admin, "select count(*) from pg_database where datname = 'afericao_bench'");
+    const QString existe = escalar(admin, ("select count(*) from pg_database where datname = '" + nome + "'").constData());
     if (existe == QLatin1String("1")) {
-        PGconn *c = conecta(kBase);
+        PGconn *c = conecta(nome.constData());
         const QString gravadas =
             escalar(c, "select count(*) from veran_fro.equipamento_ctl_temperatura where codigo_empresa between 61 and 63");
         PQfinish(c);
-        if (gravadas == QLatin1String("200000")) {
+        if (gravadas == QString::number(gaugings)) {
             PQfinish(admin);
             return;
         }
-        executa(admin, "drop database afericao_bench");
+        executa(admin, ("drop database " + nome).constData());
     }
     const QByteArray modelo = qEnvironmentVariableIsEmpty("ERP_TEMPLATE_DB") ? QByteArray("erp") : qgetenv("ERP_TEMPLATE_DB");
-    executa(admin, ("create database afericao_bench template " + modelo).constData());
-    executa(admin, "alter database afericao_bench set search_path = \"$user\", public, oracle");
+    executa(admin, ("create database " + nome + " template " + modelo).constData());
+    executa(admin, ("alter database " + nome + " set search_path = \"$user\", public, oracle").constData());
     PQfinish(admin);
 
     QFile sql(QStringLiteral(AFERICAO_BENCH_DADOS));
     if (!sql.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot read " + sql.fileName().toStdString());
-    PGconn *c = conecta(kBase);
-    executa(c, sql.readAll().constData());
+    QByteArray texto = sql.readAll();
+    texto.replace("7300000", QByteArray::number(7000000 + gaugings + 100000)); // the sequence past every key
+    texto.replace("200000", QByteArray::number(gaugings));
+    PGconn *c = conecta(nome.constData());
+    executa(c, texto.constData());
     PQfinish(c);
 }
 
@@ -197,15 +211,17 @@ struct Tela {
     std::unique_ptr<TApplication> app;
     std::unique_ptr<TDatabase> database;
     std::unique_ptr<TF_AfericaoTemperaturaVeicular> lista;
+    std::map<int, PGconn *> conexoes; // by number of gaugings
     QStringList erros;
     QString pasta = QDir::temp().filePath(QStringLiteral("afericao_bench_%1").arg(QCoreApplication::applicationPid()));
 
     Tela()
     {
-        preparaBase();
+        preparaBase(200000);
         conexao = conecta(kBase);
         bare = conexao;
         executa(conexao, "select veran.pkg_veran__set_empresa(61)");
+        conexoes[200000] = conexao;
         app = std::make_unique<TApplication>();
         SetApplication(app.get());
         app->OnException = [this](QObject *, const std::exception &e) { erros << ExceptionMessage(e); };
@@ -225,6 +241,22 @@ struct Tela {
         QDir().mkpath(pasta);
     }
 
+    // The screen on the database with that many gaugings, as if the host had
+    // handed over that connection (the lists open on it close first).
+    void usaEscala(int gaugings)
+    {
+        PGconn *&c = conexoes[gaugings];
+        if (!c) {
+            preparaBase(gaugings);
+            c = conecta(nomeDaBase(gaugings).constData());
+            executa(c, "select veran.pkg_veran__set_empresa(61)");
+        }
+        if (database->Handle() != c) {
+            database->SetHandle(c);
+            bare = c;
+        }
+    }
+
     // The search as the radio group runs it, then the first rows on screen.
     void abreLista(int modo)
     {
@@ -237,14 +269,6 @@ struct Tela {
             for (int c = 0; c < q->FieldCount(); ++c)
                 benchmark::DoNotOptimize(q->Fields(c)->AsString());
         q->First();
-    }
-
-    // The twin speaks libpq directly on the screen's connection: the list's
-    // reading transaction ends first, as before any other command.
-    PGconn *livreParaOBare()
-    {
-        PgDriver::settle(conexao);
-        return bare;
     }
 
     // The PostgreSQL text and values of the list's current search.
@@ -277,6 +301,7 @@ void confere(benchmark::State &state, Tela &t)
 void BM_MemoriaListaTodas(benchmark::State &state)
 {
     Tela &t = tela();
+    t.usaEscala(200000);
     for (auto _ : state)
         t.abreLista(0);
     confere(state, t);
@@ -292,6 +317,7 @@ BENCHMARK(BM_MemoriaListaTodas)->Iterations(3)->Unit(benchmark::kMillisecond);
 void BM_ListaTela(benchmark::State &state)
 {
     Tela &t = tela();
+    t.usaEscala(200000);
     const int modo = int(state.range(0));
     for (auto _ : state)
         t.abreLista(modo);
@@ -305,10 +331,10 @@ BENCHMARK(BM_ListaTela)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_ListaBare(benchmark::State &state)
 {
     Tela &t = tela();
+    t.usaEscala(200000);
     t.abreLista(int(state.range(0)));
     auto [sql, p] = t.sqlDaLista(t.lista->MainTable);
     const QString declara = QStringLiteral("DECLARE lista NO SCROLL CURSOR FOR ") + sql;
-    t.livreParaOBare();
     for (auto _ : state) {
         executa(t.bare, "BEGIN");
         comParametros(t.bare, declara, p);
@@ -320,13 +346,13 @@ void BM_ListaBare(benchmark::State &state)
 }
 BENCHMARK(BM_ListaBare)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// What the list's first rows leave for later: the first statement on the
-// connection while the list is read in part (here an update of no row) waits
-// for the server to keep the rows not yet read. Queries opened meanwhile, and
-// closing or re-searching the list, cost nothing of the kind.
+// The first statement on the host's connection (an update of no row) right
+// after a list longer than one batch opened: the list reads on elsewhere, so
+// it should cost what it costs with no list open (BM_ComandoSemLista).
 void BM_ComandoAposLista(benchmark::State &state)
 {
     Tela &t = tela();
+    t.usaEscala(200000);
     TQuery outro;
     outro.DatabaseName = QStringLiteral("Data_Base");
     outro.SQL().SetText(QStringLiteral("UPDATE VERAN_FRO.EQUIPAMENTO_CTL_TEMPERATURA SET TEMPERATURA_VEICULO = "
@@ -341,6 +367,53 @@ void BM_ComandoAposLista(benchmark::State &state)
 }
 BENCHMARK(BM_ComandoAposLista)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond); // each needs a search first
 
+// The same statement with no list open: what BM_ComandoAposLista is measured against.
+void BM_ComandoSemLista(benchmark::State &state)
+{
+    Tela &t = tela();
+    t.usaEscala(200000);
+    TQuery outro;
+    outro.DatabaseName = QStringLiteral("Data_Base");
+    outro.SQL().SetText(QStringLiteral("UPDATE VERAN_FRO.EQUIPAMENTO_CTL_TEMPERATURA SET TEMPERATURA_VEICULO = "
+                                       "TEMPERATURA_VEICULO WHERE ID_EQUIPAMENTO_CTL_TEMPERATURA = -1"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        t.abreLista(int(state.range(0)));
+        t.lista->MainTable->Close();
+        state.ResumeTiming();
+        outro.ExecSQL();
+    }
+    confere(state, t);
+}
+BENCHMARK(BM_ComandoSemLista)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- the list at other scales
+
+// Args: gaugings in the database, mode (0 "Todas", 1 "Última por Placa"). The
+// list's first rows should cost the same whatever the history behind them;
+// 2,000,000 gaugings run when AFERICAO_BENCH_2M is set (the database takes a
+// few minutes to fill the first time).
+void BM_PrimeirasLinhas(benchmark::State &state)
+{
+    Tela &t = tela();
+    t.usaEscala(int(state.range(0)));
+    t.abreLista(int(state.range(1))); // the reading connection opens outside the timing
+    for (auto _ : state)
+        t.abreLista(int(state.range(1)));
+    confere(state, t);
+    state.counters["rows_fetched"] = t.lista->MainTable->FetchedCount();
+}
+BENCHMARK(BM_PrimeirasLinhas)
+    ->Apply([](benchmark::internal::Benchmark *b) {
+        std::vector<int64_t> escalas{2000, 200000};
+        if (!qEnvironmentVariableIsEmpty("AFERICAO_BENCH_2M"))
+            escalas.push_back(2000000);
+        for (const int64_t modo : {0, 1})
+            for (const int64_t escala : escalas)
+                b->Args({escala, modo});
+    })
+    ->Unit(benchmark::kMillisecond);
+
 // ---------------------------------------------------------------- the automatic save
 
 // The newest gauging of the list in edit mode on the entry form; each iteration
@@ -349,6 +422,7 @@ BENCHMARK(BM_ComandoAposLista)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::k
 void BM_GravaTela(benchmark::State &state)
 {
     Tela &t = tela();
+    t.usaEscala(200000);
     t.abreLista(0);
     TF_AfericaoTemperaturaVeicularDetalhe *d = F_AfericaoTemperaturaVeicularDetalhe;
     TQuery *q = t.lista->MainTable;
@@ -371,6 +445,7 @@ BENCHMARK(BM_GravaTela)->Unit(benchmark::kMillisecond);
 void BM_GravaBare(benchmark::State &state)
 {
     Tela &t = tela();
+    t.usaEscala(200000);
     t.abreLista(0);
     TQuery *q = t.lista->MainTable;
 
@@ -396,7 +471,6 @@ void BM_GravaBare(benchmark::State &state)
     narrowed.ParamByName(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA"))
         .SetAsFloat(q->FieldByName(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA"))->AsFloat());
     auto [consulta, pc] = t.sqlDaLista(&narrowed);
-    t.livreParaOBare();
 
     int i = 0;
     for (auto _ : state) {
@@ -418,6 +492,7 @@ BENCHMARK(BM_GravaBare)->Unit(benchmark::kMillisecond);
 void BM_FolhaPdf(benchmark::State &state)
 {
     Tela &t = tela();
+    t.usaEscala(200000);
     t.abreLista(1);
     const QString arquivo = QDir(t.pasta).filePath(QStringLiteral("folha.pdf"));
     t.lista->ppRelatorio->DeviceType = QStringLiteral("PDF");

@@ -5,7 +5,9 @@
 //  1. `:name` outside literals and comments -> `$n` (n = position of the name in
 //     paramNames, names compared without regard to case); `::` -> `:`. A `:` not
 //     followed by a name character (`:=`) stays.
-//  2. SYSDATE (bare word, any case) -> LOCALTIMESTAMP(0); USER (bare word) ->
+//  2. SYSDATE (bare word, any case) -> the server's time at this statement, to
+//     the second (statement_timestamp: LOCALTIMESTAMP would stay at the start of
+//     a transaction the host may hold for hours); USER (bare word) ->
 //     session_user: Oracle's USER is the login, whatever role was set since.
 //  3. [schema.]seq.NEXTVAL / .CURRVAL -> nextval('schema.seq') / currval(...);
 //     unquoted parts lower-cased, quoted parts kept with their quotes.
@@ -210,7 +212,7 @@ private:
             return name.end;
         }
         if (parts == 1 && t_[i].isKeyword(u"SYSDATE")) {
-            out_ += QLatin1String("LOCALTIMESTAMP(0)");
+            out_ += QLatin1String("CAST(date_trunc('second', statement_timestamp()) AS timestamp(0))");
             return i + 1;
         }
         if (parts == 1 && t_[i].isKeyword(u"USER")) {

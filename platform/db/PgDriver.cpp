@@ -5,10 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
-#include <map>
-#include <mutex>
 #include <optional>
-#include <unordered_map>
 
 namespace PgDriver {
 
@@ -98,6 +95,8 @@ Encoded encode(const std::vector<BoundValue> &values, bool untypedStrings)
     return e;
 }
 
+} // namespace
+
 bool failed(const PGresult *res)
 {
     if (!res)
@@ -106,23 +105,12 @@ bool failed(const PGresult *res)
     return s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK && s != PGRES_EMPTY_QUERY;
 }
 
+namespace {
+
 QString sqlState(const PGresult *res)
 {
     const char *s = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
     return s ? QString::fromLatin1(s) : QString();
-}
-
-Result send(PGconn *conn, const QByteArray &text, const Encoded &e)
-{
-    return Result(PQexecParams(conn, text.constData(), int(e.types.size()), e.types.data(),
-                               e.pointers.data(), e.lengths.data(), e.formats.data(), 0));
-}
-
-void plain(PGconn *conn, const char *text)
-{
-    Result r(PQexec(conn, text));
-    if (failed(r.get()))
-        raiseError(conn, r.get());
 }
 
 } // namespace
@@ -155,9 +143,8 @@ struct Command {
 
 // Sends the commands in one round trip (libpq's pipeline mode) and gives back
 // each one's result. A sync point follows every command, so each runs as if
-// sent alone: outside a transaction block each commits by itself (a holdable
-// cursor is filled once, when its declaration commits, not again after a
-// fetch), and a failure does not make the server skip the commands after it.
+// sent alone: outside a transaction block each commits by itself, and a
+// failure does not make the server skip the commands after it.
 std::vector<Result> sendTogether(PGconn *conn, const std::vector<Command> &commands)
 {
     static const Encoded none;
@@ -206,131 +193,23 @@ std::vector<Result> sendTogether(PGconn *conn, const std::vector<Command> &comma
     return results;
 }
 
-// The first of the results sent together that failed, or their end.
-std::vector<Result>::iterator firstFailure(std::vector<Result> &sent)
-{
-    return std::find_if(sent.begin(), sent.end(), [](const Result &r) { return failed(r.get()); });
-}
-
 const QByteArray kSavepoint = "SAVEPOINT pgdriver_statement";
 const QByteArray kRelease = "RELEASE SAVEPOINT pgdriver_statement";
 const QByteArray kRollbackTo = "ROLLBACK TO SAVEPOINT pgdriver_statement";
+const QLatin1String kUndefinedFunction("42883");
 
-// A failed statement inside a transaction is undone alone.
-void undoStatement(PGconn *conn)
+// Puts the session back as it was before a guarded run that failed.
+void undo(PGconn *conn, Guard guard)
 {
-    Result(PQexec(conn, kRollbackTo.constData()));
-    Result(PQexec(conn, kRelease.constData()));
+    if (guard == Guard::Savepoint) {
+        Result(PQexec(conn, kRollbackTo.constData()));
+        Result(PQexec(conn, kRelease.constData()));
+    } else if (guard == Guard::Begin) {
+        Result(PQexec(conn, "ROLLBACK"));
+    }
 }
-
-// What the driver remembers of each connection: the cursors its reading
-// transaction is open for, and the cursors lost when such a transaction failed,
-// with the error their next fetch raises.
-struct Readings {
-    std::mutex lock;
-    std::unordered_map<PGconn *, std::vector<QByteArray>> open;
-    std::map<std::pair<PGconn *, QByteArray>, EDatabaseError> lost;
-
-    size_t count(PGconn *conn)
-    {
-        std::lock_guard guard(lock);
-        const auto it = open.find(conn);
-        return it == open.end() ? 0 : it->second.size();
-    }
-    bool has(PGconn *conn, const QByteArray &cursor)
-    {
-        std::lock_guard guard(lock);
-        const auto it = open.find(conn);
-        return it != open.end() && std::find(it->second.begin(), it->second.end(), cursor) != it->second.end();
-    }
-    void add(PGconn *conn, const QByteArray &cursor)
-    {
-        std::lock_guard guard(lock);
-        open[conn].push_back(cursor);
-    }
-    // True when it was the last one.
-    bool remove(PGconn *conn, const QByteArray &cursor)
-    {
-        std::lock_guard guard(lock);
-        auto &cursors = open[conn];
-        cursors.erase(std::remove(cursors.begin(), cursors.end(), cursor), cursors.end());
-        if (!cursors.empty())
-            return false;
-        open.erase(conn);
-        return true;
-    }
-    std::vector<QByteArray> takeAll(PGconn *conn)
-    {
-        std::lock_guard guard(lock);
-        std::vector<QByteArray> cursors;
-        if (const auto it = open.find(conn); it != open.end()) {
-            cursors = std::move(it->second);
-            open.erase(it);
-        }
-        return cursors;
-    }
-    std::optional<EDatabaseError> takeLost(PGconn *conn, const QByteArray &cursor)
-    {
-        std::lock_guard guard(lock);
-        const auto it = lost.find({conn, cursor});
-        if (it == lost.end())
-            return std::nullopt;
-        EDatabaseError error = it->second;
-        lost.erase(it);
-        return error;
-    }
-    // The reading transaction failed: its cursors are gone, and tell why when next read.
-    void loseAll(PGconn *conn, const EDatabaseError &error)
-    {
-        if (PQtransactionStatus(conn) != PQTRANS_IDLE)
-            Result(PQexec(conn, "ROLLBACK"));
-        for (const QByteArray &cursor : takeAll(conn)) {
-            std::lock_guard guard(lock);
-            lost.insert_or_assign({conn, cursor}, error);
-        }
-    }
-};
-
-Readings &readings()
-{
-    static Readings r;
-    return r;
-}
-
-// A reading transaction writes nothing, so that undoing it never loses work.
-const QByteArray kBeginReading = "BEGIN TRANSACTION READ ONLY";
-const QLatin1String kWritesInReadOnly("25006");
 
 } // namespace
-
-void settle(PGconn *conn)
-{
-    if (!readings().count(conn))
-        return;
-    // The server keeps the rows not read yet now; should that fail, the
-    // cursors are gone with the transaction and their next fetch tells why.
-    Result r(PQexec(conn, "COMMIT"));
-    if (failed(r.get()))
-        readings().loseAll(conn, errorOf(conn, r.get()));
-    else
-        readings().takeAll(conn);
-}
-
-bool readingOnly(PGconn *conn)
-{
-    return readings().count(conn) != 0;
-}
-
-void forget(PGconn *conn)
-{
-    Readings &r = readings();
-    std::lock_guard guard(r.lock);
-    r.open.erase(conn);
-    for (auto it = r.lost.begin(); it != r.lost.end();)
-        it = it->first.first == conn ? r.lost.erase(it) : std::next(it);
-}
-
-namespace {
 
 void requireConnection(PGconn *conn)
 {
@@ -338,82 +217,73 @@ void requireConnection(PGconn *conn)
         throw EDatabaseError(QStringLiteral("Banco de dados não conectado"));
 }
 
-} // namespace
+void command(PGconn *conn, const char *text)
+{
+    requireConnection(conn);
+    Result r(PQexec(conn, text));
+    if (failed(r.get()))
+        raiseError(conn, r.get());
+}
+
+std::vector<Result> runGuarded(PGconn *conn, const std::vector<Statement> &statements, Guard guard,
+                               const QByteArray &begin)
+{
+    requireConnection(conn);
+    std::optional<EDatabaseError> typedFailure;
+    for (const bool untyped : {false, true}) {
+        std::vector<Encoded> encoded;
+        encoded.reserve(statements.size());
+        bool hasStrings = false;
+        for (const Statement &s : statements) {
+            encoded.push_back(s.values ? encode(*s.values, untyped) : Encoded{});
+            hasStrings = hasStrings || encoded.back().hasStrings;
+        }
+
+        std::vector<Result> results;
+        size_t first = 0; // position of the first statement's result
+        if (guard == Guard::None && statements.size() == 1) {
+            const Encoded &e = encoded.front();
+            results.emplace_back(PQexecParams(conn, statements.front().text.constData(), int(e.types.size()),
+                                              e.types.data(), e.pointers.data(), e.lengths.data(),
+                                              e.formats.data(), 0));
+        } else {
+            std::vector<Command> commands;
+            if (guard != Guard::None)
+                commands.push_back({guard == Guard::Begin ? begin : kSavepoint});
+            first = commands.size();
+            for (size_t i = 0; i < statements.size(); ++i)
+                commands.push_back({statements[i].text, &encoded[i]});
+            if (guard == Guard::Savepoint)
+                commands.push_back({kRelease});
+            results = sendTogether(conn, commands);
+        }
+
+        const auto failure = std::find_if(results.begin(), results.end(),
+                                          [](const Result &r) { return failed(r.get()); });
+        if (failure == results.end()) {
+            std::vector<Result> out;
+            for (size_t i = 0; i < statements.size(); ++i)
+                out.push_back(std::move(results[first + i]));
+            return out;
+        }
+        const EDatabaseError error = errorOf(conn, failure->get());
+        if (failure != results.begin())
+            undo(conn, guard); // the guard's own command failing leaves nothing to undo
+        if (typedFailure)
+            throw *typedFailure;
+        if (untyped || !hasStrings || error.SqlState() != kUndefinedFunction)
+            throw error;
+        typedFailure = error;
+    }
+    throw *typedFailure;
+}
 
 Result exec(PGconn *conn, const QString &text, const std::vector<BoundValue> &values)
 {
     requireConnection(conn);
-    settle(conn);
-    const QByteArray utf8 = text.toUtf8();
-    const Encoded typed = encode(values, false);
-
-    // Inside a transaction a failed statement is undone alone, as Oracle does, and
-    // the transaction stays usable for the caller's rollback or retry. The
-    // savepoint, the statement and its release travel together.
-    const bool inTransaction = PQtransactionStatus(conn) == PQTRANS_INTRANS;
-    Result r;
-    if (inTransaction) {
-        std::vector<Result> sent = sendTogether(conn, {{kSavepoint}, {utf8, &typed}, {kRelease}});
-        if (failed(sent[0].get()))
-            raiseError(conn, sent[0].get());
-        if (!failed(sent[1].get()) && !failed(sent[2].get()))
-            return std::move(sent[1]);
-        r = std::move(sent[1]); // the savepoint is still there: the release failed in the aborted transaction
-        if (!failed(r.get()))
-            r = std::move(sent[2]);
-    } else {
-        r = send(conn, utf8, typed);
-    }
-    if (failed(r.get()) && typed.hasStrings && sqlState(r.get()) == QLatin1String("42883")) {
-        if (inTransaction)
-            plain(conn, kRollbackTo.constData());
-        Result retry = send(conn, utf8, encode(values, true));
-        if (!failed(retry.get()))
-            r = std::move(retry); // else the first, typed, complaint is the clearer one
-    }
-    if (failed(r.get())) {
-        if (inTransaction)
-            undoStatement(conn);
-        raiseError(conn, r.get());
-    }
-    if (inTransaction)
-        plain(conn, kRelease.constData());
-    return r;
+    const Guard guard = PQtransactionStatus(conn) == PQTRANS_INTRANS ? Guard::Savepoint : Guard::None;
+    return std::move(runGuarded(conn, {{text.toUtf8(), &values}}, guard).front());
 }
-
-namespace {
-
-// Runs a statement and then a second one without values (a cursor's declaration
-// and its first fetch) in one round trip, both under the same rules as exec.
-// Returns the second one's result.
-Result execFollowedBy(PGconn *conn, const QString &text, const std::vector<BoundValue> &values,
-                      const QString &next)
-{
-    requireConnection(conn);
-    settle(conn);
-    const Encoded typed = encode(values, false);
-    const bool inTransaction = PQtransactionStatus(conn) == PQTRANS_INTRANS;
-    std::vector<Command> commands{{text.toUtf8(), &typed}, {next.toUtf8()}};
-    if (inTransaction) {
-        commands.insert(commands.begin(), Command{kSavepoint});
-        commands.push_back(Command{kRelease});
-    }
-    std::vector<Result> sent = sendTogether(conn, commands);
-    const auto failure = firstFailure(sent);
-    if (failure == sent.end())
-        return std::move(sent[inTransaction ? 2 : 1]);
-
-    if (inTransaction && failure != sent.begin())
-        undoStatement(conn);
-    if (typed.hasStrings && sqlState(failure->get()) == QLatin1String("42883")) {
-        // One at a time, so that the first may be sent again with its strings untyped.
-        exec(conn, text, values);
-        return exec(conn, next, {});
-    }
-    raiseError(conn, failure->get());
-}
-
-} // namespace
 
 Result execAdapted(PGconn *conn, const OracleAdapter::AdaptedSql &sql,
                    const std::vector<BoundValue> &values)
@@ -421,7 +291,6 @@ Result execAdapted(PGconn *conn, const OracleAdapter::AdaptedSql &sql,
     if (sql.statements.isEmpty())
         throw EDatabaseError(QStringLiteral("Comando SQL vazio"));
     requireConnection(conn);
-    settle(conn);
     if (!sql.atomic || sql.statements.size() == 1) {
         Result last;
         for (const auto &s : sql.statements)
@@ -430,113 +299,16 @@ Result execAdapted(PGconn *conn, const OracleAdapter::AdaptedSql &sql,
     }
 
     const bool inTransaction = PQtransactionStatus(conn) == PQTRANS_INTRANS;
-    plain(conn, inTransaction ? "SAVEPOINT pgdriver_block" : "BEGIN");
+    command(conn, inTransaction ? "SAVEPOINT pgdriver_block" : "BEGIN");
     try {
         Result last;
         for (const auto &s : sql.statements)
             last = exec(conn, s.text, values);
-        plain(conn, inTransaction ? "RELEASE SAVEPOINT pgdriver_block" : "COMMIT");
+        command(conn, inTransaction ? "RELEASE SAVEPOINT pgdriver_block" : "COMMIT");
         return last;
     } catch (...) {
         Result(PQexec(conn, inTransaction ? "ROLLBACK TO SAVEPOINT pgdriver_block" : "ROLLBACK"));
         throw;
-    }
-}
-
-Result openCursor(PGconn *conn, const QByteArray &name, const QString &query,
-                  const std::vector<BoundValue> &values, int firstBatch)
-{
-    requireConnection(conn);
-    const QString declare = QStringLiteral("DECLARE ") + QString::fromLatin1(name)
-        + QStringLiteral(" NO SCROLL CURSOR WITH HOLD FOR ") + query;
-    const QString fetch = QStringLiteral("FETCH FORWARD %1 FROM ").arg(firstBatch) + QString::fromLatin1(name);
-    // Another list being read: this one joins its transaction, under a
-    // savepoint so that its failure leaves the others readable.
-    const bool joining = readings().count(conn) != 0;
-    if (!joining && PQtransactionStatus(conn) != PQTRANS_IDLE)
-        return execFollowedBy(conn, declare, values, fetch); // the session's transaction
-
-    const QByteArray declareText = declare.toUtf8();
-    const QByteArray fetchText = fetch.toUtf8();
-    std::optional<EDatabaseError> typedFailure;
-    for (const bool untyped : {false, true}) {
-        const Encoded e = encode(values, untyped);
-        std::vector<Result> sent = joining
-            ? sendTogether(conn, {{kSavepoint}, {declareText, &e}, {fetchText}, {kRelease}})
-            : sendTogether(conn, {{kBeginReading}, {declareText, &e}, {fetchText}});
-        const auto failure = firstFailure(sent);
-        if (failure == sent.end()) {
-            readings().add(conn, name);
-            return std::move(sent[2]);
-        }
-        const EDatabaseError error = errorOf(conn, failure->get());
-        if (joining)
-            undoStatement(conn);
-        else
-            Result(PQexec(conn, "ROLLBACK"));
-        if (error.SqlState() == kWritesInReadOnly) {
-            // A query that writes (a sequence's next value) runs and commits on its own.
-            settle(conn);
-            return execFollowedBy(conn, declare, values, fetch);
-        }
-        if (typedFailure)
-            throw *typedFailure; // the typed complaint is the clearer one
-        typedFailure = error;
-        // Strings sent again untyped, so that the server infers their type.
-        if (!e.hasStrings || error.SqlState() != QLatin1String("42883"))
-            break;
-    }
-    throw *typedFailure;
-}
-
-Result fetchCursor(PGconn *conn, const QByteArray &name, int count)
-{
-    requireConnection(conn);
-    const QString fetch = QStringLiteral("FETCH FORWARD %1 FROM ").arg(count) + QString::fromLatin1(name);
-    if (readings().has(conn, name)) {
-        const QByteArray text = fetch.toUtf8();
-        if (readings().count(conn) == 1) {
-            Result r(PQexec(conn, text.constData()));
-            if (failed(r.get())) {
-                const EDatabaseError error = errorOf(conn, r.get());
-                readings().takeAll(conn);
-                Result(PQexec(conn, "ROLLBACK")); // read only: nothing else is undone
-                throw error;
-            }
-            return r;
-        }
-        // Other lists share the transaction: a failure here must not end it.
-        std::vector<Result> sent = sendTogether(conn, {{kSavepoint}, {text}, {kRelease}});
-        const auto failure = firstFailure(sent);
-        if (failure == sent.end())
-            return std::move(sent[1]);
-        const EDatabaseError error = errorOf(conn, failure->get());
-        undoStatement(conn);
-        closeCursor(conn, name);
-        throw error;
-    }
-    if (std::optional<EDatabaseError> lost = readings().takeLost(conn, name))
-        throw *lost;
-    return exec(conn, fetch, {});
-}
-
-void closeCursor(PGconn *conn, const QByteArray &name)
-{
-    if (readings().has(conn, name)) {
-        // Closed before the commit, the cursor costs the server nothing more.
-        const bool last = readings().remove(conn, name);
-        Result r(PQexec(conn, ("CLOSE " + name + (last ? "; COMMIT" : "")).constData()));
-        if (failed(r.get()))
-            readings().loseAll(conn, errorOf(conn, r.get()));
-        return;
-    }
-    if (readings().takeLost(conn, name) || !conn || PQstatus(conn) != CONNECTION_OK)
-        return; // nothing left on the server to close
-    // A cursor already gone with a rolled-back transaction needs no closing; the
-    // savepoint keeps that failure from spoiling an open transaction.
-    try {
-        exec(conn, QStringLiteral("CLOSE ") + QString::fromLatin1(name), {});
-    } catch (const EDatabaseError &) {
     }
 }
 

@@ -11,7 +11,8 @@
 
 // The thin layer between the datasets and libpq: sends statement texts with
 // every value bound and typed, turns server errors into EDatabaseError and
-// result cells into values of the field types.
+// result cells into values of the field types. It keeps no state of its own:
+// what belongs to a connection lives in its PgSession.
 namespace PgDriver {
 
 struct BoundValue {
@@ -24,43 +25,42 @@ struct ResultDeleter {
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
-// Runs one statement. Strings are sent as text; when the server finds no operator
+// One statement of a guarded run; `values` may be null for none.
+struct Statement {
+    QByteArray text;
+    const std::vector<BoundValue> *values = nullptr;
+};
+
+// How a guarded run protects the session's transaction state.
+enum class Guard {
+    None,      // outside a transaction: each statement commits by itself
+    Savepoint, // inside one: a failure undoes the statements alone, the transaction stays usable
+    Begin,     // opens a transaction with the text `begin`, rolled back on failure, left open on success
+};
+
+// Sends the statements in one round trip under the guard and gives back each
+// one's result, or raises the first failure. When the server finds no operator
 // or function for a text argument (a code compared with a string, which Oracle
-// converts implicitly), the statement is sent again with the strings untyped so
-// that the server infers their type. Inside a transaction a failing statement is
-// undone alone (a savepoint), as on Oracle, and the transaction stays usable.
+// converts implicitly), the statements are sent again with their strings
+// untyped so that the server infers the types; should that fail as well, the
+// first, typed, complaint is raised.
+std::vector<Result> runGuarded(PGconn *conn, const std::vector<Statement> &statements, Guard guard,
+                               const QByteArray &begin = {});
+
+// Runs one statement; inside a transaction a failing statement is undone alone
+// (a savepoint), as on Oracle.
 Result exec(PGconn *conn, const QString &text, const std::vector<BoundValue> &values);
 
 // Runs every statement of an adapted text, the values being addressed by $n. A
 // block that must be atomic runs in its own transaction, or under a savepoint when
 // a transaction is already open. Returns the result of the last statement.
-Result execAdapted(PGconn *conn, const OracleAdapter::AdaptedSql &sql,
-                   const std::vector<BoundValue> &values);
+Result execAdapted(PGconn *conn, const OracleAdapter::AdaptedSql &sql, const std::vector<BoundValue> &values);
 
-// Cursors for reading rows a batch at a time. Outside a transaction a cursor
-// opens inside a transaction of the driver's own that stays open while it is
-// read, so that the server computes only the rows asked for (a holdable cursor
-// committed at once would be filled whole before its first rows could be read).
-// Queries opened meanwhile join it under a savepoint; a query that writes runs
-// on its own as before. The cursors are declared WITH HOLD: any other statement
-// on the connection commits the reading transaction first, the server keeps the
-// rows not read yet, and the cursors read on. An error of that commit is the
-// cursors': their next fetch raises it. Closing the last one before that ends
-// the transaction without keeping anything. Inside the session's transaction a
-// cursor is declared under the same rules as exec.
-Result openCursor(PGconn *conn, const QByteArray &name, const QString &query,
-                  const std::vector<BoundValue> &values, int firstBatch);
-Result fetchCursor(PGconn *conn, const QByteArray &name, int count);
-void closeCursor(PGconn *conn, const QByteArray &name); // never raises
+// Runs a command without values; raises its failure.
+void command(PGconn *conn, const char *text);
 
-// Commits the driver's reading transaction on the connection, if one is open.
-// Every command of the driver does it first; whoever speaks libpq directly on a
-// connection the driver reads from does it before.
-void settle(PGconn *conn);
-// True while the connection's open transaction is only the driver's reading one.
-bool readingOnly(PGconn *conn);
-// Drops what the driver remembers of a connection about to be finished or let go.
-void forget(PGconn *conn);
+bool failed(const PGresult *res);
+void requireConnection(PGconn *conn);
 
 TFieldType fieldTypeOf(Oid type);
 QVariant cellValue(const PGresult *res, int row, int column, TFieldType type);
@@ -71,5 +71,8 @@ QString columnName(const PGresult *res, int column);
 
 EDatabaseError errorOf(PGconn *conn, const PGresult *res);
 [[noreturn]] void raiseError(PGconn *conn, const PGresult *res);
+
+// SQLSTATE of a statement that writes inside a read-only transaction.
+inline const QLatin1String kWritesInReadOnly("25006");
 
 } // namespace PgDriver

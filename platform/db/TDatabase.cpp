@@ -2,6 +2,7 @@
 
 #include "EDatabaseError.h"
 #include "PgDriver.h"
+#include "PgSession.h"
 #include "TDataSet.h"
 
 #include <algorithm>
@@ -70,6 +71,7 @@ void TDatabase::Open()
     }
     conn_ = c;
     owned_ = true;
+    session_ = std::make_unique<PgSession>(conn_);
     // Failures here propagate to whoever opened the connection; it stays open.
     if (AfterConnect)
         AfterConnect(this);
@@ -88,14 +90,13 @@ void TDatabase::SetHandle(PGconn *foreign)
     Close();
     conn_ = foreign;
     owned_ = false;
+    if (conn_)
+        session_ = std::make_unique<PgSession>(conn_);
 }
 
 void TDatabase::letGo()
 {
-    if (conn_) {
-        PgDriver::settle(conn_); // an adopted session goes back to its owner as it came
-        PgDriver::forget(conn_);
-    }
+    session_.reset(); // with the reading connection
     if (conn_ && owned_)
         PQfinish(conn_);
     conn_ = nullptr;
@@ -104,12 +105,7 @@ void TDatabase::letGo()
 
 void TDatabase::command(const char *sql)
 {
-    if (!conn_)
-        throw EDatabaseError(QStringLiteral("Banco de dados não conectado"));
-    PgDriver::settle(conn_);
-    PgDriver::Result r(PQexec(conn_, sql));
-    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
-        PgDriver::raiseError(conn_, r.get());
+    PgDriver::command(conn_, sql);
 }
 
 void TDatabase::StartTransaction()
@@ -130,7 +126,7 @@ bool TDatabase::InTransaction() const
     if (!conn_)
         return false;
     const PGTransactionStatusType s = PQtransactionStatus(conn_);
-    return (s == PQTRANS_INTRANS && !PgDriver::readingOnly(conn_)) || s == PQTRANS_INERROR;
+    return s == PQTRANS_INTRANS || s == PQTRANS_INERROR;
 }
 
 void TDatabase::CloseDataSets()

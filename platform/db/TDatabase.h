@@ -6,8 +6,10 @@
 #include <QString>
 #include <functional>
 #include <libpq-fe.h>
+#include <memory>
 #include <vector>
 
+class PgSession;
 class TDataSet;
 
 // A named connection to the database. It either adopts a connection opened by
@@ -35,6 +37,7 @@ public:
 
     PGconn *Handle() const { return conn_; }
     void SetHandle(PGconn *foreign); // adopt; nullptr lets go
+    PgSession *Session() const { return session_.get(); } // null while not connected
 
     void StartTransaction();
     void Commit();
@@ -53,5 +56,6 @@ private:
 
     PGconn *conn_ = nullptr;
     bool owned_ = false;
+    std::unique_ptr<PgSession> session_;
     std::vector<TDataSet *> dataSets_;
 };

@@ -1,9 +1,9 @@
 #include "TQuery.h"
 
 #include "EDatabaseError.h"
+#include "PgSession.h"
 #include "TDatabase.h"
 
-#include <atomic>
 
 TQuery::TQuery(QObject *owner) : TDataSet(owner)
 {
@@ -29,13 +29,13 @@ TDatabase *TQuery::Database() const
     return db;
 }
 
-PGconn *TQuery::connection()
+TDatabase *TQuery::connectedDatabase()
 {
     TDatabase *db = Database();
     if (!db->Connected())
         db->Open();
     RegisterOn(db);
-    return db->Handle();
+    return db;
 }
 
 std::vector<PgDriver::BoundValue> TQuery::boundValues(const OracleAdapter::AdaptedSql &sql) const
@@ -51,95 +51,50 @@ std::vector<PgDriver::BoundValue> TQuery::boundValues(const OracleAdapter::Adapt
     return values;
 }
 
-QVector<TDataSet::ColumnDef> TQuery::readResult(PGresult *res, std::vector<TRecordBuffer> &into)
-{
-    QVector<ColumnDef> columns;
-    const int n = PQnfields(res);
-    if (columnTypes_.isEmpty()) {
-        for (int c = 0; c < n; ++c)
-            columnTypes_.append(PgDriver::fieldTypeOf(PQftype(res, c)));
-    }
-    for (int c = 0; c < n; ++c)
-        columns.append({PgDriver::columnName(res, c), columnTypes_.value(c)});
-    const int rows = PQntuples(res);
-    for (int r = 0; r < rows; ++r) {
-        TRecordBuffer rec;
-        rec.values.resize(n);
-        for (int c = 0; c < n; ++c)
-            rec.values[c] = PgDriver::cellValue(res, r, c, columnTypes_[c]);
-        into.push_back(std::move(rec));
-    }
-    return columns;
-}
-
 QVector<TDataSet::ColumnDef> TQuery::InternalOpen()
 {
-    PGconn *conn = connection();
+    TDatabase *db = connectedDatabase();
     const OracleAdapter::AdaptedSql sql = OracleAdapter::adapt(sql_.Text());
-    const auto values = boundValues(sql);
+    rows_ = db->Session()->open(sql, boundValues(sql), kFetchBatch);
+
+    const PGresult *res = rows_->columns();
+    QVector<ColumnDef> columns;
     columnTypes_.clear();
-    pending_.clear();
-
-    const bool cursorable = sql.statements.size() == 1 && sql.statements.first().returnsRows;
-    if (!cursorable) {
-        // Anything else that yields rows is read whole.
-        PgDriver::Result res = PgDriver::execAdapted(conn, sql, values);
-        if (PQresultStatus(res.get()) != PGRES_TUPLES_OK)
-            throw EDatabaseError(QStringLiteral("O comando não retorna registros"));
-        return readResult(res.get(), pending_);
+    for (int c = 0; c < PQnfields(res); ++c) {
+        columnTypes_.append(PgDriver::fieldTypeOf(PQftype(res, c)));
+        columns.append({PgDriver::columnName(res, c), columnTypes_.last()});
     }
-
-    // The cursor survives the commits of the session's transactions, so a list
-    // stays browsable while other statements run and commit on the connection.
-    static std::atomic<unsigned> counter{0};
-    const QByteArray name = "tquery_" + QByteArray::number(++counter);
-    PgDriver::Result first = PgDriver::openCursor(conn, name, sql.statements.first().text, values, kFetchBatch);
-    cursor_ = name;
-    cursorConn_ = conn;
-    const QVector<ColumnDef> columns = readResult(first.get(), pending_);
-    if (PQntuples(first.get()) < kFetchBatch)
-        closeCursor(); // nothing more to come: free it now
     return columns;
 }
 
 bool TQuery::FetchBatch(std::vector<TRecordBuffer> &into)
 {
-    if (!pending_.empty()) {
-        for (auto &r : pending_)
-            into.push_back(std::move(r));
-        pending_.clear();
-        return !cursor_.isEmpty();
-    }
-    if (cursor_.isEmpty())
+    if (!rows_)
         return false;
-    PgDriver::Result res = PgDriver::fetchCursor(cursorConn_, cursor_, kFetchBatch);
-    const int got = PQntuples(res.get());
-    readResult(res.get(), into);
-    if (got < kFetchBatch) {
-        closeCursor();
-        return false;
+    const PgRows::Slice slice = rows_->next(kFetchBatch);
+    const int n = int(columnTypes_.size());
+    for (int r = slice.from; r < slice.to; ++r) {
+        TRecordBuffer rec;
+        rec.values.resize(n);
+        for (int c = 0; c < n; ++c)
+            rec.values[c] = PgDriver::cellValue(slice.result, r, c, columnTypes_[c]);
+        into.push_back(std::move(rec));
     }
-    return true;
+    if (!rows_->atEnd())
+        return true;
+    rows_.reset(); // frees the cursor or the rows read whole
+    return false;
 }
 
 void TQuery::InternalClose()
 {
-    closeCursor();
-    pending_.clear();
-}
-
-void TQuery::closeCursor()
-{
-    if (!cursor_.isEmpty())
-        PgDriver::closeCursor(cursorConn_, cursor_);
-    cursor_.clear();
-    cursorConn_ = nullptr;
+    rows_.reset();
 }
 
 void TQuery::ExecSQL()
 {
     Close();
-    PGconn *conn = connection();
+    PGconn *conn = connectedDatabase()->Handle();
     const OracleAdapter::AdaptedSql sql = OracleAdapter::adapt(sql_.Text());
     PgDriver::Result res = PgDriver::execAdapted(conn, sql, boundValues(sql));
     const char *affected = PQcmdTuples(res.get());

@@ -2,6 +2,7 @@
 
 #include "OracleAdapter.h"
 #include "PgDriver.h"
+#include "PgRows.h"
 #include "TDataSet.h"
 #include "TParam.h"
 #include "TStrings.h"
@@ -9,8 +10,8 @@
 #include <QString>
 
 // A query on a named database: SQL as lines, `:name` parameters rebuilt from the
-// text whenever it changes, rows read through a server-side cursor one batch at
-// a time.
+// text whenever it changes, rows handed to the dataset one batch at a time
+// (where they are read from is the session's choice, see PgSession).
 class TQuery : public TDataSet {
     Q_OBJECT
 public:
@@ -36,19 +37,14 @@ protected:
     void InternalClose() override;
 
 private:
-    PGconn *connection();
+    TDatabase *connectedDatabase();
     std::vector<PgDriver::BoundValue> boundValues(const OracleAdapter::AdaptedSql &sql) const;
     void sqlChanged();
-    void closeCursor();
-    QVector<ColumnDef> readResult(PGresult *res, std::vector<TRecordBuffer> &into);
 
     TStrings sql_;
     TParams params_;
     int rowsAffected_ = 0;
 
-    // The open cursor, or the rows of a statement read whole.
-    QByteArray cursor_;
-    PGconn *cursorConn_ = nullptr;
-    std::vector<TRecordBuffer> pending_;
+    std::unique_ptr<PgRows> rows_; // while open
     QVector<TFieldType> columnTypes_;
 };

@@ -7,6 +7,9 @@
 
 void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
+// SYSDATE: the server's time at the statement, to the second.
+#define NOW_TEXT "CAST(date_trunc('second', statement_timestamp()) AS timestamp(0))"
+
 namespace {
 
 using OracleAdapter::adapt;
@@ -85,7 +88,7 @@ TEST(OracleAdapterRewrite, ParametersSysdateSequencesPackagesDeleteAndComments)
          {"PLACA"}},
         {"SYSDATE in any case, not when qualified or quoted",
          "SELECT SYSDATE, TRUNC(sysdate) - 1, SysDate, t.SYSDATE, \"SYSDATE\" FROM t",
-         "SELECT LOCALTIMESTAMP(0), TRUNC(LOCALTIMESTAMP(0)) - 1, LOCALTIMESTAMP(0), t.SYSDATE, \"sysdate\" FROM t",
+         "SELECT " NOW_TEXT ", TRUNC(" NOW_TEXT ") - 1, " NOW_TEXT ", t.SYSDATE, \"sysdate\" FROM t",
          {}},
         {"USER is the login, as on Oracle, not the role set afterwards; not when qualified or quoted",
          "select user \"USER\", t.user, \"USER\" from dual",
