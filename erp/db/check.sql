@@ -356,7 +356,27 @@ SELECT pg_temp.expect('demo: gaugings in the last 60 days with and without an em
        AND count(*) FILTER (WHERE codigo_motorista IS NULL AND nome_motorista IS NOT NULL) > 0
        AND count(DISTINCT tipo_equipamento) = 3
        AND count(DISTINCT codigo_empresa) = 3)
-  FROM veran_fro.equipamento_ctl_temperatura WHERE id_equipamento_ctl_temperatura <= 1000;
+  FROM veran_fro.equipamento_ctl_temperatura WHERE id_equipamento_ctl_temperatura BETWEEN 1 AND 1000;
+-- Company 1's older history sits below the recent keys: the newest rows and the
+-- latest per equipment stay the recent ones, and its list runs to several fetches.
+SELECT pg_temp.expect('demo: company 1 history older than the recent gaugings, keys below them, in date order',
+       count(*) BETWEEN 200 AND 320
+       AND bool_and(h.codigo_empresa = 1)
+       AND max(h.data_conferencia) < (SELECT min(data_conferencia) FROM veran_fro.equipamento_ctl_temperatura
+                                       WHERE id_equipamento_ctl_temperatura >= 1)
+       AND bool_and(h.codigo_equipamento IN (SELECT codigo_equipamento FROM veran_fro.equipamento_ctl_temperatura
+                                              WHERE codigo_empresa = 1 AND id_equipamento_ctl_temperatura >= 1))
+       AND NOT EXISTS (SELECT 1 FROM veran_fro.equipamento_ctl_temperatura a
+                         JOIN veran_fro.equipamento_ctl_temperatura b
+                           ON b.id_equipamento_ctl_temperatura > a.id_equipamento_ctl_temperatura
+                          AND b.data_conferencia <= a.data_conferencia
+                        WHERE a.id_equipamento_ctl_temperatura < 1 AND b.id_equipamento_ctl_temperatura < 1),
+       format('%s rows', count(*)))
+  FROM veran_fro.equipamento_ctl_temperatura h WHERE h.id_equipamento_ctl_temperatura < 1;
+SELECT pg_temp.expect('demo: company 1 lists 300 to 400 gaugings; no latest per equipment among the history',
+       (SELECT count(*) FROM veran_fro.equipamento_ctl_temperatura WHERE codigo_empresa = 1) BETWEEN 300 AND 400
+       AND NOT EXISTS (SELECT 1 FROM veran_fro.equipamento_ctl_temperatura
+                        GROUP BY codigo_equipamento HAVING max(id_equipamento_ctl_temperatura) < 1));
 SELECT pg_temp.expect('demo: no gauging by a driver after dismissal',
        NOT EXISTS (SELECT 1 FROM veran_fro.equipamento_ctl_temperatura t
                      JOIN veran_rh.funcionario f ON f.codigo_funcionario = t.codigo_motorista
@@ -377,6 +397,27 @@ SELECT pg_temp.expect(format('demo: company %s range %s has approved and rejecte
 SELECT pg_temp.expect('sequence continues above the demo keys',
        nextval('veran_fro.sq_equipamento_ctl_temperatura') >
        (SELECT max(id_equipamento_ctl_temperatura) FROM veran_fro.equipamento_ctl_temperatura WHERE id_equipamento_ctl_temperatura <= 1000));
+
+-- ---------------------------------------------------------------- clock reads
+
+-- A host may hold a transaction open for hours: a recording's time is the
+-- server's at the recording statement, cut to the second like Oracle's SYSDATE.
+-- Waits until two whole seconds after this transaction began, at six tenths
+-- into a second, where the transaction's start, rounding and cutting all differ.
+SELECT pg_sleep(greatest(0, w.at - extract(epoch FROM clock_timestamp())))
+  FROM (SELECT CASE WHEN b.base + 0.6 >= b.now THEN b.base + 0.6 ELSE b.base + 1.6 END AS at
+          FROM (SELECT greatest(floor(extract(epoch FROM transaction_timestamp())) + 2,
+                                floor(extract(epoch FROM clock_timestamp()))) AS base,
+                       extract(epoch FROM clock_timestamp()) AS now) b) w;
+WITH recorded AS (
+    INSERT INTO veran_fis.inconsistencia_contabilizacao (codigo_empresa, data, descricao_erro)
+    VALUES (1, current_date, 'hora da gravação')
+    RETURNING data_gravacao
+)
+SELECT pg_temp.expect_eq('data_gravacao: the time of the recording statement, to the second',
+                         data_gravacao::text,
+                         CAST(date_trunc('second', statement_timestamp()) AS timestamp(0))::text)
+  FROM recorded;
 
 -- The results outlive the rollback through a psql variable.
 SELECT coalesce(json_agg(r), '[]') AS results_so_far FROM check_result r \gset

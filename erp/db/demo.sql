@@ -284,6 +284,76 @@ SELECT g.i,
          LIMIT 1
        ) f;
 
+-- Company 1's older history: 260 gaugings over the 240 days before those above,
+-- of the equipment it gauges there, keys -260..-1 in date order. Keys below the
+-- recent ones keep the newest rows and the latest per equipment as they are,
+-- while the company's whole list runs to several fetches. Drivers are picked
+-- among those employed on the day (equipment 14's default driver until his
+-- dismissal); meters count up to the recent readings; temperatures are tenths
+-- spread over -28.0 .. 11.9.
+INSERT INTO veran_fro.equipamento_ctl_temperatura (id_equipamento_ctl_temperatura, codigo_empresa,
+        codigo_equipamento, tipo_equipamento, data_conferencia, sequencial_transportadora,
+        codigo_motorista, nome_motorista, odometro_horimetro, marca_equipamento_frio,
+        data_hora_finalizacao, temperatura_veiculo, temperatura_termometro, observacao)
+WITH gauging AS (
+    SELECT i,
+           i - 261 AS id,
+           -- the day's share of the spacing, spread over 06:00 .. 18:50
+           (current_date - 300 + (i - 1) * 240 / 260)::timestamp
+               + make_interval(mins => 360 + ((i - 1) * 240 % 260) * 720 / 260 + (i * 17) % 50) AS data_conferencia,
+           round(((i * 37) % 400) / 10.0 - 28, 1) AS temperatura,
+           (ARRAY['Carlos Eduardo (agregado)', 'WELLINGTON DA SILVA', 'Zé Roberto – terceiro',
+                  'Jair Antônio Schmitt', 'Motorista da transportadora'])[(i / 6) % 5 + 1] AS motorista_digitado
+      FROM generate_series(1, 260) AS i
+),
+frota AS (
+    SELECT DISTINCT codigo_equipamento
+      FROM veran_fro.equipamento_ctl_temperatura
+     WHERE codigo_empresa = 1
+)
+SELECT g.id,
+       1,
+       e.codigo_equipamento,
+       e.tipo_equipamento,
+       g.data_conferencia,
+       coalesce(pe.sequencial_transportadora, (g.i * 3) % 7 + 1),
+       CASE WHEN g.i % 6 <> 0 THEN f.codigo_funcionario END,
+       CASE WHEN g.i % 6 <> 0 THEN f.nome ELSE g.motorista_digitado END,
+       CASE e.tipo_equipamento
+           WHEN 1 THEN 1500 + e.codigo_equipamento * 150 - (261 - g.i) * 4
+           ELSE 60000 + e.codigo_equipamento * 9000 - (261 - g.i) * 150
+       END,
+       e.marca_equipamento_frio,
+       g.data_conferencia + make_interval(mins => 15 + g.i % 30),
+       g.temperatura,
+       g.temperatura + ((g.i % 5) - 2) * 0.5,
+       CASE g.i % 11
+           WHEN 0 THEN 'Aferição repetida após degelo do evaporador.'
+           WHEN 5 THEN 'Lacre conferido; termógrafo sem registro do trajeto.'
+           ELSE NULL
+       END
+  FROM gauging g
+  CROSS JOIN LATERAL (
+        SELECT eq.*
+          FROM veran_fro.equipamento eq
+          JOIN frota USING (codigo_equipamento)
+         WHERE pg_temp.in_service(eq.codigo_equipamento, g.data_conferencia)
+         ORDER BY eq.codigo_equipamento
+        OFFSET (g.i * 11) % (SELECT count(*) FROM frota x
+                              WHERE pg_temp.in_service(x.codigo_equipamento, g.data_conferencia))
+         LIMIT 1
+       ) e
+  LEFT JOIN veran_ven.parametro_equipamento pe ON pe.codigo_equipamento = e.codigo_equipamento
+  CROSS JOIN LATERAL (
+        SELECT fu.codigo_funcionario, fu.nome
+          FROM veran_rh.funcionario fu
+         WHERE (fu.data_demissao IS NULL OR fu.data_demissao > g.data_conferencia)
+           AND fu.data_admissao <= g.data_conferencia
+         ORDER BY (fu.codigo_funcionario = pe.codigo_motorista) DESC NULLS LAST,
+                  (fu.codigo_funcionario * 5 + g.i) % 16, fu.codigo_funcionario
+         LIMIT 1
+       ) f;
+
 -- New keys continue above the demo's (and never below the sequence's start).
 DO $$
 BEGIN

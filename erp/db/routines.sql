@@ -271,18 +271,13 @@ $$;
 
 -- ---------------------------------------------------------------- veran_fro
 
--- "ABC-1234 - DESCRIPTION MODEL"; NULL for an unknown equipment.
+-- "ABC-1234 - DESCRIPTION MODEL"; NULL for an unknown equipment (no row).
+-- Plain SQL: the list calls it once per row.
 CREATE FUNCTION veran_fro.descricao_equipamento(p numeric) RETURNS varchar
-LANGUAGE plpgsql STABLE AS $$
-DECLARE
-    description varchar;
-BEGIN
+LANGUAGE sql STABLE AS $$
     SELECT e.numero_placa || ' - ' || concat_ws(' ', e.descricao, e.modelo)
-      INTO description
       FROM veran_fro.equipamento e
-     WHERE e.codigo_equipamento = p;
-    RETURN description;
-END
+     WHERE e.codigo_equipamento = p
 $$;
 
 -- ---------------------------------------------------------------- role passwords

@@ -62,7 +62,9 @@ CREATE TABLE veran_fis.inconsistencia_contabilizacao (
     especie           varchar(30),
     documento         varchar(60),
     descricao_erro    varchar(4000) NOT NULL,
-    data_gravacao     timestamp(0) NOT NULL DEFAULT localtimestamp(0)
+    -- Oracle's SYSDATE: the server's time at the recording statement, to the second
+    -- (localtimestamp would keep the start of a transaction the host may hold for hours).
+    data_gravacao     timestamp(0) NOT NULL DEFAULT CAST(date_trunc('second', statement_timestamp()) AS timestamp(0))
 );
 CREATE INDEX inconsistencia_contab_emp_ix ON veran_fis.inconsistencia_contabilizacao (codigo_empresa, data);
 
@@ -92,11 +94,12 @@ CREATE TABLE veran_rh.funcionario (
 );
 
 -- Employees still on the payroll (no dismissal, or one dated after today).
+-- Today is the date at the reading statement, not at the start of its transaction.
 CREATE VIEW veran_rh.v_funcionario_ativo AS
 SELECT f.codigo_funcionario, f.nome, f.cpf, f.data_admissao
   FROM veran_rh.funcionario f
  WHERE f.data_demissao IS NULL
-    OR f.data_demissao > current_date;
+    OR f.data_demissao > CAST(statement_timestamp() AS date);
 
 -- ---------------------------------------------------------------- veran_fro
 

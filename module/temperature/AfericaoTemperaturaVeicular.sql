@@ -3,6 +3,10 @@ SELECT X.*,
        X.DESCRICAO_TEMP_CONGELADO_MI_T || '  ' || NVL(X.VARIACAO_TEMP_CONGELADO_MI, '') DESCRICAO_TEMP_CONGELADO_MI,
        X.DESCRICAO_TEMP_CONGELADO_ME_T || '  ' || NVL(X.VARIACAO_TEMP_CONGELADO_ME, '') DESCRICAO_TEMP_CONGELADO_ME
   FROM (
+/* Each half is an inline view in key order, named since PostgreSQL 15 wants a
+   name on every inline view. The server merges the two halves and sends the
+   first rows without computing and sorting the whole company first. */
+SELECT * FROM (
 SELECT ctl.*,
        emp.razao_social,
        p.quantidade_dias_inspecao,
@@ -127,7 +131,9 @@ SELECT ctl.*,
    AND :ultima_placa = 0
    /*F_PLACA(I)*/ AND EQ1.NUMERO_PLACA    = DECODE(:PLACA, NULL, EQ1.NUMERO_PLACA, :PLACA) /*F_PLACA(F)*/
    /*F_ID_EQUIPAMENTO_CTL_TEMPERATURA(I)*/ AND ctl.id_equipamento_ctl_temperatura = :id_equipamento_ctl_temperatura /*F_ID_EQUIPAMENTO_CTL_TEMPERATURA(F)*/
+ ORDER BY ctl.id_equipamento_ctl_temperatura DESC) TODAS
 UNION ALL
+SELECT * FROM (
 SELECT ctl.*,
        emp.razao_social,
        p.quantidade_dias_inspecao,
@@ -256,5 +262,6 @@ SELECT ctl.*,
                                               WHERE ult.codigo_equipamento = ctl.codigo_equipamento)
    /*F_PLACA(I)*/ AND EQ1.NUMERO_PLACA    = DECODE(:PLACA, NULL, EQ1.NUMERO_PLACA, :PLACA) /*F_PLACA(F)*/
    /*F_ID_EQUIPAMENTO_CTL_TEMPERATURA(I)*/ AND ctl.id_equipamento_ctl_temperatura = :id_equipamento_ctl_temperatura /*F_ID_EQUIPAMENTO_CTL_TEMPERATURA(F)*/
+ ORDER BY ctl.id_equipamento_ctl_temperatura DESC) ULTIMAS
        ) X
  ORDER BY ID_EQUIPAMENTO_CTL_TEMPERATURA DESC

@@ -25,8 +25,9 @@
 
 namespace {
 
-// The gaugings of every company with their plates: 200 rows, a text, a
-// number, a date and a number with a decimal.
+// The demo's recent gaugings of every company (keys 1 .. 200; company 1's
+// older history lies below) with their plates: 200 rows, a text, a number, a
+// date and a number with a decimal.
 const char *kGaugings = R"(SELECT T.ID_EQUIPAMENTO_CTL_TEMPERATURA "Código",
        E.NUMERO_PLACA "Placa",
        T.NOME_MOTORISTA "Motorista",
@@ -34,7 +35,7 @@ const char *kGaugings = R"(SELECT T.ID_EQUIPAMENTO_CTL_TEMPERATURA "Código",
        T.TEMPERATURA_VEICULO "Temperatura"
   FROM VERAN_FRO.EQUIPAMENTO_CTL_TEMPERATURA T, VERAN_FRO.EQUIPAMENTO E
  WHERE E.CODIGO_EQUIPAMENTO = T.CODIGO_EQUIPAMENTO
-   AND T.ID_EQUIPAMENTO_CTL_TEMPERATURA <= :ultimo
+   AND T.ID_EQUIPAMENTO_CTL_TEMPERATURA BETWEEN 1 AND :ultimo
  ORDER BY T.ID_EQUIPAMENTO_CTL_TEMPERATURA)";
 
 enum class Source { Grid, TableView, BandedView };
