@@ -16,6 +16,7 @@
 #include "U_Erro.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <libpq-fe.h>
 
 namespace AfericaoModule {
@@ -136,6 +137,13 @@ void Ex_F_AfericaoTemperaturaVeicular(bool Modal)
 void LibExit()
 {
     exigeEstado("LibExit");
+    // Screens the host left open go first: none may outlive the library's code.
+    QList<QPointer<TF_AfericaoTemperaturaVeicular>> telas;
+    for (QWidget *janela : QApplication::topLevelWidgets())
+        if (auto *tela = qobject_cast<TF_AfericaoTemperaturaVeicular *>(janela))
+            telas << tela;
+    for (const auto &tela : telas)
+        delete tela.data(); // each takes its own entry form along
     // Each reference is emptied before its object goes, in creation order.
     libera(F_PesquisaGlobal5);
     libera(F_PesquisaGlobal2);

@@ -146,7 +146,9 @@ QVariant TDataSetModel::data(const QModelIndex &index, int role) const
         return dataSet_->RecordValue(index.row(), field->Index());
     case Qt::TextAlignmentRole: {
         const bool number = field->DataType() == TFieldType::ftFloat || field->DataType() == TFieldType::ftInteger;
-        return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
+        // A plain int: a type registered from a library that is unloaded later
+        // would leave Qt's type registry pointing into the unloaded code.
+        return int(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
     }
     default:
         return {};

@@ -108,84 +108,112 @@ TEST_F(LoadedModule, LoadsAgainAfterUnloading)
 // its own connection between the screen's events: the host finds its
 // connection as it left it, its writes and transactions work, and the list
 // reads on to its last row without an error.
-TEST_F(LoadedModule, AModelessScreenLeavesTheHostItsConnectionBetweenEvents)
-{
-    PGconn *host = db->Connection();
-    const char *copy = "insert into veran_fro.equipamento_ctl_temperatura "
-                       "select %1 + g, codigo_empresa, codigo_equipamento, tipo_equipamento, data_conferencia, "
-                       "sequencial_transportadora, codigo_motorista, nome_motorista, odometro_horimetro, "
-                       "marca_equipamento_frio, data_hora_finalizacao, temperatura_veiculo, temperatura_termometro, "
-                       "observacao from veran_fro.equipamento_ctl_temperatura t, generate_series(1, %2) g "
-                       "where t.id_equipamento_ctl_temperatura = (select min(id_equipamento_ctl_temperatura) "
-                       "from veran_fro.equipamento_ctl_temperatura where codigo_empresa = 1)";
-    db->Exec(QString::fromLatin1(copy).arg(500000).arg(250));
-    const int atOpen = db->Scalar(QStringLiteral("select count(*) from veran_fro.equipamento_ctl_temperatura "
-                                                 "where codigo_empresa = 1")).toInt();
-    ASSERT_GT(atOpen, 300);
-    db->Exec(QStringLiteral("insert into veran.veran_session(name, c_value, n_value) values ('*BDE*DEFAULT COMPANY', '1', 1)"));
-    dbSync(0, reinterpret_cast<std::intptr_t>(host), 0);
+class HostBetweenEvents : public LoadedModule {
+protected:
+    void screenLeavesTheHostItsConnection(PGconn *host, int firstId)
+    {
+        auto hostRuns = [host](const QString &sql) {
+            PGresult *r = PQexec(host, sql.toUtf8().constData());
+            EXPECT_TRUE(PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK)
+                << sql.toStdString() << ": " << PQerrorMessage(host);
+            const QString first = PQntuples(r) ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
+            PQclear(r);
+            return first;
+        };
+        const QString copy = QStringLiteral(
+            "insert into veran_fro.equipamento_ctl_temperatura "
+            "select %1 + g, codigo_empresa, codigo_equipamento, tipo_equipamento, data_conferencia, "
+            "sequencial_transportadora, codigo_motorista, nome_motorista, odometro_horimetro, "
+            "marca_equipamento_frio, data_hora_finalizacao, temperatura_veiculo, temperatura_termometro, "
+            "observacao from veran_fro.equipamento_ctl_temperatura t, generate_series(1, %2) g "
+            "where t.id_equipamento_ctl_temperatura = (select min(id_equipamento_ctl_temperatura) "
+            "from veran_fro.equipamento_ctl_temperatura where codigo_empresa = 1)");
+        const QString count = QStringLiteral(
+            "select count(*) from veran_fro.equipamento_ctl_temperatura where codigo_empresa = 1");
+        db->Exec(copy.arg(firstId).arg(250));
+        const int atOpen = db->Scalar(count).toInt();
+        ASSERT_GT(atOpen, 300);
+        hostRuns(QStringLiteral("insert into veran.veran_session(name, c_value, n_value) "
+                                "values ('*BDE*DEFAULT COMPANY', '1', 1)"));
+        dbSync(0, reinterpret_cast<std::intptr_t>(host), 0);
 
-    QStringList dialogs; // any modal box the screen raises is an error here
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (QWidget *w = QApplication::activeModalWidget()) {
-            QStringList texts{w->windowTitle()};
-            for (QLabel *l : w->findChildren<QLabel *>())
-                texts << l->text();
-            dialogs << texts.join(QLatin1Char(' '));
-            w->close();
+        QStringList dialogs; // any modal box the screen raises is an error here
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget *w = QApplication::activeModalWidget()) {
+                QStringList texts{w->windowTitle()};
+                for (QLabel *l : w->findChildren<QLabel *>())
+                    texts << l->text();
+                dialogs << texts.join(QLatin1Char(' '));
+                w->close();
+            }
+        });
+        closer.start(20);
+
+        screen(0, 0x0100, 0);
+        QWidget *form = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == QStringLiteral("Aferição Temperatura Veicular"))
+                form = w;
+        ASSERT_NE(form, nullptr) << dialogs.join(QLatin1Char('|')).toStdString();
+        QRadioButton *todas = nullptr;
+        for (QRadioButton *r : form->findChildren<QRadioButton *>())
+            if (r->text() == QLatin1String("Todas"))
+                todas = r;
+        ASSERT_NE(todas, nullptr);
+        todas->setFocus();
+        QTest::keyClick(todas, Qt::Key_Space);
+        QTableView *grid = form->findChild<QTableView *>();
+        ASSERT_NE(grid, nullptr);
+        QAbstractItemModel *rows = grid->model();
+        EXPECT_GE(rows->rowCount(), 100);
+        EXPECT_EQ(PQtransactionStatus(host), PQTRANS_IDLE);
+
+        // The host between two events: a write, a transaction undone, a setting,
+        // and a transaction of its own left open while the user scrolls.
+        for (const char *sql : {"update veran_fro.equipamento set modelo = modelo where codigo_equipamento = -1",
+                                "begin", "delete from veran_fro.equipamento_ctl_temperatura", "rollback",
+                                "set datestyle to 'SQL, MDY'", "begin"})
+            hostRuns(QString::fromLatin1(sql));
+        hostRuns(copy.arg(firstId + 1000).arg(1));
+
+        while (rows->canFetchMore(QModelIndex())) {
+            rows->fetchMore(QModelIndex()); // as the grid does when scrolled to its end
+            QCoreApplication::processEvents();
         }
-    });
-    closer.start(20);
-
-    screen(0, 0x0100, 0);
-    QWidget *form = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->windowTitle() == QStringLiteral("Aferição Temperatura Veicular"))
-            form = w;
-    ASSERT_NE(form, nullptr) << dialogs.join(QLatin1Char('|')).toStdString();
-    QRadioButton *todas = nullptr;
-    for (QRadioButton *r : form->findChildren<QRadioButton *>())
-        if (r->text() == QLatin1String("Todas"))
-            todas = r;
-    ASSERT_NE(todas, nullptr);
-    todas->setFocus();
-    QTest::keyClick(todas, Qt::Key_Space);
-    QTableView *grid = form->findChild<QTableView *>();
-    ASSERT_NE(grid, nullptr);
-    QAbstractItemModel *rows = grid->model();
-    EXPECT_EQ(rows->rowCount(), 100);
-    EXPECT_EQ(PQtransactionStatus(host), PQTRANS_IDLE);
-
-    // The host between two events: a write, a transaction undone, a setting,
-    // and a transaction of its own left open while the user scrolls.
-    auto hostRuns = [host](const char *sql) {
-        PGresult *r = PQexec(host, sql);
-        EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << sql << ": " << PQerrorMessage(host);
-        PQclear(r);
-    };
-    for (const char *sql : {"update veran_fro.equipamento set modelo = modelo where codigo_equipamento = -1",
-                            "begin", "delete from veran_fro.equipamento_ctl_temperatura", "rollback",
-                            "set datestyle to 'SQL, MDY'", "begin"})
-        hostRuns(sql);
-    db->Exec(QString::fromLatin1(copy).arg(600000).arg(1));
-
-    while (rows->canFetchMore(QModelIndex())) {
-        rows->fetchMore(QModelIndex()); // as the grid does when scrolled to its end
+        QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
         QCoreApplication::processEvents();
+        EXPECT_EQ(rows->rowCount(), atOpen);
+        EXPECT_EQ(PQtransactionStatus(host), PQTRANS_INTRANS);
+        EXPECT_EQ(hostRuns(count).toInt(), atOpen + 1); // the host's own row, still its own
+        hostRuns(QStringLiteral("rollback"));
+        hostRuns(QStringLiteral("reset datestyle"));
+        EXPECT_TRUE(dialogs.isEmpty()) << dialogs.join(QLatin1Char('|')).toStdString();
+        closer.stop();
+        form->close(); // the user closes the screen before the host lets the module go
+        QCoreApplication::processEvents();
+        libExit(0, 0, 0);
+        EXPECT_EQ(PQstatus(host), CONNECTION_OK);
     }
-    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(rows->rowCount(), atOpen);
-    EXPECT_EQ(PQtransactionStatus(host), PQTRANS_INTRANS);
-    EXPECT_EQ(db->Scalar(QStringLiteral("select count(*) from veran_fro.equipamento_ctl_temperatura "
-                                        "where codigo_empresa = 1")).toInt(), atOpen + 1); // the host's own row
-    hostRuns("rollback");
-    hostRuns("reset datestyle");
-    EXPECT_TRUE(dialogs.isEmpty()) << dialogs.join(QLatin1Char('|')).toStdString();
-    closer.stop();
-    libExit(0, 0, 0);
-    EXPECT_EQ(PQstatus(host), CONNECTION_OK);
+};
+
+TEST_F(HostBetweenEvents, ListsReadOnTheModulesOwnConnection)
+{
+    screenLeavesTheHostItsConnection(db->Connection(), 500000);
+}
+
+// A login allowed one connection: the module cannot open one of its own, the
+// host's connection serves and the list is read whole when it opens.
+TEST_F(HostBetweenEvents, ListsReadOnTheHostsConnectionWhenNoOtherCanBeOpened)
+{
+    const QString login = db->Name() + QStringLiteral("_um");
+    db->Exec(QStringLiteral("create role %1 login connection limit 1 in role veran_user").arg(login));
+    const QByteArray info = "dbname=" + db->Name().toUtf8() + " user=" + login.toUtf8();
+    PGconn *host = PQconnectdb(info.constData());
+    ASSERT_EQ(PQstatus(host), CONNECTION_OK) << PQerrorMessage(host);
+    screenLeavesTheHostItsConnection(host, 700000);
+    PQfinish(host);
+    db->Exec(QStringLiteral("drop role %1").arg(login));
 }
 
 } // namespace
