@@ -232,13 +232,18 @@ struct Tela {
         database = std::make_unique<TDatabase>();
         database->DatabaseName = QStringLiteral("Data_Base");
         database->SetHandle(conexao);
+        abreTela();
+        QDir().mkpath(pasta);
+    }
+
+    void abreTela()
+    {
         lista = std::make_unique<TF_AfericaoTemperaturaVeicular>();
         F_AfericaoTemperaturaVeicular = lista.get();
         lista->Show(); // first search: the latest per equipment of the session's company
         QCoreApplication::processEvents();
         if (!erros.isEmpty())
             throw std::runtime_error("the list did not open: " + erros.join(QLatin1Char('|')).toStdString());
-        QDir().mkpath(pasta);
     }
 
     // The screen on the database with that many gaugings, as if the host had
@@ -252,8 +257,10 @@ struct Tela {
             executa(c, "select veran.pkg_veran__set_empresa(61)");
         }
         if (database->Handle() != c) {
+            lista.reset(); // its queries belong to the other database
             database->SetHandle(c);
             bare = c;
+            abreTela();
         }
     }
 

@@ -29,12 +29,17 @@ const QLatin1String kUndefinedTable("42P01");
 } // namespace
 
 std::unique_ptr<PgRows> PgSession::open(const OracleAdapter::AdaptedSql &sql,
-                                        const std::vector<PgDriver::BoundValue> &values, int firstBatch)
+                                        const std::vector<PgDriver::BoundValue> &values, int firstBatch,
+                                        bool wasLong)
 {
     PgDriver::requireConnection(conn_);
     const bool cursorable = sql.statements.size() == 1 && sql.statements.first().returnsRows;
     if (!cursorable || PQtransactionStatus(conn_) != PQTRANS_IDLE)
         return readWhole(sql, values);
+    if (wasLong) {
+        if (PgReadingConnection *reading = reader())
+            return readOn(reading, sql, values, firstBatch);
+    }
 
     // The first batch in the host's session, in a read-only transaction that
     // ends in the same round trip: most queries end within it.
@@ -60,15 +65,23 @@ std::unique_ptr<PgRows> PgSession::open(const OracleAdapter::AdaptedSql &sql,
     PgReadingConnection *reading = reader();
     if (!reading)
         return readWhole(sql, values);
+    return readOn(reading, sql, values, firstBatch);
+}
+
+std::unique_ptr<PgRows> PgSession::readOn(PgReadingConnection *reading, const OracleAdapter::AdaptedSql &sql,
+                                          const std::vector<PgDriver::BoundValue> &values, int firstBatch)
+{
     static std::atomic<unsigned> counter{0};
     const QByteArray cursor = "tquery_" + QByteArray::number(++counter);
     try {
-        PgDriver::Result rows = reading->declare(cursor, query, values, firstBatch, PgSessionState::read(conn_));
+        PgDriver::Result rows = reading->declare(cursor, sql.statements.first().text.toUtf8(), values, firstBatch,
+                                                 PgSessionState::read(conn_));
         return std::make_unique<PgRows>(reading, cursor, std::move(rows), firstBatch);
     } catch (const EDatabaseError &error) {
-        // What only the host's session has (a temporary table), or a reading
-        // connection lost under it: the host's connection serves.
-        if (error.SqlState() != kUndefinedTable && reading->usable())
+        // What only the host's session has (a temporary table), a query that
+        // writes, or a reading connection lost under it: the host's connection serves.
+        if (error.SqlState() != kUndefinedTable && error.SqlState() != PgDriver::kWritesInReadOnly
+            && reading->usable())
             throw;
         return readWhole(sql, values);
     }

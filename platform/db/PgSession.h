@@ -29,8 +29,10 @@ public:
 
     PGconn *connection() const { return conn_; }
 
+    // `wasLong`: the query's last opening filled its first batch (a list
+    // searched again), so it goes to the reading connection straight away.
     std::unique_ptr<PgRows> open(const OracleAdapter::AdaptedSql &sql,
-                                 const std::vector<PgDriver::BoundValue> &values, int firstBatch);
+                                 const std::vector<PgDriver::BoundValue> &values, int firstBatch, bool wasLong);
 
     // The reading connection if one is open (for the tests and the benchmark).
     PgReadingConnection *readingConnection() const { return reader_.get(); }
@@ -39,6 +41,8 @@ private:
     PgReadingConnection *reader();
     std::unique_ptr<PgRows> readWhole(const OracleAdapter::AdaptedSql &sql,
                                       const std::vector<PgDriver::BoundValue> &values);
+    std::unique_ptr<PgRows> readOn(PgReadingConnection *reading, const OracleAdapter::AdaptedSql &sql,
+                                   const std::vector<PgDriver::BoundValue> &values, int firstBatch);
 
     PGconn *conn_;
     std::unique_ptr<PgReadingConnection> reader_;

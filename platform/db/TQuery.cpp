@@ -55,7 +55,8 @@ QVector<TDataSet::ColumnDef> TQuery::InternalOpen()
 {
     TDatabase *db = connectedDatabase();
     const OracleAdapter::AdaptedSql sql = OracleAdapter::adapt(sql_.Text());
-    rows_ = db->Session()->open(sql, boundValues(sql), kFetchBatch);
+    rows_ = db->Session()->open(sql, boundValues(sql), kFetchBatch, wasLong_);
+    wasLong_ = PQntuples(rows_->columns()) >= kFetchBatch;
 
     const PGresult *res = rows_->columns();
     QVector<ColumnDef> columns;
