@@ -354,9 +354,10 @@ void BM_ListaBare(benchmark::State &state)
 BENCHMARK(BM_ListaBare)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The first statement on the host's connection (an update of no row) right
-// after a list longer than one batch opened: the list reads on elsewhere, so
-// it should cost what it costs with no list open (BM_ComandoSemLista).
-void BM_ComandoAposLista(benchmark::State &state)
+// after a list longer than one batch opened (BM_ComandoAposLista): the list
+// reads on elsewhere, so it should cost what it costs with the list closed
+// first (BM_ComandoSemLista).
+void comandoDepoisDaBusca(benchmark::State &state, bool listaAberta)
 {
     Tela &t = tela();
     t.usaEscala(200000);
@@ -367,31 +368,18 @@ void BM_ComandoAposLista(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         t.abreLista(int(state.range(0)));
+        if (!listaAberta)
+            t.lista->MainTable->Close();
         state.ResumeTiming();
         outro.ExecSQL();
     }
     confere(state, t);
 }
+
+void BM_ComandoAposLista(benchmark::State &state) { comandoDepoisDaBusca(state, true); }
 BENCHMARK(BM_ComandoAposLista)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond); // each needs a search first
 
-// The same statement with no list open: what BM_ComandoAposLista is measured against.
-void BM_ComandoSemLista(benchmark::State &state)
-{
-    Tela &t = tela();
-    t.usaEscala(200000);
-    TQuery outro;
-    outro.DatabaseName = QStringLiteral("Data_Base");
-    outro.SQL().SetText(QStringLiteral("UPDATE VERAN_FRO.EQUIPAMENTO_CTL_TEMPERATURA SET TEMPERATURA_VEICULO = "
-                                       "TEMPERATURA_VEICULO WHERE ID_EQUIPAMENTO_CTL_TEMPERATURA = -1"));
-    for (auto _ : state) {
-        state.PauseTiming();
-        t.abreLista(int(state.range(0)));
-        t.lista->MainTable->Close();
-        state.ResumeTiming();
-        outro.ExecSQL();
-    }
-    confere(state, t);
-}
+void BM_ComandoSemLista(benchmark::State &state) { comandoDepoisDaBusca(state, false); }
 BENCHMARK(BM_ComandoSemLista)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- the list at other scales

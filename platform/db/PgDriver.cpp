@@ -204,8 +204,8 @@ void undo(PGconn *conn, Guard guard)
     if (guard == Guard::Savepoint) {
         Result(PQexec(conn, kRollbackTo.constData()));
         Result(PQexec(conn, kRelease.constData()));
-    } else if (guard == Guard::Begin) {
-        Result(PQexec(conn, "ROLLBACK"));
+    } else if (guard == Guard::Begin && PQtransactionStatus(conn) != PQTRANS_IDLE) {
+        Result(PQexec(conn, "ROLLBACK")); // unless a COMMIT among the statements ended it already
     }
 }
 

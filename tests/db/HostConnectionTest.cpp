@@ -53,7 +53,7 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        db->Exec(QStringLiteral("revoke all on item from %1").arg(lonely));
+        db->Exec(QStringLiteral("drop owned by %1").arg(lonely));
         db->Exec(QStringLiteral("drop role %1").arg(lonely));
         delete db;
         db = nullptr;
@@ -190,6 +190,29 @@ TEST_P(HostConnectionTest, TheServerClockIsReadAtTheStatement)
     hostRuns(host, "rollback");
     EXPECT_LE(std::abs(now().secsTo(QDateTime::currentDateTime())), 1);
     EXPECT_EQ(list->RecordCount(), kRows);
+}
+
+// The host's connection hears no warning of ours (a host may show or log them).
+TEST_P(HostConnectionTest, TheHostHearsNoWarningOfTheModules)
+{
+    QStringList heard;
+    PQsetNoticeReceiver(host, [](void *into, const PGresult *r) {
+        static_cast<QStringList *>(into)->append(QString::fromUtf8(PQresultErrorMessage(r)));
+    }, &heard);
+    db->Exec(QStringLiteral("drop sequence if exists numerador; create sequence numerador; "
+                            "grant all on numerador to %1").arg(lonely));
+    for (const char *sql : {"select nextval('numerador')", "select codigo from item order by codigo",
+                            "select 1 / (codigo - codigo) from item"}) {
+        SCOPED_TRACE(sql);
+        auto q = query(QString::fromLatin1(sql));
+        try {
+            q->Open();
+            q->Last();
+        } catch (const EDatabaseError &) {
+        }
+    }
+    EXPECT_TRUE(heard.isEmpty()) << heard.join(QLatin1Char('|')).toStdString();
+    PQsetNoticeReceiver(host, nullptr, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, HostConnectionTest,
