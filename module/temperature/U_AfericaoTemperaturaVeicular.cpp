@@ -304,8 +304,11 @@ int TF_AfericaoTemperaturaVeicular::ModoSelecionado() const { return rdgAfericoe
 void TF_AfericaoTemperaturaVeicular::FormCreate(QObject *Sender)
 {
     TF_EntryGrid5::FormCreate(Sender);
-    F_AfericaoTemperaturaVeicularDetalhe = new TF_AfericaoTemperaturaVeicularDetalhe(this);
+    detalhe_ = new TF_AfericaoTemperaturaVeicularDetalhe(this);
+    F_AfericaoTemperaturaVeicularDetalhe = detalhe_;
 }
+
+TF_AfericaoTemperaturaVeicularDetalhe *TF_AfericaoTemperaturaVeicular::Detalhe() const { return detalhe_; }
 
 void TF_AfericaoTemperaturaVeicular::FormShow(QObject *Sender)
 {
@@ -319,10 +322,7 @@ void TF_AfericaoTemperaturaVeicular::FormShow(QObject *Sender)
 void TF_AfericaoTemperaturaVeicular::FormDestroy(QObject *Sender)
 {
     TF_EntryGrid5::FormDestroy(Sender);
-    if (F_AfericaoTemperaturaVeicularDetalhe && F_AfericaoTemperaturaVeicularDetalhe->parent() == this) {
-        delete F_AfericaoTemperaturaVeicularDetalhe;
-        F_AfericaoTemperaturaVeicularDetalhe = nullptr;
-    }
+    delete detalhe_.data(); // clears the module-wide reference when it is this one
 }
 
 void TF_AfericaoTemperaturaVeicular::B_LocalizaClick(QObject *Sender)
@@ -403,7 +403,7 @@ void TF_AfericaoTemperaturaVeicular::btnVeiculoClick(QObject *)
 void TF_AfericaoTemperaturaVeicular::B_NovoClick(QObject *)
 {
     try {
-        F_AfericaoTemperaturaVeicularDetalhe->NovoRegistro(MainTable);
+        detalhe_->NovoRegistro(MainTable);
     } catch (...) {
         // A record that could not be prepared (no key) is not left half-inserted.
         if (MainTable->State() == TDataSetState::dsInsert)
@@ -440,7 +440,7 @@ void TF_AfericaoTemperaturaVeicular::B_AlteraClick(QObject *Sender)
 {
     TF_EntryGrid5::B_AlteraClick(Sender);
     const QVariant chave = MainTable->FieldByName(QStringLiteral("id_equipamento_ctl_temperatura"))->Value();
-    F_AfericaoTemperaturaVeicularDetalhe->AlteraRegistro(MainTable);
+    detalhe_->AlteraRegistro(MainTable);
     MainTable->Close();
     MainTable->Open();
     MainTable->Locate(QStringLiteral("id_equipamento_ctl_temperatura"), chave);
@@ -455,7 +455,7 @@ void TF_AfericaoTemperaturaVeicular::grdPrincipalDblClick(QObject *)
 void TF_AfericaoTemperaturaVeicular::B_ExcluiClick(QObject *Sender)
 {
     TF_EntryGrid5::B_ExcluiClick(Sender);
-    F_AfericaoTemperaturaVeicularDetalhe->ExcluiRegistro(MainTable, true, 0);
+    detalhe_->ExcluiRegistro(MainTable, true, 0);
 }
 
 void TF_AfericaoTemperaturaVeicular::B_PrintClick(QObject *)

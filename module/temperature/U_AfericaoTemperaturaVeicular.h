@@ -88,8 +88,13 @@ public:
     // copied into Consulta only when it does not hold it already.
     void AbreUmaAfericao(TQuery *Consulta, double Chave);
 
+    // The entry form this list created: with several screens open, each works
+    // with its own, whatever the module-wide reference points to.
+    TF_AfericaoTemperaturaVeicularDetalhe *Detalhe() const;
+
 private:
     QStringList textoUmaAfericao_; // the narrowed text, made at its first use
+    QPointer<TF_AfericaoTemperaturaVeicularDetalhe> detalhe_;
 };
 
 extern TF_AfericaoTemperaturaVeicular *F_AfericaoTemperaturaVeicular;

@@ -2,6 +2,7 @@
 // through its three exports only.
 #include "TestDatabase.h"
 
+#include <QPointer>
 #include <QProcess>
 #include <QAbstractButton>
 #include <QApplication>
@@ -214,6 +215,88 @@ TEST_F(HostBetweenEvents, ListsReadOnTheHostsConnectionWhenNoOtherCanBeOpened)
     screenLeavesTheHostItsConnection(host, 700000);
     PQfinish(host);
     db->Exec(QStringLiteral("drop role %1").arg(login));
+}
+
+// Several screens in one host: each list opens its own entry form, bound to
+// its own gauging, whatever was opened or closed since.
+class TwoScreens : public LoadedModule {
+protected:
+    // The visible gauging screens, oldest first.
+    static QList<QWidget *> screens()
+    {
+        QList<QWidget *> found;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == QStringLiteral("Aferição Temperatura Veicular"))
+                found << w;
+        return found;
+    }
+
+    // Presses Ins on a list and gives back the entry form that opened; it is
+    // closed again without saving.
+    static QWidget *newGaugingOn(QWidget *list)
+    {
+        QPointer<QWidget> opened;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (!w)
+                return;
+            for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+                if (b->text().remove(QLatin1Char('&')) == QStringLiteral("Não"))
+                    return b->click(); // the save question
+            if (!opened) {
+                opened = w;
+                // Queued: closing asks the save question, which this timer answers.
+                QMetaObject::invokeMethod(w, &QWidget::close, Qt::QueuedConnection);
+            }
+        });
+        answer.start(20);
+        list->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(list)); // shortcuts follow the active window
+        QTest::keyClick(list, Qt::Key_Insert);
+        return opened;
+    }
+};
+
+TEST_F(TwoScreens, EachListOpensItsOwnEntryForm)
+{
+    dbSync(0, reinterpret_cast<std::intptr_t>(db->Connection()), 0);
+    const struct {
+        const char *label;
+        bool secondModal;
+    } cases[] = {{"two modeless screens", false}, {"a modeless screen, then a modal one closed", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const QList<QWidget *> before = screens();
+        screen(0, 0x0100, 0);
+        QList<QWidget *> open = screens();
+        ASSERT_EQ(open.size(), before.size() + 1);
+        QWidget *first = open.last();
+        if (c.secondModal) {
+            QTimer::singleShot(50, [] {
+                if (QWidget *w = QApplication::activeModalWidget())
+                    w->close();
+            });
+            screen(0, 0x0101, 0); // returns when closed
+        } else {
+            screen(0, 0x0100, 0);
+        }
+        open = screens();
+        QWidget *second = c.secondModal ? nullptr : open.last();
+
+        QWidget *entry = newGaugingOn(first);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->parentWidget(), first);
+        EXPECT_EQ(entry->windowTitle(), QStringLiteral("Aferição Temperatura Veicular - Detalhe"));
+        if (second) {
+            QWidget *other = newGaugingOn(second);
+            ASSERT_NE(other, nullptr);
+            EXPECT_EQ(other->parentWidget(), second);
+            EXPECT_NE(other, entry);
+        }
+    }
+    libExit(0, 0, 0);
+    EXPECT_TRUE(screens().isEmpty()); // LibExit lets none outlive the library
 }
 
 } // namespace
