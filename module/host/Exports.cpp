@@ -4,6 +4,7 @@
 #include "AfericaoModule.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 #define AFERICAO_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -23,12 +24,17 @@ AFERICAO_EXPORT void LibExit(std::intptr_t, std::intptr_t, std::intptr_t)
     AfericaoModule::LibExit();
 }
 
+static void aoDescarregar() { AfericaoModule::Descarrega(); }
+
 // Nothing may escape the loader: a failed start-up is reported by the exports.
+// The unload step is registered after start-up has made the objects it undoes,
+// so it runs before their destructors both when the library is unloaded and
+// when the process exits without unloading it (exit handlers run in reverse).
 __attribute__((constructor)) static void aoCarregar()
 {
     try {
         AfericaoModule::Inicializa();
     } catch (...) {
     }
+    std::atexit(aoDescarregar);
 }
-__attribute__((destructor)) static void aoDescarregar() { AfericaoModule::Descarrega(); }

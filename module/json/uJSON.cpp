@@ -9,13 +9,19 @@
 
 namespace {
 
-// Unit state. Plain pointers and a default-constructed QString are set up
-// before any code runs, so the module's start-up may call
-// uJSON_Initialization from any load-time constructor.
+// Unit state. Plain pointers are set up before any code runs, so the module's
+// start-up may call uJSON_Initialization from any load-time constructor; the
+// message is made at its first use, so that it outlives the module's unload
+// step whatever order the library's objects are destroyed in.
 Boolean_ *sharedFalse = nullptr;
 Boolean_ *sharedTrue = nullptr;
 NULL_ *sharedNull = nullptr;
-QString notImplementedMessage;
+
+QString &notImplementedMessage()
+{
+    static QString message;
+    return message;
+}
 
 // "ns::Outer::Name" -> "Name"; qualifiers inside template arguments stay.
 QString withoutQualifiers(const QString &name)
@@ -44,7 +50,7 @@ bool TZAbstractObject::equals(const TZAbstractObject *Value) const
 
 std::unique_ptr<TZAbstractObject> TZAbstractObject::Clone() const
 {
-    throw NotImplmentedFeature(notImplementedMessage);
+    throw NotImplmentedFeature(notImplementedMessage());
 }
 
 QString TZAbstractObject::toString() const
@@ -119,14 +125,14 @@ QString NULL_::toString() const
 
 const QString &NotImplementedFeatureMessage()
 {
-    return notImplementedMessage;
+    return notImplementedMessage();
 }
 
 // A second call while initialised keeps the existing instances, so no pointer
 // handed out goes stale.
 void uJSON_Initialization()
 {
-    notImplementedMessage = QStringLiteral("Rotina Não Implementada");
+    notImplementedMessage() = QStringLiteral("Rotina Não Implementada");
     if (!sharedFalse)
         sharedFalse = new Boolean_(false);
     if (!sharedTrue)
@@ -141,5 +147,5 @@ void uJSON_Finalization()
     delete std::exchange(sharedFalse, nullptr);
     delete std::exchange(sharedTrue, nullptr);
     delete std::exchange(sharedNull, nullptr);
-    notImplementedMessage.clear();
+    notImplementedMessage().clear();
 }

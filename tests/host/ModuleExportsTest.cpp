@@ -299,5 +299,20 @@ TEST_F(TwoScreens, EachListOpensItsOwnEntryForm)
     EXPECT_TRUE(screens().isEmpty()); // LibExit lets none outlive the library
 }
 
+// However the host ends, the module's unloading does not crash its process.
+TEST_F(LoadedModule, UnloadingIsSafeInEveryOrder)
+{
+    const QStringList endings[] = {{QStringLiteral("libexit"), QStringLiteral("dlclose")},
+                                   {QStringLiteral("libexit")}, {}, {QStringLiteral("dlclose")}};
+    for (const QStringList &ending : endings) {
+        SCOPED_TRACE(ending.join(QLatin1Char(' ')).toStdString());
+        QProcess host;
+        host.start(QStringLiteral(HOST_THAT_EXITS), QStringList{db->Name()} + ending);
+        ASSERT_TRUE(host.waitForFinished(60000));
+        EXPECT_EQ(host.exitStatus(), QProcess::NormalExit) << host.readAllStandardError().toStdString();
+        EXPECT_EQ(host.exitCode(), 0);
+    }
+}
+
 } // namespace
 
