@@ -221,7 +221,7 @@ TEST_F(HostBetweenEvents, ListsReadOnTheHostsConnectionWhenNoOtherCanBeOpened)
 // its own gauging, whatever was opened or closed since.
 class TwoScreens : public LoadedModule {
 protected:
-    // The visible gauging screens, oldest first.
+    // The visible gauging screens.
     static QList<QWidget *> screens()
     {
         QList<QWidget *> found;
@@ -229,6 +229,17 @@ protected:
             if (w->isVisible() && w->windowTitle() == QStringLiteral("Aferição Temperatura Veicular"))
                 found << w;
         return found;
+    }
+
+    // The screen the export opens now (the host's widget list has no order).
+    QWidget *openScreen(std::intptr_t mode)
+    {
+        const QList<QWidget *> before = screens();
+        screen(0, mode, 0);
+        for (QWidget *w : screens())
+            if (!before.contains(w))
+                return w;
+        return nullptr;
     }
 
     // Presses Ins on a list and gives back the entry form that opened; it is
@@ -267,11 +278,9 @@ TEST_F(TwoScreens, EachListOpensItsOwnEntryForm)
     } cases[] = {{"two modeless screens", false}, {"a modeless screen, then a modal one closed", true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
-        const QList<QWidget *> before = screens();
-        screen(0, 0x0100, 0);
-        QList<QWidget *> open = screens();
-        ASSERT_EQ(open.size(), before.size() + 1);
-        QWidget *first = open.last();
+        QWidget *first = openScreen(0x0100);
+        ASSERT_NE(first, nullptr);
+        QWidget *second = nullptr;
         if (c.secondModal) {
             QTimer::singleShot(50, [] {
                 if (QWidget *w = QApplication::activeModalWidget())
@@ -279,10 +288,9 @@ TEST_F(TwoScreens, EachListOpensItsOwnEntryForm)
             });
             screen(0, 0x0101, 0); // returns when closed
         } else {
-            screen(0, 0x0100, 0);
+            second = openScreen(0x0100);
+            ASSERT_NE(second, nullptr);
         }
-        open = screens();
-        QWidget *second = c.secondModal ? nullptr : open.last();
 
         QWidget *entry = newGaugingOn(first);
         ASSERT_NE(entry, nullptr);
