@@ -36,6 +36,15 @@ namespace {
 const QString kSegmentoId = QStringLiteral("F_ID_EQUIPAMENTO_CTL_TEMPERATURA");
 const QString kSegmentoPlaca = QStringLiteral("F_PLACA");
 
+// The plate lookup shows a blank where the stored plate has its hyphen ("AZF 3921"
+// for "AZF-3921"): typed or picked either way, it is the same plate.
+QString placaComoGravada(const QString &digitada)
+{
+    static const QRegularExpression comBranco(QStringLiteral("^([A-Za-z]{3}) ([0-9]{4})$"));
+    const QRegularExpressionMatch m = comBranco.match(digitada);
+    return m.hasMatch() ? m.captured(1) + QLatin1Char('-') + m.captured(2) : digitada;
+}
+
 // The status icons: a warning triangle in red or yellow, a green tick.
 QImage triangulo(const QColor &cor)
 {
@@ -350,7 +359,7 @@ void TF_AfericaoTemperaturaVeicular::B_LocalizaClick(QObject *Sender)
     AlternaFiltrosSQL(MainTable, {kSegmentoId, kSegmentoPlaca}, false);
     if (!edtPlaca->Text().trimmed().isEmpty()) {
         AlternaFiltrosSQL(MainTable, {kSegmentoPlaca}, true);
-        MainTable->ParamByName(QStringLiteral("PLACA")).SetAsString(edtPlaca->Text());
+        MainTable->ParamByName(QStringLiteral("PLACA")).SetAsString(placaComoGravada(edtPlaca->Text()));
     }
     MainTable->ParamByName(QStringLiteral("codigo_empresa")).SetAsFloat(EmpresaSelecionada());
     MainTable->ParamByName(QStringLiteral("ultima_placa")).SetAsFloat(ModoSelecionado());
@@ -360,12 +369,29 @@ void TF_AfericaoTemperaturaVeicular::B_LocalizaClick(QObject *Sender)
         Ativa_Desativa_Botoes(); // the list stays closed: buttons as for an empty one
         throw;
     }
+    modoDaLista_ = ModoSelecionado();
 }
 
-void TF_AfericaoTemperaturaVeicular::rdgAfericoesClick(QObject *) { B_LocalizaClick(B_Localiza); }
+void TF_AfericaoTemperaturaVeicular::rdgAfericoesClick(QObject *)
+{
+    // A search that does not run leaves the rows of the mode they were read in.
+    try {
+        // The user was just told this plate is not found (leaving the box for
+        // the click): once is enough.
+        if (!placaRecusada_.isEmpty() && edtPlaca->Text() == placaRecusada_) {
+            edtPlaca->setFocus();
+            Abort();
+        }
+        B_LocalizaClick(B_Localiza);
+    } catch (...) {
+        rdgAfericoes->SetItemIndex(modoDaLista_);
+        throw;
+    }
+}
 
 void TF_AfericaoTemperaturaVeicular::edtPlacaExit(QObject *)
 {
+    placaRecusada_.clear();
     if (edtPlaca->Text().isEmpty()) {
         lblPlaca->SetCaption(QStringLiteral("< Todas >"));
         return;
@@ -373,11 +399,12 @@ void TF_AfericaoTemperaturaVeicular::edtPlacaExit(QObject *)
     const QVariant descricao =
         BuscaValor(QStringLiteral("VERAN_FRO.EQUIPAMENTO"),
                    QStringLiteral("SUBSTR(VERAN_FRO.DESCRICAO_EQUIPAMENTO(CODIGO_EQUIPAMENTO),1,30)"),
-                   QStringLiteral("NUMERO_PLACA"), QString(), edtPlaca->Text());
+                   QStringLiteral("NUMERO_PLACA"), QString(), placaComoGravada(edtPlaca->Text()));
     if (!descricao.isNull() && descricao.isValid() && !descricao.toString().isEmpty()) {
         lblPlaca->SetCaption(descricao.toString());
         return;
     }
+    placaRecusada_ = edtPlaca->Text();
     Application()->MessageBox(QStringLiteral("Placa informada não encontrada! Por favor, verifique!"), Caption(),
                               MB_OK | MB_ICONWARNING);
     edtPlaca->setFocus();

@@ -95,6 +95,8 @@ public:
 private:
     QStringList textoUmaAfericao_; // the narrowed text, made at its first use
     QPointer<TF_AfericaoTemperaturaVeicularDetalhe> detalhe_;
+    int modoDaLista_ = 1;     // the mode of the rows on screen
+    QString placaRecusada_;   // the plate the user was last told was not found
 };
 
 extern TF_AfericaoTemperaturaVeicular *F_AfericaoTemperaturaVeicular;

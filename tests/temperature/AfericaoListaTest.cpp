@@ -11,6 +11,8 @@
 #include "TestDatabase.h"
 #include "U_AfericaoTemperaturaVeicular.h"
 #include "U_AfericaoTemperaturaVeicularDetalhe.h"
+#include "C_PesquisaGlobal5.h"
+#include "TSpeedButton.h"
 
 #include <QApplication>
 #include <QRadioButton>
@@ -217,6 +219,65 @@ TEST_F(AfericaoListaTest, PlateBoxFiltersAndChecksWhatWasTyped)
     localiza();
     EXPECT_EQ(form->lblPlaca->Caption(), QStringLiteral("< Todas >"));
     EXPECT_EQ(rows(), antes);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+}
+
+// The lookup shows plates with a blank for the hyphen ("AZF 3921"); picked that
+// way, the plate is found and the search lists its gaugings.
+TEST_F(AfericaoListaTest, APlatePickedInTheLookupIsFoundAndSearched)
+{
+    const QString placa = db->Scalar(QStringLiteral(
+        "select e.numero_placa from veran_fro.equipamento_ctl_temperatura c join veran_fro.equipamento e"
+        " using (codigo_equipamento) where c.codigo_empresa = 1 and e.ativo_inativo = 'A'"
+        " group by e.numero_placa order by count(*) desc, 1 limit 1"));
+    const int daPlaca = count(QStringLiteral("select count(*) from veran_fro.equipamento_ctl_temperatura c join "
+                                             "veran_fro.equipamento e using (codigo_equipamento) "
+                                             "where c.codigo_empresa = 1 and e.numero_placa = '%1'").arg(placa));
+    F_PesquisaGlobal5 = new TF_PesquisaGlobal5(app.get());
+    showForm();
+    clicaModo(0);
+    QTimer vigia; // picks the plate by its digits, the one row found accepted at once
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        if (!F_PesquisaGlobal5->isVisible() || F_PesquisaGlobal5->Word_Search->text() == placa.mid(4))
+            return;
+        QApplication::setActiveWindow(F_PesquisaGlobal5);
+        F_PesquisaGlobal5->ComboBox1->setCurrentIndex(F_PesquisaGlobal5->ComboBox1->findText(QStringLiteral("Placa")));
+        F_PesquisaGlobal5->Word_Search->setFocus();
+        QTest::keyClicks(F_PesquisaGlobal5->Word_Search, placa.mid(4));
+        QTest::keyClick(F_PesquisaGlobal5->Word_Search, Qt::Key_Return);
+    });
+    vigia.start(10);
+    app->Dispatch(form->btnVeiculo, [this] { form->btnVeiculoClick(form->btnVeiculo); });
+    vigia.stop();
+    EXPECT_EQ(form->edtPlaca->Text(), QString(placa).replace(QLatin1Char('-'), QLatin1Char(' ')));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(form->lblPlaca->Caption().isEmpty());
+    localiza();
+    EXPECT_EQ(rows(), daPlaca);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+    delete F_PesquisaGlobal5;
+    F_PesquisaGlobal5 = nullptr;
+}
+
+// A wrong plate, then a click on a mode: one warning, and the group keeps
+// showing the mode of the rows on screen.
+TEST_F(AfericaoListaTest, AWrongPlateThenAModeWarnsOnceAndKeepsTheModeOfTheRows)
+{
+    showForm();
+    ASSERT_EQ(form->rdgAfericoes->ItemIndex(), 1);
+    const int antes = rows();
+    typePlate(QStringLiteral("ZZZ-0000"));
+    clicaModo(0);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Placa informada não encontrada! Por favor, verifique!")});
+    EXPECT_EQ(form->rdgAfericoes->ItemIndex(), 1);
+    EXPECT_EQ(rows(), antes);
+    EXPECT_EQ(QApplication::focusWidget(), form->edtPlaca);
+    // Corrected, the next click runs the search in the mode clicked.
+    form->edtPlaca->clear();
+    clicaModo(0);
+    EXPECT_EQ(form->rdgAfericoes->ItemIndex(), 0);
+    EXPECT_EQ(rows(), todas(1));
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
 }
 
