@@ -1,5 +1,7 @@
 #include "TFieldDataLink.h"
 
+#include "Exception.h"
+
 TFieldDataLink::TFieldDataLink(QObject *control) : QObject(control) {}
 
 void TFieldDataLink::SetDataSource(TDataSource *source)
@@ -52,11 +54,16 @@ void TFieldDataLink::Flush()
     TField *f = Field();
     if (!f)
         return;
+    // The user was told this text is refused: later steps (a post, leaving the
+    // form) stop quietly until the text is changed.
+    if (refused_)
+        Abort();
     writing_ = true;
     try {
         WriteField(f);
     } catch (...) {
         writing_ = false;
+        refused_ = true;
         throw;
     }
     writing_ = false;
@@ -66,6 +73,7 @@ void TFieldDataLink::Flush()
 void TFieldDataLink::Reset()
 {
     modified_ = false;
+    refused_ = false;
     if (ShowField)
         ShowField(Field());
 }

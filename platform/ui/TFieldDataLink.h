@@ -27,9 +27,15 @@ public:
 
     // The user is changing the value: returns false when the change is not allowed.
     bool BeginEdit();
-    void Modified() { modified_ = true; }
+    void Modified()
+    {
+        modified_ = true;
+        refused_ = false;
+    }
     bool IsModified() const { return modified_; }
-    void Flush(); // writes a pending edit now (leaving the control)
+    // Writes a pending edit now (leaving the control); a text the field refused
+    // once raises the silent abort until it is changed.
+    void Flush();
     void Reset();  // shows the field again, dropping a pending edit
 
 private:
@@ -38,4 +44,5 @@ private:
     QMetaObject::Connection data_, state_, update_;
     bool modified_ = false;
     bool writing_ = false;
+    bool refused_ = false; // the pending text failed to write and the user was told
 };

@@ -730,4 +730,26 @@ TEST_F(AfericaoDetalheTest, AFailedAutomaticSaveShowsTheDatabaseErrorAndKeepsEdi
     EXPECT_FALSE(database->InTransaction());
 }
 
+// A value the field refuses ("12x" in the hour-meter) is told once, however
+// many steps meet it before the user mends it: leaving the field, Ctrl+S, and
+// leaving the form with its save question answered yes.
+TEST_F(AfericaoDetalheTest, AValueTheFieldRefusesIsToldOnce)
+{
+    int chave = 0;
+    QString horimetro;
+    answer = mrYes;
+    novo([&] {
+        chave = chaveEmEdicao();
+        preencheObrigatorios();
+        digitaEm(form->edtHorimetro, QStringLiteral("12x"));
+        QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(form, Qt::Key_Escape);
+        horimetro = form->edtHorimetro->text();
+        form->SetModalResult(mrCancel);
+    });
+    EXPECT_EQ(errors, QStringList{QStringLiteral("'12x' não é um valor numérico válido")}) << erros().toStdString();
+    EXPECT_EQ(horimetro, QStringLiteral("12x")); // what was typed stays to be mended
+    EXPECT_EQ(existe(chave), 0);
+}
+
 } // namespace
