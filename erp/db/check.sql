@@ -282,6 +282,27 @@ SELECT veran.define_senha_papel('VERAN_USER', 'CHECKPASSWORD0123456789ABCDEF');
 SELECT pg_temp.expect('setting the same password again uses a new salt',
                       (SELECT sal FROM veran.senha_papel WHERE papel = 'VERAN_USER') <> (SELECT sal FROM salt_before));
 
+-- ---------------------------------------------------------------- hand-over rows
+
+-- Each session sees, takes and deletes only the rows it wrote; rows of a
+-- session that ended are seen by no one and go when a session writes.
+CREATE TEMP TABLE outra_sessao AS  -- a live server process stands for another session
+SELECT format('%s.%s', a.pid, to_char(a.backend_start, 'YYYYMMDDHH24MISSUS')) AS sessao
+  FROM pg_stat_activity a WHERE a.pid <> pg_backend_pid() ORDER BY a.pid LIMIT 1;
+INSERT INTO veran.veran_session_linha (sessao, name, c_value)
+SELECT sessao, '*BDE*LANGUAGE', '3' FROM outra_sessao
+UNION ALL SELECT '1.20000101000000000000', '*BDE*USER NAME', 'antigo';  -- a session long ended
+SELECT pg_temp.expect_eq('rows of an ended session are cleaned when a session writes',
+       (SELECT string_agg(c_value, ',') FROM veran.veran_session_linha), '3');
+INSERT INTO veran.veran_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '1', 1), ('HOST', 'x', 2);
+SELECT pg_temp.expect_eq('a session sees only its own hand-over rows',
+       (SELECT string_agg(name || '=' || c_value, ',' ORDER BY name) FROM veran.veran_session), '*BDE*LANGUAGE=1,HOST=x');
+DELETE FROM veran.veran_session WHERE name LIKE '*BDE*%';
+SELECT pg_temp.expect_eq('deleting takes only its own rows',
+       (SELECT string_agg(name || '=' || c_value, ',' ORDER BY name) FROM veran.veran_session_linha), '*BDE*LANGUAGE=3,HOST=x');
+DELETE FROM veran.veran_session;
+DELETE FROM veran.veran_session_linha WHERE sessao = (SELECT sessao FROM outra_sessao);
+
 -- ---------------------------------------------------------------- role veran_user
 
 -- (statement, allowed after SET ROLE veran_user)

@@ -333,6 +333,8 @@ REVOKE INSERT, UPDATE, DELETE
     ON veran.permissao_usuario, veran.permissao_usuario_empresa, veran_rh.v_funcionario_ativo
   FROM veran_user;
 REVOKE ALL ON veran.senha_papel FROM veran_user;
+-- The hand-over rows are reached only through veran.veran_session, each session its own.
+REVOKE ALL ON veran.veran_session_linha FROM veran_user;
 GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA veran, veran_fro, veran_fis, veran_ven, veran_rh TO veran_user;
 GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA veran, veran_fro, veran_fis, veran_ven, veran_rh TO veran_user;
 REVOKE ALL ON FUNCTION veran.define_senha_papel(text, text) FROM veran_user;

@@ -11,12 +11,44 @@ CREATE SCHEMA veran_rh;
 -- ---------------------------------------------------------------- veran
 
 -- Hand-over of session parameters from the host (rows named '*BDE*' || parameter).
-CREATE TABLE veran.veran_session (
+-- Oracle's table is private to the session that writes it. Here every row
+-- carries its writer's session (backend number and start, so that a later
+-- session reusing the number is another session), and veran.veran_session
+-- shows, takes and deletes only the current session's rows. Rows left by
+-- sessions that ended are seen by no one and go whenever a session writes.
+CREATE FUNCTION veran.sessao_atual() RETURNS varchar
+LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
+    SELECT format('%s.%s', a.pid, to_char(a.backend_start, 'YYYYMMDDHH24MISSUS'))
+      FROM pg_stat_activity a
+     WHERE a.pid = pg_backend_pid()
+$$;
+
+CREATE TABLE veran.veran_session_linha (
+    sessao  varchar(40) NOT NULL DEFAULT veran.sessao_atual(),
     name    varchar(100) NOT NULL,
     c_value varchar(4000),
     n_value numeric
 );
-CREATE INDEX veran_session_name_ix ON veran.veran_session (name);
+CREATE INDEX veran_session_linha_ix ON veran.veran_session_linha (sessao, name);
+
+CREATE VIEW veran.veran_session AS
+SELECT l.name, l.c_value, l.n_value
+  FROM veran.veran_session_linha l
+ WHERE l.sessao = veran.sessao_atual();
+
+-- Sees every session (its owner installs the database), so that only rows of
+-- ended sessions go.
+CREATE FUNCTION veran.limpa_sessoes_encerradas() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    DELETE FROM veran.veran_session_linha l
+     WHERE NOT EXISTS (SELECT 1 FROM pg_stat_activity a
+                        WHERE format('%s.%s', a.pid, to_char(a.backend_start, 'YYYYMMDDHH24MISSUS')) = l.sessao);
+    RETURN NULL;
+END
+$$;
+CREATE TRIGGER veran_session_linha_limpa AFTER INSERT ON veran.veran_session_linha
+    FOR EACH STATEMENT EXECUTE FUNCTION veran.limpa_sessoes_encerradas();
 
 -- Per-user restrictions on the running screen; a user without a row may do everything.
 CREATE TABLE veran.permissao_usuario (

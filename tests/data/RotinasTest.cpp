@@ -148,6 +148,27 @@ TEST_F(RotinasTest, LeParametrosSessaoConsumesOnlyHandOverRows)
     EXPECT_EQ(LeParametrosSessao(), QString()); // consumed: a second hand-over finds nothing
 }
 
+// Two hosts starting at once: each session reads and consumes only the rows
+// it wrote, whatever the other wrote meanwhile.
+TEST_F(RotinasTest, LeParametrosSessaoReadsOnlyTheRowsOfItsOwnSession)
+{
+    PGconn *outro = db->Connect();
+    auto doOutro = [outro](const char *sql) {
+        PGresult *r = PQexec(outro, sql);
+        const QString v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) ? QString::fromUtf8(PQgetvalue(r, 0, 0))
+                                                                               : QString();
+        PQclear(r);
+        return v;
+    };
+    doOutro("insert into veran.veran_session(name, c_value, n_value) values "
+            "('*BDE*LANGUAGE', '3', 1), ('*BDE*USER NAME', 'outro_usuario', 2)");
+    db->Exec(QStringLiteral("insert into veran.veran_session(name, c_value, n_value) values ('*BDE*LANGUAGE', '1', 1)"));
+    EXPECT_EQ(LeParametrosSessao(), QStringLiteral("LANGUAGE=1\r\n"));
+    EXPECT_EQ(doOutro("select string_agg(name || '=' || c_value, ',' order by name) from veran.veran_session"),
+              QStringLiteral("*BDE*LANGUAGE=3,*BDE*USER NAME=outro_usuario")); // still there for its host
+    PQfinish(outro);
+}
+
 TEST_F(RotinasTest, RegistroAlteradoByDatasetState)
 {
     EXPECT_FALSE(RegistroAlterado(nullptr));

@@ -127,9 +127,12 @@ TEST_F(OracleTextsTest, SequenceAndOuterJoinLookup)
 
 TEST_F(OracleTextsTest, BlocksAndDeletesWithoutFrom)
 {
-    db->Exec(QStringLiteral("insert into veran.veran_session(name, c_value, n_value) values ('*BDE*A', '1', 1), ('B', '2', 2)"));
+    // Hand-over rows belong to the session that wrote them: written and read in the module's.
+    exec(QStringLiteral("insert into veran.veran_session(name, c_value, n_value) values ('*BDE*A', '1', 1), ('B', '2', 2)"));
     exec(QStringLiteral("delete veran.veran_session where name like '*BDE*%'"));
-    EXPECT_EQ(db->Scalar(QStringLiteral("select string_agg(name, ',') from veran.veran_session")), QStringLiteral("B"));
+    PGresult *left = PQexec(session, "select string_agg(name, ',') from veran.veran_session");
+    EXPECT_EQ(QString::fromUtf8(PQgetvalue(left, 0, 0)), QStringLiteral("B"));
+    PQclear(left);
 
     db->Exec(QStringLiteral("insert into veran_fis.inconsistencia_contabilizacao(codigo_empresa, data, chave, especie, "
                             "documento, descricao_erro) values (1, current_date, 1, 'NF', '1', 'x')"));
