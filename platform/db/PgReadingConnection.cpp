@@ -14,8 +14,11 @@ namespace {
 const QByteArray kBeginReading = "BEGIN ISOLATION LEVEL READ COMMITTED, READ ONLY";
 
 // Lists read a few rows of large results in key order: plan for the first
-// rows on storage where random reads cost little more than sequential ones.
-const char *const kPlannerSettings = "SET random_page_cost = 1.1";
+// rows on storage where random reads cost little more than sequential ones,
+// and never compile a list's expressions (a cursor is planned for a share of
+// the whole result, which at a few million rows costs enough to set off a
+// compilation that takes longer than reading the first rows).
+const char *const kPlannerSettings = "SET random_page_cost = 1.1; SET jit = off";
 
 int idleMilliseconds()
 {
