@@ -1,7 +1,9 @@
 #include "ComandosTela.h"
 
+#include "ArquivoDeSaida.h"
 #include "CsvWriter.h"
 #include "Exception.h"
+#include "RpDevices.h"
 #include "TApplication.h"
 #include "TQuery.h"
 #include "TRpReport.h"
@@ -9,10 +11,7 @@
 #include "U_AfericaoTemperaturaVeicular.h"
 
 #include <QCommandLineParser>
-#include <QFile>
-#include <QSaveFile>
 #include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -51,6 +50,12 @@ bool analisa(QCommandLineParser &cli, const QStringList &argumentos, const QStri
     return true;
 }
 
+// "-" (or nothing, where allowed) is standard output.
+QString nomeDaSaida(const QCommandLineParser &cli, const QString &opcao)
+{
+    return cli.isSet(opcao) ? cli.value(opcao) : QStringLiteral("-");
+}
+
 // The company a gauging belongs to; raises when there is no such gauging.
 double empresaDaAfericao(double id)
 {
@@ -73,8 +78,8 @@ int ComandoLista(const QStringList &argumentos)
     const QCommandLineOption empresa(QStringLiteral("company"), QStringLiteral("Empresa."), QStringLiteral("N"));
     const QCommandLineOption todas(QStringLiteral("todas"), QStringLiteral("Todas as aferições (padrão: a última por equipamento)."));
     const QCommandLineOption placa(QStringLiteral("plate"), QStringLiteral("Só esta placa."), QStringLiteral("P"));
-    const QCommandLineOption saida(QStringLiteral("output"), QStringLiteral("Arquivo CSV (padrão: saída padrão)."),
-                                   QStringLiteral("FILE"));
+    const QCommandLineOption saida(QStringLiteral("output"),
+                                   QStringLiteral("Arquivo CSV; - ou nada: saída padrão."), QStringLiteral("FILE"));
     cli.addOptions({empresa, todas, placa, saida, kConninfo});
     if (!analisa(cli, argumentos, {QStringLiteral("company")}))
         return 2;
@@ -84,32 +89,19 @@ int ComandoLista(const QStringList &argumentos)
         tela.SelecionaEmpresa(codigo);
         tela.Pesquisa(cli.isSet(todas), cli.value(placa));
 
-        std::unique_ptr<QIODevice> arquivo;
-        if (cli.isSet(saida))
-            arquivo = std::make_unique<QSaveFile>(cli.value(saida));
-        else {
-            auto padrao = std::make_unique<QFile>();
-            padrao->open(stdout, QIODevice::WriteOnly);
-            arquivo = std::move(padrao);
-        }
-        if (!arquivo->isOpen() && !arquivo->open(QIODevice::WriteOnly))
-            throw Exception(QStringLiteral("não foi possível gravar ") + cli.value(saida) + QStringLiteral(": ") +
-                            arquivo->errorString());
-        CsvWriter csv(arquivo.get());
+        ArquivoDeSaida arquivo(nomeDaSaida(cli, QStringLiteral("output")));
         TQuery *lista = tela.Lista()->MainTable;
         QStringList titulos;
         for (int i = 0; i < lista->FieldCount(); ++i)
             titulos << lista->Fields(i)->FieldName();
-        csv.WriteRecord(titulos);
+        arquivo.Grava(CsvWriter::Record(titulos));
         for (lista->First(); !lista->Eof(); lista->Next()) {
             QVariantList valores;
             for (int i = 0; i < lista->FieldCount(); ++i)
                 valores << lista->Fields(i)->Value();
-            csv.WriteRecord(valores);
+            arquivo.Grava(CsvWriter::Record(valores));
         }
-        if (auto *salvo = qobject_cast<QSaveFile *>(arquivo.get()); salvo && !salvo->commit())
-            throw Exception(QStringLiteral("não foi possível gravar ") + cli.value(saida) + QStringLiteral(": ") +
-                            salvo->errorString());
+        arquivo.Conclui();
         return 0;
     } catch (const std::exception &e) {
         return falha(ExceptionMessage(e));
@@ -120,7 +112,8 @@ int ComandoFolha(const QStringList &argumentos)
 {
     QCommandLineParser cli;
     const QCommandLineOption id(QStringLiteral("id"), QStringLiteral("Código da aferição."), QStringLiteral("N"));
-    const QCommandLineOption saida(QStringLiteral("output"), QStringLiteral("Arquivo PDF."), QStringLiteral("FILE"));
+    const QCommandLineOption saida(QStringLiteral("output"), QStringLiteral("Arquivo PDF; -: saída padrão."),
+                                   QStringLiteral("FILE"));
     cli.addOptions({id, saida, kConninfo});
     if (!analisa(cli, argumentos, {QStringLiteral("id"), QStringLiteral("output")}))
         return 2;
@@ -132,13 +125,12 @@ int ComandoFolha(const QStringList &argumentos)
         TF_AfericaoTemperaturaVeicular *form = tela.Lista();
         if (!form->MainTable->Locate(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA"), codigo))
             throw Exception(QStringLiteral("Aferição %1 não encontrada.").arg(codigo));
-        form->ppRelatorio->DeviceType = QStringLiteral("PDF");
-        form->ppRelatorio->TextFileName = cli.value(saida);
-        QFile::remove(cli.value(saida));
         form->PreparaRelatorio();
-        form->ppRelatorio->Print();
-        if (!QFile::exists(cli.value(saida)))
-            throw Exception(QStringLiteral("o PDF não foi gravado em ") + cli.value(saida));
+        // Whole in memory first: nothing reaches the target unless the sheet was made.
+        const QByteArray pdf = Rp::PdfDocument(*form->ppRelatorio->Prepare());
+        ArquivoDeSaida arquivo(cli.value(saida));
+        arquivo.Grava(pdf);
+        arquivo.Conclui();
         return 0;
     } catch (const std::exception &e) {
         return falha(ExceptionMessage(e));

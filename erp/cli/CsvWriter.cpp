@@ -1,7 +1,6 @@
 #include "CsvWriter.h"
 
 #include <QDateTime>
-#include <QIODevice>
 #include <QLocale>
 
 QString CsvWriter::Quoted(const QString &text)
@@ -33,20 +32,20 @@ QString CsvWriter::Field(const QVariant &value)
     }
 }
 
-void CsvWriter::WriteRecord(const QStringList &texts)
+QByteArray CsvWriter::Record(const QStringList &texts)
 {
     QStringList campos;
     campos.reserve(texts.size());
     for (const QString &t : texts)
         campos << Quoted(t);
-    out_->write((campos.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8());
+    return (campos.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8();
 }
 
-void CsvWriter::WriteRecord(const QVariantList &values)
+QByteArray CsvWriter::Record(const QVariantList &values)
 {
     QStringList campos;
     campos.reserve(values.size());
     for (const QVariant &v : values)
         campos << Field(v);
-    out_->write((campos.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8());
+    return (campos.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8();
 }
