@@ -11,6 +11,7 @@
 #include "U_AfericaoTemperaturaVeicular.h"
 
 #include <QCommandLineParser>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -25,15 +26,24 @@ const QCommandLineOption kConninfo(QStringLiteral("conninfo"),
                                    QStringLiteral("Conexão libpq (padrão: variáveis PG* do ambiente)."),
                                    QStringLiteral("STR"), QString());
 
+// Codes travel as doubles (the database's numbers): beyond 2^53 two codes
+// would read as one.
+constexpr qint64 kMaiorCodigoExato = qint64(1) << 53;
+
 // A positive whole number, or an error naming the option.
-double numeroPositivo(const QCommandLineParser &cli, const QString &opcao)
+qint64 numeroPositivo(const QCommandLineParser &cli, const QString &opcao)
 {
+    const QString texto = cli.value(opcao);
     bool ok = false;
-    const qlonglong n = cli.value(opcao).toLongLong(&ok);
+    const qint64 n = texto.toLongLong(&ok);
+    const bool algarismos = !texto.isEmpty() && std::all_of(texto.begin(), texto.end(), [](QChar c) { return c.isDigit(); });
+    if ((ok && n > kMaiorCodigoExato) || (!ok && algarismos))
+        throw Exception(QStringLiteral("--%1 passa do maior código aceito, %2 (recebido \"%3\").")
+                            .arg(opcao, QString::number(kMaiorCodigoExato), texto));
     if (!ok || n <= 0)
         throw Exception(QStringLiteral("--%1 precisa de um número inteiro positivo (recebido \"%2\").")
-                            .arg(opcao, cli.value(opcao)));
-    return double(n);
+                            .arg(opcao, texto));
+    return n;
 }
 
 bool analisa(QCommandLineParser &cli, const QStringList &argumentos, const QStringList &obrigatorias)
@@ -42,6 +52,13 @@ bool analisa(QCommandLineParser &cli, const QStringList &argumentos, const QStri
         falha(cli.errorText());
         return false;
     }
+    // The last of two values would win without a word: say so instead.
+    const QStringList dadas = cli.optionNames();
+    for (const QString &o : dadas)
+        if (dadas.count(o) > 1) {
+            falha(QStringLiteral("a opção --%1 foi informada mais de uma vez").arg(o));
+            return false;
+        }
     for (const QString &o : obrigatorias)
         if (!cli.isSet(o)) {
             falha(QStringLiteral("falta --") + o);
@@ -57,13 +74,13 @@ QString nomeDaSaida(const QCommandLineParser &cli, const QString &opcao)
 }
 
 // The company a gauging belongs to; raises when there is no such gauging.
-double empresaDaAfericao(double id)
+double empresaDaAfericao(qint64 id)
 {
     TQuery q;
     q.DatabaseName = QStringLiteral("Data_Base");
     q.SQL().Assign({QStringLiteral("select codigo_empresa from veran_fro.equipamento_ctl_temperatura"),
                     QStringLiteral(" where id_equipamento_ctl_temperatura = :id")});
-    q.ParamByName(QStringLiteral("id")).SetAsFloat(id);
+    q.ParamByName(QStringLiteral("id")).SetAsFloat(double(id));
     q.Open();
     if (q.IsEmpty())
         throw Exception(QStringLiteral("Aferição %1 não encontrada.").arg(id));
@@ -84,9 +101,9 @@ int ComandoLista(const QStringList &argumentos)
     if (!analisa(cli, argumentos, {QStringLiteral("company")}))
         return 2;
     try {
-        const double codigo = numeroPositivo(cli, QStringLiteral("company"));
+        const qint64 codigo = numeroPositivo(cli, QStringLiteral("company"));
         TelaSemJanela tela(cli.value(kConninfo));
-        tela.SelecionaEmpresa(codigo);
+        tela.SelecionaEmpresa(double(codigo));
         tela.Pesquisa(cli.isSet(todas), cli.value(placa));
 
         ArquivoDeSaida arquivo(nomeDaSaida(cli, QStringLiteral("output")));
@@ -118,12 +135,12 @@ int ComandoFolha(const QStringList &argumentos)
     if (!analisa(cli, argumentos, {QStringLiteral("id"), QStringLiteral("output")}))
         return 2;
     try {
-        const double codigo = numeroPositivo(cli, QStringLiteral("id"));
+        const qint64 codigo = numeroPositivo(cli, QStringLiteral("id"));
         TelaSemJanela tela(cli.value(kConninfo));
         tela.SelecionaEmpresa(empresaDaAfericao(codigo));
         tela.Pesquisa(true, QString());
         TF_AfericaoTemperaturaVeicular *form = tela.Lista();
-        if (!form->MainTable->Locate(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA"), codigo))
+        if (!form->MainTable->Locate(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA"), double(codigo)))
             throw Exception(QStringLiteral("Aferição %1 não encontrada.").arg(codigo));
         form->PreparaRelatorio();
         // Whole in memory first: nothing reaches the target unless the sheet was made.

@@ -167,6 +167,28 @@ TEST_F(AfericaoProgramasTest, BadInputEndsWithAClearMessage)
         {{QStringLiteral("sheet"), QStringLiteral("--id"), QStringLiteral("999999"), QStringLiteral("--output"), pdf},
          "Aferição 999999 não encontrada"},
         {{QStringLiteral("sheet"), QStringLiteral("--id"), QStringLiteral("1")}, "falta --output"},
+        // Codes are whole numbers in messages, and exact: beyond 2^53 two would read as one.
+        {{QStringLiteral("list"), QStringLiteral("--company"), QStringLiteral("1234567")},
+         "Empresa 1234567 não encontrada"},
+        {{QStringLiteral("sheet"), QStringLiteral("--id"), QStringLiteral("1234567"), QStringLiteral("--output"), pdf},
+         "Aferição 1234567 não encontrada."},
+        {{QStringLiteral("sheet"), QStringLiteral("--id"), QStringLiteral("9007199254740992"), QStringLiteral("--output"), pdf},
+         "Aferição 9007199254740992 não encontrada."},
+        {{QStringLiteral("sheet"), QStringLiteral("--id"), QStringLiteral("9007199254740993"), QStringLiteral("--output"), pdf},
+         "--id passa do maior código aceito"},
+        {{QStringLiteral("sheet"), QStringLiteral("--id"), QStringLiteral("123456789012345678901234567890"),
+          QStringLiteral("--output"), pdf},
+         "--id passa do maior código aceito"},
+        // The last of two values would otherwise win without a word.
+        {{QStringLiteral("list"), QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--company"),
+          QStringLiteral("2")},
+         "a opção --company foi informada mais de uma vez"},
+        {{QStringLiteral("list"), QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--todas"),
+          QStringLiteral("--todas")},
+         "a opção --todas foi informada mais de uma vez"},
+        {{QStringLiteral("sheet"), QStringLiteral("--id"), QStringLiteral("1"), QStringLiteral("--output"), pdf,
+          QStringLiteral("--output"), pdf + QStringLiteral("2")},
+         "a opção --output foi informada mais de uma vez"},
     };
     for (const auto &c : casos) {
         const Saida s = cli(c.argumentos);
