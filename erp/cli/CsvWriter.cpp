@@ -14,6 +14,15 @@ QString CsvWriter::Quoted(const QString &text)
     return QLatin1Char('"') + t + QLatin1Char('"');
 }
 
+QString CsvWriter::Text(const QString &text)
+{
+    // A spreadsheet opening the file would run such a cell; the apostrophe keeps it text.
+    static const QString formula = QStringLiteral("=+-@\t\r");
+    if (!text.isEmpty() && formula.contains(text.front()))
+        return Quoted(QLatin1Char('\'') + text);
+    return Quoted(text);
+}
+
 QString CsvWriter::Field(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
@@ -28,7 +37,7 @@ QString CsvWriter::Field(const QVariant &value)
     case QMetaType::QDate:
         return value.toDate().toString(Qt::ISODate);
     default:
-        return Quoted(value.toString());
+        return Text(value.toString());
     }
 }
 
@@ -37,7 +46,7 @@ QByteArray CsvWriter::Record(const QStringList &texts)
     QStringList campos;
     campos.reserve(texts.size());
     for (const QString &t : texts)
-        campos << Quoted(t);
+        campos << Text(t);
     return (campos.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8();
 }
 

@@ -215,6 +215,21 @@ TEST_F(AfericaoProgramasTest, SheetIsTheScreensSheetAsPdf)
     EXPECT_TRUE(texto.out.contains(QStringLiteral("Laudo Final")));
 }
 
+TEST_F(AfericaoProgramasTest, TextCellsThatLookLikeFormulasStayText)
+{
+    db->Exec(QStringLiteral(
+        "update veran_fro.equipamento_ctl_temperatura set observacao = '=HYPERLINK(1)', nome_motorista = '@SOMA(A1)',"
+        " marca_equipamento_frio = '+Frio', temperatura_veiculo = -16.5"
+        " where id_equipamento_ctl_temperatura = (select max(id_equipamento_ctl_temperatura)"
+        " from veran_fro.equipamento_ctl_temperatura where codigo_empresa = 1)"));
+    const Saida s = cli(lista());
+    ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
+    const QString primeira = s.out.split(QStringLiteral("\r\n")).value(1);
+    for (const char *celula : {",'=HYPERLINK(1),", ",'@SOMA(A1),", ",'+Frio,", ",-16.5,"})
+        EXPECT_TRUE(primeira.contains(QString::fromUtf8(celula))) << celula << " in " << primeira.toStdString();
+    EXPECT_FALSE(primeira.contains(QStringLiteral("'-16.5"))) << "a number is never altered";
+}
+
 // Both commands write to standard output with "-", and into a device or a
 // FIFO in place; a failed write ends non-zero with a message.
 TEST_F(AfericaoProgramasTest, OutputGoesToStandardOutputDevicesAndFifos)
