@@ -14,6 +14,9 @@
 //       The gauging sheet of one gauging, through the screen's own print code.
 //
 //   The screen commands connect like veran-host: the PG* environment, or --conninfo.
+//   --output - is standard output (list's default). A regular file is replaced
+//   only once the new one is whole, keeping its permissions; a device or a FIFO
+//   is written in place. Any failure ends non-zero with a message.
 
 #include "ComandosTela.h"
 #include "SoapBindings.h"
@@ -23,6 +26,7 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -33,7 +37,8 @@ int usage()
 {
     std::fputs("usage: afericao-cli soap-registry\n"
                "       afericao-cli list --company N [--todas] [--plate P] [--output FILE] [--conninfo STR]\n"
-               "       afericao-cli sheet --id N --output FILE.pdf [--conninfo STR]\n",
+               "       afericao-cli sheet --id N --output FILE.pdf [--conninfo STR]\n"
+               "       (--output -: standard output)\n",
                stderr);
     return 2;
 }
@@ -55,6 +60,9 @@ int soapRegistry()
 // The screen commands run the screen's widgets without showing them.
 int comandoDeTela(int argc, char **argv, int (*comando)(const QStringList &))
 {
+    // Past a file-size limit a write then fails with a reason we report,
+    // instead of the signal ending the program without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -1,7 +1,9 @@
 #include "ComandosTela.h"
 
+#include "ArquivoDeSaida.h"
 #include "CsvWriter.h"
 #include "Exception.h"
+#include "RpDevices.h"
 #include "TApplication.h"
 #include "TQuery.h"
 #include "TRpReport.h"
@@ -9,10 +11,8 @@
 #include "U_AfericaoTemperaturaVeicular.h"
 
 #include <QCommandLineParser>
-#include <QFile>
-#include <QSaveFile>
+#include <algorithm>
 #include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -26,15 +26,24 @@ const QCommandLineOption kConninfo(QStringLiteral("conninfo"),
                                    QStringLiteral("Conexão libpq (padrão: variáveis PG* do ambiente)."),
                                    QStringLiteral("STR"), QString());
 
+// Codes travel as doubles (the database's numbers): beyond 2^53 two codes
+// would read as one.
+constexpr qint64 kMaiorCodigoExato = qint64(1) << 53;
+
 // A positive whole number, or an error naming the option.
-double numeroPositivo(const QCommandLineParser &cli, const QString &opcao)
+qint64 numeroPositivo(const QCommandLineParser &cli, const QString &opcao)
 {
+    const QString texto = cli.value(opcao);
     bool ok = false;
-    const qlonglong n = cli.value(opcao).toLongLong(&ok);
+    const qint64 n = texto.toLongLong(&ok);
+    const bool algarismos = !texto.isEmpty() && std::all_of(texto.begin(), texto.end(), [](QChar c) { return c.isDigit(); });
+    if ((ok && n > kMaiorCodigoExato) || (!ok && algarismos))
+        throw Exception(QStringLiteral("--%1 passa do maior código aceito, %2 (recebido \"%3\").")
+                            .arg(opcao, QString::number(kMaiorCodigoExato), texto));
     if (!ok || n <= 0)
         throw Exception(QStringLiteral("--%1 precisa de um número inteiro positivo (recebido \"%2\").")
-                            .arg(opcao, cli.value(opcao)));
-    return double(n);
+                            .arg(opcao, texto));
+    return n;
 }
 
 bool analisa(QCommandLineParser &cli, const QStringList &argumentos, const QStringList &obrigatorias)
@@ -43,6 +52,13 @@ bool analisa(QCommandLineParser &cli, const QStringList &argumentos, const QStri
         falha(cli.errorText());
         return false;
     }
+    // The last of two values would win without a word: say so instead.
+    const QStringList dadas = cli.optionNames();
+    for (const QString &o : dadas)
+        if (dadas.count(o) > 1) {
+            falha(QStringLiteral("a opção --%1 foi informada mais de uma vez").arg(o));
+            return false;
+        }
     for (const QString &o : obrigatorias)
         if (!cli.isSet(o)) {
             falha(QStringLiteral("falta --") + o);
@@ -51,14 +67,20 @@ bool analisa(QCommandLineParser &cli, const QStringList &argumentos, const QStri
     return true;
 }
 
+// "-" (or nothing, where allowed) is standard output.
+QString nomeDaSaida(const QCommandLineParser &cli, const QString &opcao)
+{
+    return cli.isSet(opcao) ? cli.value(opcao) : QStringLiteral("-");
+}
+
 // The company a gauging belongs to; raises when there is no such gauging.
-double empresaDaAfericao(double id)
+double empresaDaAfericao(qint64 id)
 {
     TQuery q;
     q.DatabaseName = QStringLiteral("Data_Base");
     q.SQL().Assign({QStringLiteral("select codigo_empresa from veran_fro.equipamento_ctl_temperatura"),
                     QStringLiteral(" where id_equipamento_ctl_temperatura = :id")});
-    q.ParamByName(QStringLiteral("id")).SetAsFloat(id);
+    q.ParamByName(QStringLiteral("id")).SetAsFloat(double(id));
     q.Open();
     if (q.IsEmpty())
         throw Exception(QStringLiteral("Aferição %1 não encontrada.").arg(id));
@@ -73,43 +95,30 @@ int ComandoLista(const QStringList &argumentos)
     const QCommandLineOption empresa(QStringLiteral("company"), QStringLiteral("Empresa."), QStringLiteral("N"));
     const QCommandLineOption todas(QStringLiteral("todas"), QStringLiteral("Todas as aferições (padrão: a última por equipamento)."));
     const QCommandLineOption placa(QStringLiteral("plate"), QStringLiteral("Só esta placa."), QStringLiteral("P"));
-    const QCommandLineOption saida(QStringLiteral("output"), QStringLiteral("Arquivo CSV (padrão: saída padrão)."),
-                                   QStringLiteral("FILE"));
+    const QCommandLineOption saida(QStringLiteral("output"),
+                                   QStringLiteral("Arquivo CSV; - ou nada: saída padrão."), QStringLiteral("FILE"));
     cli.addOptions({empresa, todas, placa, saida, kConninfo});
     if (!analisa(cli, argumentos, {QStringLiteral("company")}))
         return 2;
     try {
-        const double codigo = numeroPositivo(cli, QStringLiteral("company"));
+        const qint64 codigo = numeroPositivo(cli, QStringLiteral("company"));
         TelaSemJanela tela(cli.value(kConninfo));
-        tela.SelecionaEmpresa(codigo);
+        tela.SelecionaEmpresa(double(codigo));
         tela.Pesquisa(cli.isSet(todas), cli.value(placa));
 
-        std::unique_ptr<QIODevice> arquivo;
-        if (cli.isSet(saida))
-            arquivo = std::make_unique<QSaveFile>(cli.value(saida));
-        else {
-            auto padrao = std::make_unique<QFile>();
-            padrao->open(stdout, QIODevice::WriteOnly);
-            arquivo = std::move(padrao);
-        }
-        if (!arquivo->isOpen() && !arquivo->open(QIODevice::WriteOnly))
-            throw Exception(QStringLiteral("não foi possível gravar ") + cli.value(saida) + QStringLiteral(": ") +
-                            arquivo->errorString());
-        CsvWriter csv(arquivo.get());
+        ArquivoDeSaida arquivo(nomeDaSaida(cli, QStringLiteral("output")));
         TQuery *lista = tela.Lista()->MainTable;
         QStringList titulos;
         for (int i = 0; i < lista->FieldCount(); ++i)
             titulos << lista->Fields(i)->FieldName();
-        csv.WriteRecord(titulos);
+        arquivo.Grava(CsvWriter::Record(titulos));
         for (lista->First(); !lista->Eof(); lista->Next()) {
             QVariantList valores;
             for (int i = 0; i < lista->FieldCount(); ++i)
                 valores << lista->Fields(i)->Value();
-            csv.WriteRecord(valores);
+            arquivo.Grava(CsvWriter::Record(valores));
         }
-        if (auto *salvo = qobject_cast<QSaveFile *>(arquivo.get()); salvo && !salvo->commit())
-            throw Exception(QStringLiteral("não foi possível gravar ") + cli.value(saida) + QStringLiteral(": ") +
-                            salvo->errorString());
+        arquivo.Conclui();
         return 0;
     } catch (const std::exception &e) {
         return falha(ExceptionMessage(e));
@@ -120,25 +129,25 @@ int ComandoFolha(const QStringList &argumentos)
 {
     QCommandLineParser cli;
     const QCommandLineOption id(QStringLiteral("id"), QStringLiteral("Código da aferição."), QStringLiteral("N"));
-    const QCommandLineOption saida(QStringLiteral("output"), QStringLiteral("Arquivo PDF."), QStringLiteral("FILE"));
+    const QCommandLineOption saida(QStringLiteral("output"), QStringLiteral("Arquivo PDF; -: saída padrão."),
+                                   QStringLiteral("FILE"));
     cli.addOptions({id, saida, kConninfo});
     if (!analisa(cli, argumentos, {QStringLiteral("id"), QStringLiteral("output")}))
         return 2;
     try {
-        const double codigo = numeroPositivo(cli, QStringLiteral("id"));
+        const qint64 codigo = numeroPositivo(cli, QStringLiteral("id"));
         TelaSemJanela tela(cli.value(kConninfo));
         tela.SelecionaEmpresa(empresaDaAfericao(codigo));
         tela.Pesquisa(true, QString());
         TF_AfericaoTemperaturaVeicular *form = tela.Lista();
-        if (!form->MainTable->Locate(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA"), codigo))
+        if (!form->MainTable->Locate(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA"), double(codigo)))
             throw Exception(QStringLiteral("Aferição %1 não encontrada.").arg(codigo));
-        form->ppRelatorio->DeviceType = QStringLiteral("PDF");
-        form->ppRelatorio->TextFileName = cli.value(saida);
-        QFile::remove(cli.value(saida));
         form->PreparaRelatorio();
-        form->ppRelatorio->Print();
-        if (!QFile::exists(cli.value(saida)))
-            throw Exception(QStringLiteral("o PDF não foi gravado em ") + cli.value(saida));
+        // Whole in memory first: nothing reaches the target unless the sheet was made.
+        const QByteArray pdf = Rp::PdfDocument(*form->ppRelatorio->Prepare());
+        ArquivoDeSaida arquivo(cli.value(saida));
+        arquivo.Grava(pdf);
+        arquivo.Conclui();
         return 0;
     } catch (const std::exception &e) {
         return falha(ExceptionMessage(e));

@@ -1,7 +1,6 @@
 #include "CsvWriter.h"
 
 #include <QDateTime>
-#include <QIODevice>
 #include <QLocale>
 
 QString CsvWriter::Quoted(const QString &text)
@@ -13,6 +12,15 @@ QString CsvWriter::Quoted(const QString &text)
     QString t = text;
     t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + t + QLatin1Char('"');
+}
+
+QString CsvWriter::Text(const QString &text)
+{
+    // A spreadsheet opening the file would run such a cell; the apostrophe keeps it text.
+    static const QString formula = QStringLiteral("=+-@\t\r");
+    if (!text.isEmpty() && formula.contains(text.front()))
+        return Quoted(QLatin1Char('\'') + text);
+    return Quoted(text);
 }
 
 QString CsvWriter::Field(const QVariant &value)
@@ -29,24 +37,24 @@ QString CsvWriter::Field(const QVariant &value)
     case QMetaType::QDate:
         return value.toDate().toString(Qt::ISODate);
     default:
-        return Quoted(value.toString());
+        return Text(value.toString());
     }
 }
 
-void CsvWriter::WriteRecord(const QStringList &texts)
+QByteArray CsvWriter::Record(const QStringList &texts)
 {
     QStringList campos;
     campos.reserve(texts.size());
     for (const QString &t : texts)
-        campos << Quoted(t);
-    out_->write((campos.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8());
+        campos << Text(t);
+    return (campos.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8();
 }
 
-void CsvWriter::WriteRecord(const QVariantList &values)
+QByteArray CsvWriter::Record(const QVariantList &values)
 {
     QStringList campos;
     campos.reserve(values.size());
     for (const QVariant &v : values)
         campos << Field(v);
-    out_->write((campos.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8());
+    return (campos.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8();
 }

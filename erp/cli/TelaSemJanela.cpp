@@ -49,7 +49,8 @@ void TelaSemJanela::SelecionaEmpresa(double empresa)
 {
     lista_->cbEmpresas->SetKeyValue(empresa);
     if (!lista_->cbEmpresas->KeyValue().isValid())
-        throw Exception(QStringLiteral("Empresa %1 não encontrada ou não permitida a este usuário.").arg(empresa));
+        throw Exception(QStringLiteral("Empresa %1 não encontrada ou não permitida a este usuário.")
+                            .arg(QString::number(empresa, 'f', 0)));
     // The session works in that company, as the ERP's would (the sheet's logo is the session company's).
     DataModule_Library->SetEmpresa(empresa);
 }

@@ -4,6 +4,21 @@
 #include "TDatabase.h"
 #include "TQuery.h"
 
+namespace {
+
+// A statement that finds no row, or several, saved something other than the
+// record as read: the caller's transaction must not be committed as if it had.
+void checkOneRow(TUpdateKind kind, int rows)
+{
+    if (rows == 1)
+        return;
+    if (rows == 0 && kind != TUpdateKind::ukInsert)
+        throw EDatabaseError(QStringLiteral("O registro foi alterado ou excluído por outro usuário."));
+    throw EDatabaseError(QStringLiteral("A gravação do registro atingiu %1 registros em vez de um.").arg(rows));
+}
+
+} // namespace
+
 void TUpdateSQL::Apply(TUpdateKind kind)
 {
     if (!DataSet)
@@ -38,4 +53,5 @@ void TUpdateSQL::ApplyRecord(TUpdateKind kind, const QVector<QVariant> &oldValue
         p.SetValue((old ? oldValues : newValues).value(f->Index()));
     }
     q.ExecSQL();
+    checkOneRow(kind, q.RowsAffected());
 }

@@ -17,7 +17,8 @@ public:
     TStrings DeleteSQL;
     TDataSet *DataSet = nullptr;
 
-    // Runs the statement of the kind for the dataset's current record.
+    // Runs the statement of the kind for the dataset's current record; raises
+    // EDatabaseError unless it touched exactly one row.
     void Apply(TUpdateKind kind);
     void ApplyRecord(TUpdateKind kind, const QVector<QVariant> &oldValues,
                      const QVector<QVariant> &newValues);

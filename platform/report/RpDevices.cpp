@@ -4,6 +4,7 @@
 #include "RpTypes.h"
 #include "TApplication.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileDialog>
 #include <QPageLayout>
@@ -54,16 +55,18 @@ QString SuggestedPdfName(const QString &title)
     return QDir::home().filePath(name + QStringLiteral(".pdf"));
 }
 
-void SavePdf(const TRpPreparedReport &pages, const QString &fileName)
+namespace {
+
+// Draws every page into the writer; `target` names it in the error.
+void drawPdf(QPdfWriter &writer, const TRpPreparedReport &pages, const QString &target)
 {
-    QPdfWriter writer(fileName);
     writer.setTitle(pages.Title);
     writer.setCreator(QStringLiteral("VERAN - Sistemas Corporativos"));
     if (pages.PageCount() > 0)
         writer.setPageLayout(layoutOf(pages.Page(0)));
     QPainter painter;
     if (!painter.begin(&writer))
-        throw Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
+        throw Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(target));
     const double pxPerMm = writer.resolution() / kMmPerInch;
     for (int i = 0; i < pages.PageCount(); ++i) {
         if (i > 0) {
@@ -73,6 +76,23 @@ void SavePdf(const TRpPreparedReport &pages, const QString &fileName)
         pages.DrawPage(painter, i, pxPerMm);
     }
     painter.end();
+}
+
+} // namespace
+
+void SavePdf(const TRpPreparedReport &pages, const QString &fileName)
+{
+    QPdfWriter writer(fileName);
+    drawPdf(writer, pages, fileName);
+}
+
+QByteArray PdfDocument(const TRpPreparedReport &pages)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    drawPdf(writer, pages, pages.Title);
+    return buffer.data();
 }
 
 void PrintOn(QPrinter &printer, const TRpPreparedReport &pages)

@@ -13,6 +13,8 @@ namespace Rp {
 
 // Writes every page into a PDF file; raises when the file cannot be written.
 void SavePdf(const TRpPreparedReport &pages, const QString &fileName);
+// The same PDF in memory, for a caller that writes it out itself.
+QByteArray PdfDocument(const TRpPreparedReport &pages);
 
 // Draws every page on a printer that is already set up.
 void PrintOn(QPrinter &printer, const TRpPreparedReport &pages);

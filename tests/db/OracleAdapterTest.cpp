@@ -125,6 +125,60 @@ TEST(OracleAdapterRewrite, ParametersSysdateSequencesPackagesDeleteAndComments)
         expectSingle(c);
 }
 
+TEST(OracleAdapterRewrite, LikeWithoutEscapeGetsNoEscapeCharacter)
+{
+    const RewriteCase cases[] = {
+        {"literal pattern with a backslash, at the end of the text",
+         "SELECT * FROM t WHERE a LIKE '%C:\\TEMP%'",
+         "SELECT * FROM t WHERE a LIKE '%C:\\TEMP%' ESCAPE ''",
+         {}},
+        {"the lookup's line: a parameter before the ORDER BY",
+         "SELECT NOME FROM t WHERE Upper(NOME) LIKE :WordSearch ORDER BY NOME",
+         "SELECT NOME FROM t WHERE Upper(NOME) LIKE $1 ESCAPE '' ORDER BY NOME",
+         {"WordSearch"}},
+        {"the filter's line: NOT LIKE on TO_CHAR, then AND",
+         "SELECT * FROM t WHERE x = 1\nAND  TO_CHAR(CODIGO) not like :P1\nAND 1 = 0",
+         "SELECT * FROM t WHERE x = 1\nAND  TO_CHAR(CODIGO) not like $1 ESCAPE ''\nAND 1 = 0",
+         {"P1"}},
+        {"a concatenation chain with calls and a qualified column, then OR",
+         "SELECT 1 FROM t WHERE a LIKE '%' || Upper(TRIM(:p)) || t.suf || '%' OR b LIKE 'x%'",
+         "SELECT 1 FROM t WHERE a LIKE '%' || Upper(TRIM($1)) || t.suf || '%' ESCAPE '' OR b LIKE 'x%' ESCAPE ''",
+         {"p"}},
+        {"inside CASE and parentheses, before THEN, ) and a comma",
+         "SELECT CASE WHEN (a LIKE b) THEN 1 WHEN a LIKE (SELECT p FROM u) THEN 2 END, c LIKE -1 + 2, d FROM t",
+         "SELECT CASE WHEN (a LIKE b ESCAPE '') THEN 1 WHEN a LIKE (SELECT p FROM u) ESCAPE '' THEN 2 END, "
+         "c LIKE -1 + 2 ESCAPE '', d FROM t",
+         {}},
+        {"a CASE pattern, a national literal, and a comment after the pattern",
+         "SELECT 1 FROM t WHERE a LIKE CASE WHEN b = 1 THEN 'x%' ELSE 'y%' END AND c LIKE N'z%' -- nota\nAND d = 1",
+         "SELECT 1 FROM t WHERE a LIKE CASE WHEN b = 1 THEN 'x%' ELSE 'y%' END ESCAPE '' AND c LIKE N'z%' ESCAPE '' "
+         "-- nota\nAND d = 1",
+         {}},
+        {"DELETE without FROM, as the module clears its hand-over rows",
+         "delete veran.veran_session where name like '*BDE*%'",
+         "delete FROM veran.veran_session where name like '*BDE*%' ESCAPE ''",
+         {}},
+        {"a WHERE moved into a LEFT JOIN keeps its LIKE's escape",
+         "SELECT 1 FROM a, b WHERE a.x = b.y (+) AND a.n LIKE :n",
+         "SELECT 1 FROM a LEFT JOIN b ON a.x = b.y WHERE a.n LIKE $1 ESCAPE ''",
+         {"n"}},
+        {"an ESCAPE of its own stays; literals and comments are not read",
+         "SELECT 'a LIKE b' FROM t WHERE a LIKE '%!%%' escape '!' /* LIKE c */",
+         "SELECT 'a LIKE b' FROM t WHERE a LIKE '%!%%' escape '!' /* LIKE c */",
+         {}},
+        {"a pattern of no known shape reaches the server as written",
+         "SELECT 1 FROM t WHERE a LIKE",
+         "SELECT 1 FROM t WHERE a LIKE",
+         {}},
+    };
+    for (const RewriteCase &c : cases)
+        expectSingle(c);
+
+    const AdaptedSql block = adapt(QStringLiteral("BEGIN UPDATE t SET a = 1 WHERE b LIKE :b; END;"));
+    ASSERT_EQ(block.statements.size(), 1);
+    EXPECT_EQ(block.statements.first().text, QStringLiteral("UPDATE t SET a = 1 WHERE b LIKE $1 ESCAPE ''"));
+}
+
 // --- Outer joins ----------------------------------------------------------------
 
 const QString kPlateSelect = QStringLiteral(

@@ -141,6 +141,39 @@ TEST_F(OracleTextsTest, BlocksAndDeletesWithoutFrom)
     EXPECT_EQ(db->Scalar(QStringLiteral("select count(*) from veran_fis.inconsistencia_contabilizacao")), QStringLiteral("0"));
 }
 
+// Oracle's LIKE has no escape character: a backslash typed into a lookup or a
+// filter is a backslash like any other character; % and _ keep their meaning.
+TEST_F(OracleTextsTest, LikeTakesTheBackslashAsWritten)
+{
+    db->Exec(QStringLiteral("create table pasta(caminho varchar(40)); "
+                            "insert into pasta values ('C:\\TEMP\\A.TXT'), ('C:\\TEMP\\'), ('C:TEMP'), ('D:\\TMP')"));
+    // The WHERE lines as the lookup and the filter write them.
+    const char *lookup = "SELECT COUNT(*) FROM PASTA WHERE Upper(CAMINHO) LIKE :WordSearch";
+    const char *filter = "SELECT COUNT(*) FROM PASTA WHERE 1 = 1\nAND  CAMINHO NOT LIKE :P1";
+    const struct {
+        const char *sql;
+        const char *param;
+        const char *pattern;
+        const char *count;
+    } cases[] = {
+        {lookup, "WordSearch", "%C:\\TEMP%", "2"},  // contains
+        {lookup, "WordSearch", "%TEMP\\", "1"},     // ends with a backslash
+        {lookup, "WordSearch", "C:\\TEMP\\%", "2"}, // begins with
+        {lookup, "WordSearch", "%\\T_MP%", "2"},    // _ is still any one character
+        {filter, "P1", "%C:\\TEMP%", "2"},
+        {filter, "P1", "%\\", "3"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " in " + c.sql);
+        try {
+            EXPECT_EQ(first(QString::fromUtf8(c.sql), QString::fromLatin1(c.param), QString::fromUtf8(c.pattern)),
+                      QString::fromLatin1(c.count));
+        } catch (const EDatabaseError &e) {
+            ADD_FAILURE() << e.Message().toStdString();
+        }
+    }
+}
+
 TEST_F(OracleTextsTest, ErrorTranslationOfARealError)
 {
     QString raw;

@@ -390,6 +390,14 @@ protected:
         q->CommitUpdates();
     }
     QString rows() { return db->Scalar(QStringLiteral("select string_agg(codigo || ':' || nome, ',' order by codigo) from item")); }
+    // The table's rows as at the start of the test, read again.
+    void restart()
+    {
+        q->CancelUpdates();
+        q->Close();
+        db->Exec(QStringLiteral("truncate item; insert into item(codigo, nome) values (1, 'Caixa'), (2, 'Palete'), (3, 'Lona')"));
+        q->Open();
+    }
 
     std::unique_ptr<TQuery> q;
     std::unique_ptr<TUpdateSQL> upd;
@@ -444,6 +452,68 @@ TEST_F(CachedUpdatesTest, FailedApplyRollsBackAndKeepsTheCache)
     EXPECT_EQ(q->RecordCount(), 3);
     q->First();
     EXPECT_EQ(q->FieldByName(QStringLiteral("nome"))->AsString(), QStringLiteral("Caixa"));
+}
+
+TEST_F(CachedUpdatesTest, ChangeOfARecordAnotherSessionDeletedOrRekeyedFailsAndKeepsTheCache)
+{
+    const struct {
+        const char *meanwhile; // committed by another session after our read
+        bool deleting;         // our change of record 1: delete it, else rename it
+    } cases[] = {
+        {"delete from item where codigo = 1", false},
+        {"update item set codigo = 11 where codigo = 1", false},
+        {"delete from item where codigo = 1", true},
+        {"update item set codigo = 11 where codigo = 1", true},
+    };
+    PGconn *other = db->Connect();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.meanwhile) + (c.deleting ? " / delete" : " / modify"));
+        restart();
+        q->SetRecNo(2);
+        q->Delete(); // applied first, and fine
+        q->First();
+        if (c.deleting) {
+            q->Delete();
+        } else {
+            q->Edit();
+            q->FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Caixote"));
+            q->Post();
+        }
+        PQclear(PQexec(other, c.meanwhile));
+        const QString afterOther = rows();
+        ASSERT_NE(afterOther, QStringLiteral("1:Caixa,2:Palete,3:Lona"));
+
+        try {
+            save();
+            ADD_FAILURE() << "a change that touches no row must fail";
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("O registro foi alterado ou excluído por outro usuário."));
+        }
+        EXPECT_FALSE(database->InTransaction());
+        EXPECT_EQ(rows(), afterOther) << "the delete of record 2 is rolled back too";
+        EXPECT_TRUE(q->UpdatesPending());
+        q->First();
+        if (c.deleting) {
+            EXPECT_EQ(q->RecordCount(), 1);
+        } else {
+            EXPECT_EQ(q->RecordCount(), 2);
+            EXPECT_EQ(q->FieldByName(QStringLiteral("nome"))->AsString(), QStringLiteral("Caixote"));
+            EXPECT_EQ(q->UpdateStatus(), TUpdateStatus::usModified);
+        }
+    }
+    PQfinish(other);
+}
+
+TEST_F(CachedUpdatesTest, ChangeThatTouchesSeveralRowsFails)
+{
+    upd->ModifySQL.SetText(QStringLiteral("update item set nome = :nome where codigo >= :OLD_codigo"));
+    q->Edit();
+    q->FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Todos"));
+    q->Post();
+    EXPECT_THROW(save(), EDatabaseError);
+    EXPECT_FALSE(database->InTransaction());
+    EXPECT_EQ(rows(), QStringLiteral("1:Caixa,2:Palete,3:Lona"));
+    EXPECT_TRUE(q->UpdatesPending());
 }
 
 TEST_F(QueryTest, ServerErrorsCarryTheServerMessage)

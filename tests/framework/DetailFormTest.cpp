@@ -160,6 +160,41 @@ TEST_F(DetailFormTest, RejectedSaveKeepsTheWindowOpenInEditModeWithTheTypedValue
     EXPECT_EQ(table->RecordCount(), 2);
 }
 
+TEST_F(DetailFormTest, SaveOfARecordAnotherSessionChangedMeanwhileFailsAndKeepsTheTypedText)
+{
+    const char *meanwhile[] = {"update item set codigo = 5, nome = 'Caixa velha' where codigo = 1",
+                               "delete from item where codigo = 1"};
+    PGconn *other = db->Connect();
+    for (const char *sql : meanwhile) {
+        SCOPED_TRACE(sql);
+        db->Exec(QStringLiteral("truncate item; insert into item values (1, 'Caixa'), (2, 'Palete')"));
+        table->Close();
+        table->Open();
+        errors.clear();
+        QString afterOther;
+        bool stillOpen = false;
+        whileShown([&] {
+            PQclear(PQexec(other, sql)); // the other user saved first
+            afterOther = rows();
+            type(form->edtNome, QStringLiteral("Caixote"));
+            QTest::mouseClick(form->B_Grava, Qt::LeftButton);
+            stillOpen = form->isVisible();
+            EXPECT_EQ(table->State(), TDataSetState::dsEdit);
+            EXPECT_EQ(form->edtNome->text(), QStringLiteral("Caixote"));
+            EXPECT_FALSE(database->InTransaction());
+            answer = mrNo;
+            form->Close();
+        });
+        form->AlteraRegistro(table.get());
+        EXPECT_TRUE(stillOpen);
+        EXPECT_EQ(errors, QStringList{QStringLiteral("O registro foi alterado ou excluído por outro usuário.")});
+        EXPECT_NE(afterOther, QStringLiteral("1:Caixa,2:Palete"));
+        EXPECT_EQ(rows(), afterOther);
+        EXPECT_FALSE(database->InTransaction());
+    }
+    PQfinish(other);
+}
+
 TEST_F(DetailFormTest, ClosingAnUntouchedInsertAsksNothingAndLeavesNoRecord)
 {
     whileShown([this] { form->B_Sair->Click(); });

@@ -3,13 +3,20 @@
 // module's export, each against a fresh copy of the demo database.
 #include "TestDatabase.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,22 +38,57 @@ protected:
         db = nullptr;
     }
 
-    static Saida executa(const QString &programa, const QStringList &argumentos)
+    static void ambiente(QProcess &p)
     {
-        QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("PGDATABASE"), db->Name());
         env.insert(QStringLiteral("AFERICAO_ROLE_PASSWORD_FILE"),
                    QString::fromUtf8(qgetenv("PGHOST")) + QStringLiteral("/role-password"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         p.setProcessEnvironment(env);
-        p.start(programa, argumentos);
-        EXPECT_TRUE(p.waitForFinished(60000)) << programa.toStdString();
+    }
+    static Saida resultado(QProcess &p)
+    {
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
                 QString::fromUtf8(p.readAllStandardError())};
     }
-    static Saida cli(const QStringList &argumentos) { return executa(QStringLiteral(AFERICAO_CLI), argumentos); }
+    // `ajusta` sets the process up further before it starts (its output, its limits).
+    static Saida executa(const QString &programa, const QStringList &argumentos,
+                         const std::function<void(QProcess &)> &ajusta = {})
+    {
+        QProcess p;
+        ambiente(p);
+        if (ajusta)
+            ajusta(p);
+        p.start(programa, argumentos);
+        EXPECT_TRUE(p.waitForFinished(60000)) << programa.toStdString();
+        return resultado(p);
+    }
+    static Saida cli(const QStringList &argumentos, const std::function<void(QProcess &)> &ajusta = {})
+    {
+        return executa(QStringLiteral(AFERICAO_CLI), argumentos, ajusta);
+    }
     static int count(const QString &sql) { return db->Scalar(sql).toInt(); }
+    static QStringList lista(const QStringList &mais = {})
+    {
+        return QStringList{QStringLiteral("list"), QStringLiteral("--company"), QStringLiteral("1")} + mais;
+    }
+    static QStringList folha(const QStringList &mais = {})
+    {
+        const QString id = db->Scalar(QStringLiteral("select max(id_equipamento_ctl_temperatura) from "
+                                                     "veran_fro.equipamento_ctl_temperatura where codigo_empresa = 1"));
+        return QStringList{QStringLiteral("sheet"), QStringLiteral("--id"), id} + mais;
+    }
+    static QByteArray conteudo(const QString &arquivo)
+    {
+        QFile f(arquivo);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<não abre>");
+    }
+    static mode_t modo(const QString &arquivo)
+    {
+        struct stat st {};
+        return ::stat(QFile::encodeName(arquivo).constData(), &st) == 0 ? st.st_mode : 0;
+    }
 
     static TestDatabase *db;
     QTemporaryDir pasta;
@@ -125,6 +167,28 @@ TEST_F(AfericaoProgramasTest, BadInputEndsWithAClearMessage)
         {{QStringLiteral("sheet"), QStringLiteral("--id"), QStringLiteral("999999"), QStringLiteral("--output"), pdf},
          "Aferição 999999 não encontrada"},
         {{QStringLiteral("sheet"), QStringLiteral("--id"), QStringLiteral("1")}, "falta --output"},
+        // Codes are whole numbers in messages, and exact: beyond 2^53 two would read as one.
+        {{QStringLiteral("list"), QStringLiteral("--company"), QStringLiteral("1234567")},
+         "Empresa 1234567 não encontrada"},
+        {{QStringLiteral("sheet"), QStringLiteral("--id"), QStringLiteral("1234567"), QStringLiteral("--output"), pdf},
+         "Aferição 1234567 não encontrada."},
+        {{QStringLiteral("sheet"), QStringLiteral("--id"), QStringLiteral("9007199254740992"), QStringLiteral("--output"), pdf},
+         "Aferição 9007199254740992 não encontrada."},
+        {{QStringLiteral("sheet"), QStringLiteral("--id"), QStringLiteral("9007199254740993"), QStringLiteral("--output"), pdf},
+         "--id passa do maior código aceito"},
+        {{QStringLiteral("sheet"), QStringLiteral("--id"), QStringLiteral("123456789012345678901234567890"),
+          QStringLiteral("--output"), pdf},
+         "--id passa do maior código aceito"},
+        // The last of two values would otherwise win without a word.
+        {{QStringLiteral("list"), QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--company"),
+          QStringLiteral("2")},
+         "a opção --company foi informada mais de uma vez"},
+        {{QStringLiteral("list"), QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--todas"),
+          QStringLiteral("--todas")},
+         "a opção --todas foi informada mais de uma vez"},
+        {{QStringLiteral("sheet"), QStringLiteral("--id"), QStringLiteral("1"), QStringLiteral("--output"), pdf,
+          QStringLiteral("--output"), pdf + QStringLiteral("2")},
+         "a opção --output foi informada mais de uma vez"},
     };
     for (const auto &c : casos) {
         const Saida s = cli(c.argumentos);
@@ -149,6 +213,121 @@ TEST_F(AfericaoProgramasTest, SheetIsTheScreensSheetAsPdf)
     EXPECT_TRUE(texto.out.contains(QStringLiteral("Aferição Temperatura Veicular")));
     EXPECT_TRUE(texto.out.contains(placa)) << texto.out.toStdString();
     EXPECT_TRUE(texto.out.contains(QStringLiteral("Laudo Final")));
+}
+
+TEST_F(AfericaoProgramasTest, TextCellsThatLookLikeFormulasStayText)
+{
+    db->Exec(QStringLiteral(
+        "update veran_fro.equipamento_ctl_temperatura set observacao = '=HYPERLINK(1)', nome_motorista = '@SOMA(A1)',"
+        " marca_equipamento_frio = '+Frio', temperatura_veiculo = -16.5"
+        " where id_equipamento_ctl_temperatura = (select max(id_equipamento_ctl_temperatura)"
+        " from veran_fro.equipamento_ctl_temperatura where codigo_empresa = 1)"));
+    const Saida s = cli(lista());
+    ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
+    const QString primeira = s.out.split(QStringLiteral("\r\n")).value(1);
+    for (const char *celula : {",'=HYPERLINK(1),", ",'@SOMA(A1),", ",'+Frio,", ",-16.5,"})
+        EXPECT_TRUE(primeira.contains(QString::fromUtf8(celula))) << celula << " in " << primeira.toStdString();
+    EXPECT_FALSE(primeira.contains(QStringLiteral("'-16.5"))) << "a number is never altered";
+}
+
+// Both commands write to standard output with "-", and into a device or a
+// FIFO in place; a failed write ends non-zero with a message.
+TEST_F(AfericaoProgramasTest, OutputGoesToStandardOutputDevicesAndFifos)
+{
+    const struct {
+        const char *rotulo;
+        QStringList argumentos;
+        const char *inicio, *fim; // of what is written
+    } comandos[] = {
+        {"list", lista(), "ID_EQUIPAMENTO_CTL_TEMPERATURA,", "\r\n"},
+        {"sheet", folha(), "%PDF-", "%%EOF\n"},
+    };
+    for (const auto &c : comandos) {
+        SCOPED_TRACE(c.rotulo);
+        const Saida padrao = cli(c.argumentos + QStringList{QStringLiteral("--output"), QStringLiteral("-")});
+        EXPECT_EQ(padrao.codigo, 0) << padrao.err.toStdString();
+        EXPECT_TRUE(padrao.out.startsWith(QString::fromLatin1(c.inicio))) << padrao.out.left(80).toStdString();
+
+        // A full device, named or as standard output.
+        const Saida cheio = cli(c.argumentos + QStringList{QStringLiteral("--output"), QStringLiteral("/dev/full")});
+        EXPECT_EQ(cheio.codigo, 1);
+        EXPECT_TRUE(cheio.err.contains(QStringLiteral("não foi possível gravar /dev/full"))) << cheio.err.toStdString();
+        EXPECT_TRUE(S_ISCHR(modo(QStringLiteral("/dev/full")))) << "the device stays a device";
+        const Saida cheioPadrao = cli(c.argumentos + QStringList{QStringLiteral("--output"), QStringLiteral("-")},
+                                      [](QProcess &p) { p.setStandardOutputFile(QStringLiteral("/dev/full")); });
+        EXPECT_EQ(cheioPadrao.codigo, 1);
+        EXPECT_TRUE(cheioPadrao.err.contains(QStringLiteral("não foi possível gravar a saída padrão")))
+            << cheioPadrao.err.toStdString();
+
+        // A FIFO, read while the tool writes into it: a FIFO holds only so much.
+        const QString fifo = pasta.filePath(QStringLiteral("fifo-") + QString::fromLatin1(c.rotulo));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const int leitor = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(leitor, 0);
+        QByteArray lido;
+        auto drena = [&] {
+            char bloco[65536];
+            for (ssize_t n; (n = ::read(leitor, bloco, sizeof bloco)) > 0;)
+                lido.append(bloco, n);
+        };
+        QProcess p;
+        ambiente(p);
+        p.start(QStringLiteral(AFERICAO_CLI), c.argumentos + QStringList{QStringLiteral("--output"), fifo});
+        const QDeadlineTimer prazo(60000);
+        while (!p.waitForFinished(20) && p.state() != QProcess::NotRunning && !prazo.hasExpired())
+            drena();
+        drena();
+        ::close(leitor);
+        const Saida viaFifo = resultado(p);
+        EXPECT_EQ(viaFifo.codigo, 0) << viaFifo.err.toStdString();
+        EXPECT_TRUE(lido.startsWith(c.inicio)) << lido.left(80).toStdString();
+        EXPECT_TRUE(lido.endsWith(c.fim)) << "written whole";
+        EXPECT_TRUE(S_ISFIFO(modo(fifo))) << "the FIFO stays a FIFO";
+    }
+}
+
+// A regular file is replaced only by a whole new one, which keeps its
+// permissions; past a file-size limit the old one stays as it was.
+TEST_F(AfericaoProgramasTest, ReplacedFileIsWholeAndKeepsItsPermissions)
+{
+    const struct {
+        const char *arquivo;
+        QStringList argumentos;
+        const char *inicio;
+    } comandos[] = {
+        {"lista.csv", lista({QStringLiteral("--todas")}), "ID_EQUIPAMENTO_CTL_TEMPERATURA,"},
+        {"folha.pdf", folha(), "%PDF-"},
+    };
+    const QByteArray antigo = "o arquivo de antes\n";
+    for (const auto &c : comandos) {
+        SCOPED_TRACE(c.arquivo);
+        QTemporaryDir dir;
+        const QString arquivo = dir.filePath(QString::fromLatin1(c.arquivo));
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(antigo);
+        f.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(arquivo).constData(), 0640), 0);
+        const QStringList argumentos = c.argumentos + QStringList{QStringLiteral("--output"), arquivo};
+
+        const Saida limitado = cli(argumentos, [](QProcess &p) {
+            p.setChildProcessModifier([] {
+                const rlimit limite{4096, 4096};
+                ::setrlimit(RLIMIT_FSIZE, &limite);
+            });
+        });
+        EXPECT_EQ(limitado.codigo, 1);
+        EXPECT_TRUE(limitado.err.contains(QStringLiteral("não foi possível gravar ") + arquivo)) << limitado.err.toStdString();
+        EXPECT_EQ(conteudo(arquivo), antigo);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QString::fromLatin1(c.arquivo)})
+            << "nothing left beside it";
+
+        const Saida livre = cli(argumentos);
+        EXPECT_EQ(livre.codigo, 0) << livre.err.toStdString();
+        EXPECT_GT(conteudo(arquivo).size(), 4096);
+        EXPECT_TRUE(conteudo(arquivo).startsWith(c.inicio));
+        EXPECT_EQ(modo(arquivo) & 07777, mode_t(0640));
+    }
 }
 
 TEST_F(AfericaoProgramasTest, HostOpensTheScreenThroughTheExport)
