@@ -100,6 +100,20 @@ protected:
                                     "   where u.codigo_equipamento = c.codigo_equipamento)")
                          .arg(empresa));
     }
+    // The active plate (the lookup offers only those) with most gaugings in company 1.
+    static QString placaMaisAferida()
+    {
+        return db->Scalar(QStringLiteral(
+            "select e.numero_placa from veran_fro.equipamento_ctl_temperatura c join veran_fro.equipamento e"
+            " using (codigo_equipamento) where c.codigo_empresa = 1 and e.ativo_inativo = 'A'"
+            " group by e.numero_placa order by count(*) desc, 1 limit 1"));
+    }
+    static int afericoesDaPlaca(const QString &placa)
+    {
+        return count(QStringLiteral("select count(*) from veran_fro.equipamento_ctl_temperatura c join "
+                                    "veran_fro.equipamento e using (codigo_equipamento) "
+                                    "where c.codigo_empresa = 1 and e.numero_placa = '%1'").arg(placa));
+    }
     void typePlate(const QString &text)
     {
         form->edtPlaca->setFocus();
@@ -170,14 +184,8 @@ TEST_F(AfericaoListaTest, CurrentCompanyNotAllowedLeavesTheBoxBlankOnTheFirstCom
 
 TEST_F(AfericaoListaTest, PlateBoxFiltersAndChecksWhatWasTyped)
 {
-    const QString placa = db->Scalar(QStringLiteral(
-        "select e.numero_placa from veran_fro.equipamento_ctl_temperatura c join veran_fro.equipamento e"
-        " using (codigo_equipamento) where c.codigo_empresa = 1 group by e.numero_placa"
-        " order by count(*) desc, 1 limit 1"));
-    const int daPlaca = count(QStringLiteral("select count(*) from veran_fro.equipamento_ctl_temperatura c join "
-                                             "veran_fro.equipamento e using (codigo_equipamento) "
-                                             "where c.codigo_empresa = 1 and e.numero_placa = '%1'")
-                                  .arg(placa));
+    const QString placa = placaMaisAferida();
+    const int daPlaca = afericoesDaPlaca(placa);
     ASSERT_GT(daPlaca, 1);
     showForm();
     clicaModo(0);
@@ -226,13 +234,8 @@ TEST_F(AfericaoListaTest, PlateBoxFiltersAndChecksWhatWasTyped)
 // way, the plate is found and the search lists its gaugings.
 TEST_F(AfericaoListaTest, APlatePickedInTheLookupIsFoundAndSearched)
 {
-    const QString placa = db->Scalar(QStringLiteral(
-        "select e.numero_placa from veran_fro.equipamento_ctl_temperatura c join veran_fro.equipamento e"
-        " using (codigo_equipamento) where c.codigo_empresa = 1 and e.ativo_inativo = 'A'"
-        " group by e.numero_placa order by count(*) desc, 1 limit 1"));
-    const int daPlaca = count(QStringLiteral("select count(*) from veran_fro.equipamento_ctl_temperatura c join "
-                                             "veran_fro.equipamento e using (codigo_equipamento) "
-                                             "where c.codigo_empresa = 1 and e.numero_placa = '%1'").arg(placa));
+    const QString placa = placaMaisAferida();
+    const int daPlaca = afericoesDaPlaca(placa);
     F_PesquisaGlobal5 = new TF_PesquisaGlobal5(app.get());
     showForm();
     clicaModo(0);
