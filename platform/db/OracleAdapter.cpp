@@ -30,7 +30,8 @@
 //     `(+)` stay in WHERE (dropped when none is left). Any other use of `(+)`
 //     (OR chains, other operators, `(+)` in functions, unknown qualifiers, ...)
 //     leaves that SELECT as written.
-//  8. SET ROLE r IDENTIFIED BY pwd -> `SELECT veran.verifica_senha_papel('r', $k)`
+//  8. SET ROLE r IDENTIFIED BY pwd (nothing after pwd but blanks and one `;`,
+//     not even a comment) -> `SELECT veran.verifica_senha_papel('r', $k)`
 //     and `SET ROLE r`; the password travels only in `secrets` ($k). A SET ROLE
 //     with IDENTIFIED BY in any other form raises EDatabaseError, whose text never
 //     holds the password.
@@ -1170,9 +1171,16 @@ std::optional<SetRole> findSetRole(const Tokens &t)
     int end = sig[5];
     while (end < t.size() && !t[end].isTrivia() && !t[end].isPunct(u';'))
         ++end;
-    int rest = nextSignificant(t, end);
+    // The password is taken exactly as written: only blanks and one ';' may
+    // follow it. A comment after it ("<password>--x") is refused, not dropped.
+    auto blanksFrom = [&t](int i) {
+        while (i < t.size() && t[i].kind == TokenKind::Whitespace)
+            ++i;
+        return i;
+    };
+    int rest = blanksFrom(end);
     if (rest < t.size() && t[rest].isPunct(u';'))
-        rest = nextSignificant(t, rest + 1);
+        rest = blanksFrom(rest + 1);
     if (rest < t.size())
         return r;
     r.wellFormed = true;

@@ -392,6 +392,7 @@ TEST(OracleAdapterSetRole, PasswordTravelsOnlyAsABoundValue)
     } cases[] = {
         {"SET ROLE Veran_Papel IDENTIFIED BY S3nh4_x", "S3nh4_x"},
         {"set role Veran_Papel identified by \"Pa'ss\"\"w:rd\";", "Pa'ss\"w:rd"},
+        {"SET ROLE Veran_Papel IDENTIFIED BY S3nh4_x ; \n", "S3nh4_x"}, // blanks and one ';' may follow
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.oracle.toStdString());
@@ -425,6 +426,11 @@ TEST(OracleAdapterSetRole, MalformedFormIsRefusedWithoutEchoingThePassword)
         QStringLiteral("SET ROLE papel IDENTIFIED BY Segredo99:Segredo extra"),
         QStringLiteral("SET ROLE IDENTIFIED BY Segredo99"),
         QStringLiteral("SET ROLE a IDENTIFIED BY Segredo99, b"),
+        // Nothing may follow the password, not even a comment: "<password>--x" is no password.
+        QStringLiteral("SET ROLE a IDENTIFIED BY Segredo99--x"),
+        QStringLiteral("SET ROLE a IDENTIFIED BY Segredo99 -- x"),
+        QStringLiteral("SET ROLE a IDENTIFIED BY Segredo99/* x */"),
+        QStringLiteral("SET ROLE a IDENTIFIED BY \"Segredo99\" ; -- x"),
     };
     for (const QString &sql : texts) {
         SCOPED_TRACE(sql.toStdString());
