@@ -1070,16 +1070,10 @@ bool isProcedureCall(const Tokens &t, int &nameEnd, bool &hasArguments)
     p = nextSignificant(t, name.end);
     hasArguments = p < t.size() && t[p].isPunct(u'(');
     if (hasArguments) {
-        int depth = 0;
-        for (; p < t.size(); ++p) {
-            if (t[p].isPunct(u'('))
-                ++depth;
-            else if (t[p].isPunct(u')') && --depth == 0)
-                break;
-        }
-        if (p >= t.size())
+        const int after = afterParentheses(t, p);
+        if (after < 0)
             return false;
-        p = nextSignificant(t, p + 1);
+        p = nextSignificant(t, after);
     }
     return p == t.size();
 }

@@ -103,23 +103,18 @@ void TDatabase::letGo()
     owned_ = false;
 }
 
-void TDatabase::command(const char *sql)
-{
-    PgDriver::command(conn_, sql);
-}
-
 void TDatabase::StartTransaction()
 {
     if (!conn_)
         Open();
     if (InTransaction())
         throw EDatabaseError(QStringLiteral("Já existe uma transação ativa"));
-    command("BEGIN");
+    PgDriver::command(conn_, "BEGIN");
 }
 
-void TDatabase::Commit() { command("COMMIT"); }
+void TDatabase::Commit() { PgDriver::command(conn_, "COMMIT"); }
 
-void TDatabase::Rollback() { command("ROLLBACK"); }
+void TDatabase::Rollback() { PgDriver::command(conn_, "ROLLBACK"); }
 
 bool TDatabase::InTransaction() const
 {

@@ -52,7 +52,6 @@ public:
 
 private:
     void letGo();
-    void command(const char *sql);
 
     PGconn *conn_ = nullptr;
     bool owned_ = false;
