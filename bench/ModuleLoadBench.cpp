@@ -1,5 +1,7 @@
 // Loading the module (every unit initialisation, SOAP registrations included),
 // handing it the connection and releasing it: one cycle per iteration.
+#include "SessionRole.h"
+
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <cstdint>
@@ -18,6 +20,7 @@ void BM_LoadDBSyncLibExit(benchmark::State &state)
         PQfinish(conn);
         return;
     }
+    OpenSessionRole(conn); // as the ERP does at login
     for (auto _ : state) {
         void *module = dlopen(AFERICAO_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
         if (!module) {

@@ -12,6 +12,7 @@
 // Memory: the process's resident set with the "Todas" list open.
 //
 // Run against a cluster named by the PG* environment; see README.md.
+#include "SessionRole.h"
 #include "ConsultasAfericao.h"
 #include "OracleAdapter.h"
 #include "PgDriver.h"
@@ -57,16 +58,22 @@ struct Resultado {
     Resultado &operator=(const Resultado &) = delete;
 };
 
-PGconn *conecta(const char *dbname)
+// As the login of the PG* environment with role VERAN_USER opened, as the ERP's
+// session is; or, for making and filling the databases, as the cluster's
+// superuser (ERP_DB_ADMIN, default postgres).
+PGconn *conecta(const char *dbname, bool admin = false)
 {
-    const char *keys[] = {"dbname", nullptr};
-    const char *values[] = {dbname, nullptr};
+    const QByteArray adminUser = qEnvironmentVariableIsEmpty("ERP_DB_ADMIN") ? QByteArray("postgres") : qgetenv("ERP_DB_ADMIN");
+    const char *keys[] = {"dbname", admin ? "user" : nullptr, nullptr};
+    const char *values[] = {dbname, adminUser.constData(), nullptr};
     PGconn *c = PQconnectdbParams(keys, values, 1); // the rest from the PG* environment
     if (PQstatus(c) != CONNECTION_OK) {
         const std::string msg = PQerrorMessage(c);
         PQfinish(c);
         throw std::runtime_error("cannot connect to " + std::string(dbname) + ": " + msg);
     }
+    if (!admin)
+        OpenSessionRole(c);
     return c;
 }
 
@@ -168,10 +175,10 @@ QByteArray nomeDaBase(int gaugings)
 void preparaBase(int gaugings)
 {
     const QByteArray nome = nomeDaBase(gaugings);
-    PGconn *admin = conecta("postgres");
+    PGconn *admin = conecta("postgres", true);
     const QString existe = escalar(admin, ("select count(*) from pg_database where datname = '" + nome + "'").constData());
     if (existe == QLatin1String("1")) {
-        PGconn *c = conecta(nome.constData());
+        PGconn *c = conecta(nome.constData(), true);
         const QString gravadas =
             escalar(c, "select count(*) from veran_fro.equipamento_ctl_temperatura where codigo_empresa between 61 and 63");
         PQfinish(c);
@@ -192,7 +199,7 @@ void preparaBase(int gaugings)
     QByteArray texto = sql.readAll();
     texto.replace("7300000", QByteArray::number(7000000 + gaugings + 100000)); // the sequence past every key
     texto.replace("200000", QByteArray::number(gaugings));
-    PGconn *c = conecta(nome.constData());
+    PGconn *c = conecta(nome.constData(), true);
     executa(c, texto.constData());
     PQfinish(c);
 }
@@ -231,6 +238,7 @@ struct Tela {
         };
         database = std::make_unique<TDatabase>();
         database->DatabaseName = QStringLiteral("Data_Base");
+        database->RolePassword = [] { return SessionRolePassword(); };
         database->SetHandle(conexao);
         abreTela();
         QDir().mkpath(pasta);

@@ -3,6 +3,7 @@
 #include "AfericaoModule.h"
 #include "Exception.h"
 #include "HandOverRows.h"
+#include "SessionRole.h"
 #include "TApplication.h"
 #include "TDBLookupComboBox.h"
 #include "TEdit.h"
@@ -24,6 +25,7 @@ TelaSemJanela::TelaSemJanela(const QString &conninfo)
     WriteHandOverRows(conn_, {QStringLiteral("SERVER NAME=") + QString::fromUtf8(PQdb(conn_)),
                               QStringLiteral("USER NAME=") + QString::fromUtf8(PQuser(conn_)),
                               QStringLiteral("LANGUAGE=1")});
+    OpenSessionRole(conn_);
     AfericaoModule::Inicializa();
     moduloIniciado_ = true;
     AfericaoModule::DBSync(reinterpret_cast<std::intptr_t>(conn_));

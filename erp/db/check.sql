@@ -73,9 +73,8 @@ SELECT pg_temp.expect_eq('set_empresa(NULL) clears it', veran.pkg_veran__get_emp
 
 CREATE ROLE operador_consulta LOGIN;
 CREATE ROLE conferente_filial LOGIN;
--- NOINHERIT: like Oracle's non-default role, veran_user counts only after SET ROLE.
+-- An ordinary login: NOINHERIT and member of no role; veran_user only through its password.
 CREATE ROLE check_login LOGIN NOINHERIT;
-GRANT veran_user TO check_login;
 
 -- (user, no_insert, no_update, no_delete, may use 1, 2, 3, 999)
 CREATE TEMP TABLE permission_case (usuario text, no_insert int, no_update int, no_delete int,
@@ -329,14 +328,30 @@ GRANT SELECT ON grant_case TO PUBLIC;
 SET SESSION AUTHORIZATION check_login;
 SELECT pg_temp.expect_eq('without the role the login reads nothing',
        pg_temp.sqlstate_of('SELECT count(*) FROM veran_fro.equipamento_ctl_temperatura'), '42501');
+SELECT pg_temp.expect_eq('without its password the login cannot set the role',
+       pg_temp.sqlstate_of('SET ROLE veran_user'), '42501');
+SELECT pg_temp.expect_eq('a wrong password does not open the role',
+       pg_temp.sqlstate_of($$SELECT veran.verifica_senha_papel('VERAN_USER', 'WRONGPASSWORDXYZ')$$)
+       || ' ' || pg_temp.sqlstate_of('SET ROLE veran_user'), '28P01 42501');
+SELECT pg_temp.expect_eq('the hand-over rows are open to the login before the role',
+       pg_temp.error_of($$INSERT INTO veran.veran_session (name, c_value) VALUES ('*BDE*LANGUAGE', 'PT');
+                          DELETE FROM veran.veran_session WHERE name = '*BDE*LANGUAGE'$$), NULL);
 SELECT pg_temp.expect_eq('any login may check a role password',
        pg_temp.error_of($$SELECT veran.verifica_senha_papel('VERAN_USER', 'CHECKPASSWORD0123456789ABCDEF')$$), NULL);
 SET ROLE veran_user;
+-- What a commit does to the membership the password opened.
+SET CONSTRAINTS veran.papel_aberto_fecha IMMEDIATE;
+SELECT pg_temp.expect('the password opened the role until its transaction ended; the role stays set',
+                      NOT pg_has_role('check_login', 'veran_user', 'MEMBER') AND current_user = 'veran_user'
+                      AND session_user = 'check_login');
+SET CONSTRAINTS veran.papel_aberto_fecha DEFERRED;
 SELECT pg_temp.expect_eq(CASE WHEN allowed THEN 'veran_user may: ' ELSE 'veran_user may not: ' END || left(statement, 60),
                          pg_temp.sqlstate_of(statement),
                          CASE WHEN allowed THEN NULL ELSE '42501' END)
   FROM grant_case;
 RESET ROLE;
+SELECT pg_temp.expect_eq('once reset, the role needs its password again',
+       pg_temp.sqlstate_of('SET ROLE veran_user'), '42501');
 RESET SESSION AUTHORIZATION;
 
 -- ---------------------------------------------------------------- demo data

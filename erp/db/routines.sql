@@ -298,19 +298,45 @@ END
 $$;
 REVOKE ALL ON FUNCTION veran.define_senha_papel(text, text) FROM PUBLIC;
 
--- Checked before SET ROLE; the message never repeats the password.
+-- Takes back, when the transaction that opened it commits, a membership that
+-- verifica_senha_papel opened.
+CREATE FUNCTION veran.fecha_papel_aberto() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    DELETE FROM veran.papel_aberto a WHERE a.membro = NEW.membro AND a.papel = NEW.papel;
+    EXECUTE format('REVOKE %I FROM %I', NEW.papel, NEW.membro);
+    RETURN NULL;
+END
+$$;
+REVOKE ALL ON FUNCTION veran.fecha_papel_aberto() FROM PUBLIC;
+CREATE CONSTRAINT TRIGGER papel_aberto_fecha AFTER INSERT ON veran.papel_aberto
+    DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION veran.fecha_papel_aberto();
+
+-- The gate in front of SET ROLE <papel> IDENTIFIED BY <senha>. Logins are not
+-- members of the role: a right password makes the login (session_user) a
+-- member for the rest of the running transaction only, so that the SET ROLE
+-- sent next in that transaction succeeds; at commit the membership is taken
+-- back (a rollback never made it), and other sessions never see it. The role
+-- set stays for the session, as Oracle's. The message never repeats the password.
 CREATE FUNCTION veran.verifica_senha_papel(papel text, senha text) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     role_name text := upper(left(verifica_senha_papel.papel, 30));
-    stored record;
+    target name;
+    salt bytea;
+    stored bytea;
 BEGIN
-    SELECT s.sal, s.hash INTO stored FROM veran.senha_papel s WHERE s.papel = role_name;
-    IF NOT FOUND OR senha IS NULL
-       OR sha256(stored.sal || convert_to(senha, 'UTF8')) <> stored.hash THEN
+    SELECT s.sal, s.hash INTO salt, stored FROM veran.senha_papel s WHERE s.papel = role_name;
+    SELECT r.rolname INTO target FROM pg_roles r WHERE r.rolname = lower(role_name);
+    IF stored IS NULL OR target IS NULL OR senha IS NULL
+       OR sha256(salt || convert_to(senha, 'UTF8')) <> stored THEN
         RAISE EXCEPTION USING
             ERRCODE = 'invalid_password',
             MESSAGE = format('ORA-01979: senha ausente ou inválida para o papel %s', role_name);
+    END IF;
+    IF NOT pg_has_role(session_user, target, 'MEMBER') THEN
+        EXECUTE format('GRANT %I TO %I', target, session_user);
+        INSERT INTO veran.papel_aberto (membro, papel) VALUES (session_user, target);
     END IF;
 END
 $$;
@@ -338,8 +364,12 @@ REVOKE ALL ON veran.veran_session_linha FROM veran_user;
 GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA veran, veran_fro, veran_fis, veran_ven, veran_rh TO veran_user;
 GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA veran, veran_fro, veran_fis, veran_ven, veran_rh TO veran_user;
 REVOKE ALL ON FUNCTION veran.define_senha_papel(text, text) FROM veran_user;
+REVOKE ALL ON veran.papel_aberto FROM veran_user;
 -- The password is checked before SET ROLE, so every login must reach it. The
 -- schema's tables stay closed to them; its functions keep PostgreSQL's default
 -- EXECUTE for PUBLIC (they read nothing but the caller's own settings and flags).
 GRANT USAGE ON SCHEMA veran TO PUBLIC;
 GRANT EXECUTE ON FUNCTION veran.verifica_senha_papel(text, text) TO PUBLIC;
+-- The host writes its hand-over rows before the module sets the role; each
+-- session reaches only its own rows.
+GRANT SELECT, INSERT, UPDATE, DELETE ON veran.veran_session TO PUBLIC;

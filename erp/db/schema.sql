@@ -16,8 +16,10 @@ CREATE SCHEMA veran_rh;
 -- session reusing the number is another session), and veran.veran_session
 -- shows, takes and deletes only the current session's rows. Rows left by
 -- sessions that ended are seen by no one and go whenever a session writes.
+-- Runs as its owner: a login that has taken a role with SET ROLE no longer sees
+-- its own backend's start in pg_stat_activity, and the key must not change then.
 CREATE FUNCTION veran.sessao_atual() RETURNS varchar
-LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
     SELECT format('%s.%s', a.pid, to_char(a.backend_start, 'YYYYMMDDHH24MISSUS'))
       FROM pg_stat_activity a
      WHERE a.pid = pg_backend_pid()
@@ -67,6 +69,15 @@ CREATE TABLE veran.senha_papel (
     hash  bytea NOT NULL
 );
 REVOKE ALL ON veran.senha_papel FROM PUBLIC;
+
+-- Memberships opened by a right role password for the SET ROLE that follows it
+-- in the same transaction; each is taken back when that transaction commits
+-- (see verifica_senha_papel), so the table is empty outside it.
+CREATE TABLE veran.papel_aberto (
+    membro name NOT NULL,
+    papel  name NOT NULL
+);
+REVOKE ALL ON veran.papel_aberto FROM PUBLIC;
 
 -- ---------------------------------------------------------------- veran_fis
 

@@ -2,6 +2,7 @@
 // database, leaves the hand-over rows, loads the module and calls its three
 // exports in the order the module requires.
 #include "HandOverRows.h"
+#include "SessionRole.h"
 #include "ModuleLibrary.h"
 
 #include <QApplication>
@@ -101,6 +102,7 @@ int main(int argc, char **argv)
                                  QStringLiteral("USER NAME=") + QString::fromUtf8(PQuser(conn)),
                                  QStringLiteral("LANGUAGE=") + cli.value(language),
                                  QStringLiteral("DEFAULT COMPANY=") + cli.value(company)});
+        OpenSessionRole(conn);
         SetSessionCompany(conn, cli.value(company));
         ModuleLibrary library(cli.value(module));
         try {

@@ -1227,6 +1227,8 @@ AdaptedSql adaptSetRole(const Tokens &t, const SetRole &r)
                                   .arg(quotedLiteral(role), QString::number(number)),
                               true});
     result.statements.append({QStringLiteral("SET ROLE ") + role, false});
+    // The check opens the role to the login only until its transaction ends.
+    result.atomic = true;
     return result;
 }
 

@@ -92,6 +92,42 @@ void PgReadingConnection::forgetDeclared(const QByteArray &cursor)
     declared_.erase(std::remove(declared_.begin(), declared_.end(), cursor), declared_.end());
 }
 
+bool PgReadingConnection::loginIsMemberOf(const std::vector<PgDriver::BoundValue> &role)
+{
+    const Result r = std::move(
+        PgDriver::runGuarded(conn_, {{"SELECT pg_has_role(session_user, $1, 'MEMBER')", &role}}, Guard::None).front());
+    return qstrcmp(PQgetvalue(r.get(), 0, 0), "t") == 0;
+}
+
+void PgReadingConnection::takeRole(const QString &role, const std::function<QString()> &password)
+{
+    collect(true);
+    if (role == role_)
+        return;
+    PgDriver::requireConnection(conn_);
+    if (inTransaction_)
+        throw EDatabaseError(QStringLiteral("O papel da sessão mudou durante a leitura de uma lista."));
+    const std::vector<PgDriver::BoundValue> name{{TFieldType::ftString, role}};
+    const PgDriver::Statement setRole{"SELECT set_config('role', $1, false)", &name};
+    const bool member = role == QLatin1String("none") || loginIsMemberOf(name);
+    if (member || !password) {
+        PgDriver::runGuarded(conn_, {setRole}, Guard::None);
+    } else {
+        // The password opens the role until this transaction commits. Another
+        // session of the login opening it at the same moment makes this one
+        // wait, never for long.
+        const std::vector<PgDriver::BoundValue> check{{TFieldType::ftString, role},
+                                                      {TFieldType::ftString, password()}};
+        PgDriver::runGuarded(conn_,
+                             {{"SET LOCAL lock_timeout = '2s'"},
+                              {"SELECT veran.verifica_senha_papel($1, $2)", &check},
+                              setRole,
+                              {"COMMIT"}},
+                             Guard::Begin, "BEGIN");
+    }
+    role_ = role;
+}
+
 Result PgReadingConnection::declare(const QByteArray &cursor, const QByteArray &query,
                                     const std::vector<PgDriver::BoundValue> &values, int firstBatch,
                                     const PgSessionState &state)

@@ -4,6 +4,7 @@
 #include "PgSessionState.h"
 
 #include <QObject>
+#include <functional>
 #include <libpq-fe.h>
 #include <map>
 #include <memory>
@@ -40,7 +41,13 @@ public:
     int backendPid() const { return PQbackendPID(conn_); }
     bool inTransaction() const { return inTransaction_; }
 
-    // Declares the cursor for the query under the host session's state and
+    // Gives this connection the host session's role; one the login is no
+    // member of is opened with `password` (asked only then), as SET ROLE ...
+    // IDENTIFIED BY does. Only between reading transactions: raises when the
+    // role differs inside one, or cannot be taken.
+    void takeRole(const QString &role, const std::function<QString()> &password);
+
+    // Declares the cursor for the query under the host session's settings and
     // reads its first batch. A query that writes fails with SQLSTATE 25006.
     PgDriver::Result declare(const QByteArray &cursor, const QByteArray &query,
                              const std::vector<PgDriver::BoundValue> &values, int firstBatch,
@@ -56,6 +63,7 @@ private:
     bool collect(bool wait);       // reads the answer to what was sent; true once it is in
     void answered();
     void armIdleTimer();
+    bool loginIsMemberOf(const std::vector<PgDriver::BoundValue> &role);
     void keepRemainingRows();      // the idle timer: commit in the background
     void transactionLost(const EDatabaseError &error);
     bool declaredHere(const QByteArray &cursor) const;
@@ -66,6 +74,7 @@ private:
     std::vector<QByteArray> declared_; // open cursors of the running transaction
     std::map<QByteArray, EDatabaseError> lost_;
     std::optional<PgSessionState> mirrored_;
+    QString role_ = QStringLiteral("none");
     Sent sent_ = Sent::Nothing;
     std::optional<EDatabaseError> sentFailure_;
     QTimer *idleTimer_ = nullptr;

@@ -73,9 +73,15 @@ std::unique_ptr<PgRows> PgSession::readOn(PgReadingConnection *reading, const Or
 {
     static std::atomic<unsigned> counter{0};
     const QByteArray cursor = "tquery_" + QByteArray::number(++counter);
+    const PgSessionState state = PgSessionState::read(conn_);
+    try {
+        reading->takeRole(state.role(), rolePassword_);
+    } catch (...) {
+        return readWhole(sql, values); // the role cannot be had here: the session's connection has it
+    }
     try {
         PgDriver::Result rows = reading->declare(cursor, sql.statements.first().text.toUtf8(), values, firstBatch,
-                                                 PgSessionState::read(conn_));
+                                                 state);
         return std::make_unique<PgRows>(reading, cursor, std::move(rows), firstBatch);
     } catch (const EDatabaseError &error) {
         // What only the host's session has (a temporary table), a query that

@@ -5,6 +5,7 @@
 #include "PgReadingConnection.h"
 #include "PgRows.h"
 
+#include <functional>
 #include <libpq-fe.h>
 #include <memory>
 
@@ -25,7 +26,11 @@
 // connection is never left inside a transaction of ours.
 class PgSession {
 public:
-    explicit PgSession(PGconn *conn) : conn_(conn) {}
+    // `rolePassword`: see TDatabase::RolePassword (empty: none).
+    PgSession(PGconn *conn, std::function<QString()> rolePassword = {})
+        : conn_(conn), rolePassword_(std::move(rolePassword))
+    {
+    }
 
     PGconn *connection() const { return conn_; }
 
@@ -47,4 +52,5 @@ private:
     PGconn *conn_;
     std::unique_ptr<PgReadingConnection> reader_;
     bool readerRefused_ = false;
+    std::function<QString()> rolePassword_;
 };

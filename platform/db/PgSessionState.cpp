@@ -19,10 +19,13 @@ QByteArray readText()
 
 QByteArray applyText()
 {
-    QByteArray text = "SELECT set_config('role', $1, false)";
-    int n = 2;
-    for (const char *name : kSettings)
-        text += QByteArray(", set_config('") + name + "', coalesce($" + QByteArray::number(n++) + ", ''), false)";
+    QByteArray text = "SELECT ";
+    int n = 1;
+    for (const char *name : kSettings) {
+        if (n > 1)
+            text += ", ";
+        text += QByteArray("set_config('") + name + "', coalesce($" + QByteArray::number(n++) + ", ''), false)";
+    }
     return text;
 }
 
@@ -33,7 +36,8 @@ PgSessionState PgSessionState::read(PGconn *conn)
     static const QByteArray text = readText();
     const PgDriver::Result r = PgDriver::exec(conn, QString::fromLatin1(text), {});
     PgSessionState state;
-    for (int c = 0; c < PQnfields(r.get()); ++c)
+    state.role_ = QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
+    for (int c = 1; c < PQnfields(r.get()); ++c)
         state.values_.push_back({TFieldType::ftUnknown,
                                  PQgetisnull(r.get(), 0, c) ? QVariant() : QVariant(QString::fromUtf8(PQgetvalue(r.get(), 0, c)))});
     return state;
@@ -47,7 +51,7 @@ PgDriver::Statement PgSessionState::applyStatement() const
 
 bool PgSessionState::operator==(const PgSessionState &other) const
 {
-    if (values_.size() != other.values_.size())
+    if (role_ != other.role_ || values_.size() != other.values_.size())
         return false;
     for (size_t i = 0; i < values_.size(); ++i)
         if (values_[i].value != other.values_[i].value)

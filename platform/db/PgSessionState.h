@@ -16,13 +16,18 @@ public:
     // One round trip on the connection, outside or inside its transaction.
     static PgSessionState read(PGconn *conn);
 
-    // The statement that gives another connection of the same login this state;
-    // every value travels bound. Valid while this object lives.
+    // The role set in the session ("none" when it set none).
+    const QString &role() const { return role_; }
+
+    // The statement that gives another connection of the same login these
+    // settings (the role is taken apart: it may need its password); every value
+    // travels bound. Valid while this object lives.
     PgDriver::Statement applyStatement() const;
 
     bool operator==(const PgSessionState &other) const;
     bool operator!=(const PgSessionState &other) const { return !(*this == other); }
 
 private:
-    std::vector<PgDriver::BoundValue> values_; // role first, then the settings in table order
+    QString role_;
+    std::vector<PgDriver::BoundValue> values_; // the settings in table order
 };

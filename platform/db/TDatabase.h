@@ -28,6 +28,11 @@ public:
     bool LoginPrompt = false;
     TStrings Params;
     std::function<void(TDatabase *sender)> AfterConnect;
+    // The password of the role the session sets (the deployment's setting).
+    // Logins are no members of that role: the module's own reading connection
+    // opens it with this password, asked only when it needs it. Unset, or
+    // raising, that connection is not used and the session's own serves.
+    std::function<QString()> RolePassword;
 
     static TDatabase *FindDatabase(const QString &databaseName);
 

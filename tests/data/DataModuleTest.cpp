@@ -71,7 +71,7 @@ TEST_F(DataModuleTest, SelfMadeConnectionSetsRoleAndDefaultCompany)
     for (const auto &c : cases) {
         createSelfConnecting(QString::fromUtf8(c.value ? c.value : ""), c.value != nullptr);
         EXPECT_EQ(EmpresaAtual().toInt(), c.company) << (c.value ? c.value : "absent"); // the first query connects
-        EXPECT_EQ(UsuarioBanco(), db->Scalar(QStringLiteral("select current_user")));
+        EXPECT_EQ(UsuarioBanco(), db->Scalar(QStringLiteral("select session_user")));
         TQuery role;
         role.DatabaseName = QStringLiteral("Data_Base");
         role.SQL().Add(QStringLiteral("select current_user from dual"));

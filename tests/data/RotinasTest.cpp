@@ -23,7 +23,7 @@ protected:
     {
         database = std::make_unique<TDatabase>();
         database->DatabaseName = QStringLiteral("Data_Base");
-        database->SetHandle(db->Connection());
+        db->Adopt(*database);
     }
     void TearDown() override { database.reset(); }
 
@@ -45,7 +45,7 @@ TEST_F(RotinasTest, ServerClockUserAndCurrentCompany)
 {
     const double diff = DataHoraServidor() - DateTimeUtil::Now();
     EXPECT_LT(std::abs(diff), 60.0 / 86400.0); // same machine: well within a minute
-    EXPECT_EQ(UsuarioBanco(), db->Scalar(QStringLiteral("select current_user")));
+    EXPECT_EQ(UsuarioBanco(), db->Scalar(QStringLiteral("select session_user")));
     db->Exec(QStringLiteral("select veran.pkg_veran__set_empresa(2)"));
     const QVariant empresa = EmpresaAtual();
     EXPECT_EQ(empresa.typeId(), QMetaType::Int);

@@ -49,12 +49,11 @@ protected:
         // A login allowed one connection: the module cannot open one of its own beside it.
         lonely = db->Name() + QStringLiteral("_um");
         db->Exec(QStringLiteral("create table item(codigo numeric primary key, nome varchar(40))"));
-        db->Exec(QStringLiteral("create role %1 login connection limit 1; grant all on item to %1").arg(lonely));
+        db->Admin(QStringLiteral("create role %1 login connection limit 1; grant all on item to %1").arg(lonely));
     }
     static void TearDownTestSuite()
     {
-        db->Exec(QStringLiteral("drop owned by %1").arg(lonely));
-        db->Exec(QStringLiteral("drop role %1").arg(lonely));
+        db->Admin(QStringLiteral("drop owned by %1; drop role %1").arg(lonely));
         delete db;
         db = nullptr;
     }
@@ -71,6 +70,7 @@ protected:
         ASSERT_EQ(PQstatus(host), CONNECTION_OK) << PQerrorMessage(host);
         database = std::make_unique<TDatabase>();
         database->DatabaseName = QStringLiteral("Data_Base");
+        database->RolePassword = [] { return TestDatabase::RolePassword(); };
         database->SetHandle(host);
     }
     void TearDown() override
@@ -232,14 +232,14 @@ TEST(ReadingConnectionIdle, AListLeftPartlyReadLetsItsTransactionGo)
     qputenv("AFERICAO_LIST_IDLE_SECONDS", "0.5");
     TDatabase database;
     database.DatabaseName = QStringLiteral("Data_Base");
-    database.SetHandle(db.Connection());
+    db.Adopt(database);
     TQuery list;
     list.DatabaseName = QStringLiteral("Data_Base");
     list.SQL().SetText(QStringLiteral("select codigo from item order by codigo"));
     list.Open();
     PgReadingConnection *reader = database.Session()->readingConnection();
     ASSERT_NE(reader, nullptr);
-    PGconn *watcher = db.Connect();
+    PGconn *watcher = db.ConnectAdmin(); // sees the state of every session
     const QByteArray state = "select state from pg_stat_activity where pid = " + QByteArray::number(reader->backendPid());
     EXPECT_EQ(scalarOn(watcher, state), QStringLiteral("idle in transaction"));
     db.Exec(QStringLiteral("insert into item values (9999)"));
@@ -257,6 +257,44 @@ TEST(ReadingConnectionIdle, AListLeftPartlyReadLetsItsTransactionGo)
     list.Close();
     PQfinish(watcher);
     qunsetenv("AFERICAO_LIST_IDLE_SECONDS");
+}
+
+// The reading connection is a second session of the login, which is no member
+// of the session's role: without the right password it cannot have the role,
+// and the host's connection serves the list, whole and without a word.
+TEST(ReadingConnectionRole, WithoutTheRolePasswordTheHostsConnectionServes)
+{
+    TestDatabase db(QStringLiteral("reading_role"));
+    db.Exec(QStringLiteral("create table item(codigo numeric primary key); "
+                           "insert into item select generate_series(1, %1)").arg(kRows));
+    const struct {
+        const char *label;
+        std::function<QString()> password;
+        bool readsOnItsOwn;
+    } cases[] = {
+        {"right password", [] { return TestDatabase::RolePassword(); }, true},
+        {"wrong password", [] { return QStringLiteral("ERRADA0000000000000000000000X"); }, false},
+        {"no password setting", nullptr, false},
+        {"the setting raises", []() -> QString { throw std::runtime_error("sem senha"); }, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        TDatabase database;
+        database.DatabaseName = QStringLiteral("Data_Base");
+        database.RolePassword = c.password;
+        database.SetHandle(db.Connection());
+        TQuery list;
+        list.DatabaseName = QStringLiteral("Data_Base");
+        list.SQL().SetText(QStringLiteral("select codigo from item order by codigo"));
+        list.Open();
+        PgReadingConnection *reader = database.Session()->readingConnection();
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(reader->inTransaction(), c.readsOnItsOwn) << "the list's cursor is on the reading connection";
+        EXPECT_EQ(PQtransactionStatus(db.Connection()), PQTRANS_IDLE);
+        list.Last();
+        EXPECT_EQ(list.RecordCount(), kRows);
+        EXPECT_EQ(db.Scalar(QStringLiteral("select current_user")), QStringLiteral("veran_user"));
+    }
 }
 
 } // namespace

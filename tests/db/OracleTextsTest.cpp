@@ -23,7 +23,7 @@ protected:
         session = db->Connect(); // a session of its own: SET ROLE and the company stay here
         database = std::make_unique<TDatabase>();
         database->DatabaseName = QStringLiteral("Data_Base");
-        database->SetHandle(session);
+        db->Adopt(*database, session);
     }
     void TearDown() override
     {
@@ -77,7 +77,7 @@ TEST_F(OracleTextsTest, QueriesReturnWhatTheyReturnOnOracle)
         {"SELECT NVL(veran.pkg_veran.get_NO_INSERT,0) NO_INSERT, NVL(veran.pkg_veran.get_NO_UPDATE,0) NO_UPDATE, "
          "NVL(veran.pkg_veran.get_NO_DELETE,0) NO_DELETE from DUAL",
          nullptr, {}, QStringLiteral("0")},
-        {"select user \"USER\" from dual", nullptr, {}, QStringLiteral("postgres")},
+        {"select user \"USER\" from dual", nullptr, {}, QString::fromLatin1(TestDatabase::kLogin)},
         {"SELECT TO_CHAR(7, '09') || '|' FROM DUAL", nullptr, {}, QStringLiteral(" 07|")},
         {"SELECT DECODE(:PLACA, NULL, 'todas', :PLACA) FROM DUAL", "PLACA", QString(), QStringLiteral("todas")},
         {"SELECT DECODE(:PLACA, NULL, 'todas', :PLACA) FROM DUAL", "PLACA", QStringLiteral("ABC-1234"),
@@ -205,6 +205,43 @@ TEST_F(OracleTextsTest, SetRoleChecksThePasswordAndNeverShowsIt)
     } catch (const EDatabaseError &e) {
         EXPECT_FALSE(e.Message().contains(wrong)) << e.Message().toStdString();
         EXPECT_FALSE(e.Message().contains(password));
+    }
+}
+
+// The login is no member of the role: the password opens it for this session
+// alone, whether the host's connection is idle or inside a transaction, and
+// only for the SET ROLE that follows it.
+TEST_F(OracleTextsTest, SetRoleOpensTheRoleForThisSessionOnly)
+{
+    auto setRoleWithoutPassword = [](PGconn *c) {
+        PGresult *r = PQexec(c, "SET ROLE veran_user");
+        const QString state = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+        PQclear(r);
+        return state;
+    };
+    const QString password = TestDatabase::RolePassword();
+    for (const bool hostInTransaction : {false, true}) {
+        SCOPED_TRACE(hostInTransaction ? "host inside a transaction" : "host idle");
+        PGconn *host = db->ConnectLogin();
+        PGconn *other = db->ConnectLogin();
+        db->Adopt(*database, host);
+        EXPECT_THROW(exec(QStringLiteral("SET ROLE VERAN_USER")), EDatabaseError);
+        if (hostInTransaction)
+            PQclear(PQexec(host, "BEGIN"));
+        exec(QStringLiteral("SET ROLE VERAN_USER IDENTIFIED BY ") + password);
+        EXPECT_EQ(first(QStringLiteral("select current_user from dual")), QStringLiteral("veran_user"));
+        EXPECT_EQ(setRoleWithoutPassword(other), QStringLiteral("42501")) << "another session of the login";
+        if (hostInTransaction) {
+            PQclear(PQexec(host, "COMMIT"));
+            EXPECT_EQ(first(QStringLiteral("select current_user from dual")), QStringLiteral("veran_user"));
+        }
+        EXPECT_EQ(setRoleWithoutPassword(other), QStringLiteral("42501"));
+        PQclear(PQexec(host, "RESET ROLE"));
+        EXPECT_EQ(setRoleWithoutPassword(host), QStringLiteral("42501")) << "once reset, the password is needed again";
+        EXPECT_EQ(PQtransactionStatus(host), PQTRANS_IDLE);
+        database->SetHandle(nullptr);
+        PQfinish(other);
+        PQfinish(host);
     }
 }
 

@@ -35,7 +35,7 @@ protected:
                                 " (2, 'Palete', 99, null, null), (3, 'Lona', null, null, null)"));
         database = std::make_unique<TDatabase>();
         database->DatabaseName = QStringLiteral("Data_Base");
-        database->SetHandle(db->Connection());
+        db->Adopt(*database);
     }
     void TearDown() override
     {

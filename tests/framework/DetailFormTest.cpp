@@ -57,8 +57,8 @@ protected:
     }
     void SetUp() override
     {
-        db->Exec(QStringLiteral("truncate item; insert into item values (1, 'Caixa'), (2, 'Palete');"
-                                "delete from veran.permissao_usuario"));
+        db->Exec(QStringLiteral("truncate item; insert into item values (1, 'Caixa'), (2, 'Palete')"));
+        db->Admin(QStringLiteral("delete from veran.permissao_usuario"));
         app = std::make_unique<TApplication>();
         SetApplication(app.get());
         app->OnException = [this](QObject *, const std::exception &e) { errors << ExceptionMessage(e); };
@@ -68,7 +68,7 @@ protected:
         };
         database = std::make_unique<TDatabase>();
         database->DatabaseName = QStringLiteral("Data_Base");
-        database->SetHandle(db->Connection());
+        db->Adopt(*database);
         table = std::make_unique<TQuery>();
         table->DatabaseName = QStringLiteral("Data_Base");
         table->SQL().Add(QStringLiteral("select codigo, nome from item order by codigo"));
@@ -274,8 +274,8 @@ TEST_F(DetailFormTest, FailedDeleteIsRolledBackAndTheRecordComesBack)
 
 TEST_F(DetailFormTest, ReadOnlyPassForAChangeDenialAndItsUndo)
 {
-    db->Exec(QStringLiteral("insert into veran.permissao_usuario(usuario, no_insert, no_update, no_delete) "
-                            "values (session_user, 0, 1, 0)"));
+    db->Admin(QStringLiteral("insert into veran.permissao_usuario(usuario, no_insert, no_update, no_delete) "
+                             "values ('%1', 0, 1, 0)").arg(TestDatabase::kLogin));
     // Far more buttons than the pass once had room for.
     for (int i = 0; i < 600; ++i)
         new TSpeedButton(form->ClientArea());
@@ -301,7 +301,7 @@ TEST_F(DetailFormTest, ReadOnlyPassForAChangeDenialAndItsUndo)
     EXPECT_EQ(table->State(), TDataSetState::dsBrowse);
     EXPECT_EQ(rows(), QStringLiteral("1:Caixa,2:Palete"));
 
-    db->Exec(QStringLiteral("delete from veran.permissao_usuario"));
+    db->Admin(QStringLiteral("delete from veran.permissao_usuario"));
     bool restored = false;
     whileShown([&] {
         restored = form->B_Grava->isEnabled() && form->Grava1->isEnabled() && form->B_Novo->isEnabled();

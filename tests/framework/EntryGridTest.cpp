@@ -34,13 +34,13 @@ protected:
     }
     void SetUp() override
     {
-        db->Exec(QStringLiteral("delete from veran.permissao_usuario"));
+        db->Admin(QStringLiteral("delete from veran.permissao_usuario"));
         app = std::make_unique<TApplication>();
         SetApplication(app.get());
         app->OnException = [this](QObject *, const std::exception &e) { errors << ExceptionMessage(e); };
         database = std::make_unique<TDatabase>();
         database->DatabaseName = QStringLiteral("Data_Base");
-        database->SetHandle(db->Connection());
+        db->Adopt(*database);
         form = std::make_unique<TF_EntryGrid5>();
         grid = new TDBGrid(form->ClientArea());
         auto *model = new TDataSetModel(grid);
@@ -60,8 +60,8 @@ protected:
     }
     static void deny(int insert, int update, int del)
     {
-        db->Exec(QStringLiteral("insert into veran.permissao_usuario(usuario, no_insert, no_update, no_delete) "
-                                "values (session_user, %1, %2, %3)").arg(insert).arg(update).arg(del));
+        db->Admin(QStringLiteral("insert into veran.permissao_usuario(usuario, no_insert, no_update, no_delete) "
+                                 "values ('%1', %2, %3, %4)").arg(TestDatabase::kLogin).arg(insert).arg(update).arg(del));
     }
 
     static TestDatabase *db;
@@ -88,7 +88,7 @@ TEST_F(EntryGridTest, ButtonRulesFollowTheContentsAndTheRights)
         {"where 1 = 1", 1, 1, false, true, false, true},
     };
     for (const auto &c : cases) {
-        db->Exec(QStringLiteral("delete from veran.permissao_usuario"));
+        db->Admin(QStringLiteral("delete from veran.permissao_usuario"));
         deny(c.noInsert, 0, c.noDelete);
         form->Close();
         form->MainTable->Close();

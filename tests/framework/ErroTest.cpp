@@ -26,17 +26,18 @@ protected:
     {
         db = new TestDatabase(QStringLiteral("erro"));
         // Spies: each call of the two package procedures leaves its name behind.
-        db->Exec(QStringLiteral("create table public.chamada_pacote(seq serial, rotina text)"));
+        db->Admin(QStringLiteral("create table public.chamada_pacote(seq serial, rotina text);"
+                                 "grant all on public.chamada_pacote, public.chamada_pacote_seq_seq to veran_user"));
         for (const char *rotina : {"grava_inconsistencia", "zera_inconsistencia"}) {
             const QString nome = QString::fromLatin1(rotina);
-            db->Exec(QStringLiteral("alter function veran_fis.pkg_inconsistencia_contabil__%1() rename to original_%1").arg(nome));
-            db->Exec(QStringLiteral("create function veran_fis.pkg_inconsistencia_contabil__%1() returns void language plpgsql as "
+            db->Admin(QStringLiteral("alter function veran_fis.pkg_inconsistencia_contabil__%1() rename to original_%1").arg(nome));
+            db->Admin(QStringLiteral("create function veran_fis.pkg_inconsistencia_contabil__%1() returns void language plpgsql as "
                                     "$$ begin insert into public.chamada_pacote(rotina) values ('%1'); "
                                     "perform veran_fis.original_%1(); end $$").arg(nome));
         }
         // A text the database has no words for: its translation is NULL.
-        db->Exec(QStringLiteral("alter function veran.pkg_erro__mensagem_erro(text) rename to mensagem_erro_original"));
-        db->Exec(QStringLiteral("create function veran.pkg_erro__mensagem_erro(p text) returns varchar language sql as "
+        db->Admin(QStringLiteral("alter function veran.pkg_erro__mensagem_erro(text) rename to mensagem_erro_original"));
+        db->Admin(QStringLiteral("create function veran.pkg_erro__mensagem_erro(p text) returns varchar language sql as "
                                 "$$ select case when strpos(p, '%1') > 0 then null else veran.mensagem_erro_original(p) end $$")
                      .arg(kSemTraducao));
     }
@@ -57,7 +58,7 @@ protected:
         };
         database = std::make_unique<TDatabase>();
         database->DatabaseName = QStringLiteral("Data_Base");
-        database->SetHandle(db->Connection());
+        db->Adopt(*database);
         F_Erro = new TF_Erro(app.get());
         app->OnException = [](QObject *s, const std::exception &e) { F_Erro->Translate(s, e); };
         TClipboard::SetObserver([this](const QString &t) { copiado = t; });
@@ -189,9 +190,9 @@ TEST_F(ErroTest, CleanUpRunsWhenTheListCannotBeMade)
     rejeicaoContabil({QStringLiteral("fica pendente")});
     const EDatabaseError erro = rejeicaoContabil({QStringLiteral("outra")});
     // The list reads the session's company while it is made: take that away.
-    db->Exec(QStringLiteral("alter function veran.pkg_veran__get_empresa() rename to get_empresa_fora"));
+    db->Admin(QStringLiteral("alter function veran.pkg_veran__get_empresa() rename to get_empresa_fora"));
     EXPECT_THROW(F_Erro->Translate(nullptr, erro), EDatabaseError);
-    db->Exec(QStringLiteral("alter function veran.get_empresa_fora() rename to pkg_veran__get_empresa"));
+    db->Admin(QStringLiteral("alter function veran.get_empresa_fora() rename to pkg_veran__get_empresa"));
     EXPECT_EQ(chamadas(), QStringLiteral("grava_inconsistencia,zera_inconsistencia"));
     EXPECT_EQ(inconsistenciasGravadas(), 0);
     EXPECT_EQ(F_ProcessarContabilizacaoInconsistencia, nullptr);
@@ -277,22 +278,17 @@ TEST_F(ErroTest, FailedTranslationStillShowsTheRawMessageOnce)
         std::function<void()> estraga, conserta;
     } casos[] = {
         {"function missing",
-         [] { db->Exec(QStringLiteral("alter function veran.pkg_erro__mensagem_erro(text) rename to mensagem_erro_fora")); },
-         [] { db->Exec(QStringLiteral("alter function veran.mensagem_erro_fora(text) rename to pkg_erro__mensagem_erro")); }},
+         [] { db->Admin(QStringLiteral("alter function veran.pkg_erro__mensagem_erro(text) rename to mensagem_erro_fora")); },
+         [] { db->Admin(QStringLiteral("alter function veran.mensagem_erro_fora(text) rename to pkg_erro__mensagem_erro")); }},
         {"connection killed",
          [this] {
              PGconn *outra = db->Connect();
              database->SetHandle(outra);
-             const QByteArray pid = QByteArray::number(PQbackendPID(outra));
-             const char *valores[] = {pid.constData()};
-             PGresult *r = PQexecParams(db->Connection(), "select pg_terminate_backend($1::int, 5000)", 1, nullptr, valores,
-                                        nullptr, nullptr, 0);
-             ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK);
-             PQclear(r);
+             db->Admin(QStringLiteral("select pg_terminate_backend(%1, 5000)").arg(PQbackendPID(outra)));
          },
          [this] {
              PGconn *morta = database->Handle();
-             database->SetHandle(db->Connection());
+             db->Adopt(*database);
              PQfinish(morta);
          }},
     };

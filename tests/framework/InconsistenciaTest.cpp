@@ -48,7 +48,7 @@ protected:
         };
         database = std::make_unique<TDatabase>();
         database->DatabaseName = QStringLiteral("Data_Base");
-        database->SetHandle(db->Connection());
+        db->Adopt(*database);
         ganchos = Rp::DeviceHooks();
         Rp::DeviceHooks().PrinterNames = [] { return QStringList(); };
         Rp::DeviceHooks().PdfFileName = [this](QWidget *, const QString &) { return pdf; };

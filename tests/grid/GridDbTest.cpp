@@ -33,7 +33,7 @@ protected:
     {
         database = std::make_unique<TDatabase>();
         database->DatabaseName = QStringLiteral("Data_Base");
-        database->SetHandle(db->Connection());
+        db->Adopt(*database);
     }
     void TearDown() override
     {

@@ -2,6 +2,8 @@
 // its connection, opens a modeless screen and then, as its arguments say, lets
 // the module go (LibExit), unloads the library (dlclose), or neither, before
 // its process exits. Used by the exports test; a crash is its failure.
+#include "SessionRole.h"
+
 #include <QApplication>
 #include <cstdint>
 #include <cstring>
@@ -22,6 +24,7 @@ int main(int argc, char **argv)
     void *module = dlopen(AFERICAO_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
     if (PQstatus(conn) != CONNECTION_OK || !module)
         return 3;
+    OpenSessionRole(conn); // as the ERP does at login
     auto find = [module](const char *name) { return reinterpret_cast<Export>(dlsym(module, name)); };
     find("DBSync")(0, reinterpret_cast<std::intptr_t>(conn), 0);
     find("Ex_F_AfericaoTemperaturaVeicular")(0, 0, 0);

@@ -208,13 +208,13 @@ TEST_F(HostBetweenEvents, ListsReadOnTheModulesOwnConnection)
 TEST_F(HostBetweenEvents, ListsReadOnTheHostsConnectionWhenNoOtherCanBeOpened)
 {
     const QString login = db->Name() + QStringLiteral("_um");
-    db->Exec(QStringLiteral("create role %1 login connection limit 1 in role veran_user").arg(login));
+    db->Admin(QStringLiteral("create role %1 login connection limit 1 in role veran_user").arg(login));
     const QByteArray info = "dbname=" + db->Name().toUtf8() + " user=" + login.toUtf8();
     PGconn *host = PQconnectdb(info.constData());
     ASSERT_EQ(PQstatus(host), CONNECTION_OK) << PQerrorMessage(host);
     screenLeavesTheHostItsConnection(host, 700000);
     PQfinish(host);
-    db->Exec(QStringLiteral("drop role %1").arg(login));
+    db->Admin(QStringLiteral("drop role %1").arg(login));
 }
 
 // Several screens in one host: each list opens its own entry form, bound to

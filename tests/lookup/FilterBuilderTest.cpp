@@ -66,7 +66,7 @@ protected:
         };
         database = std::make_unique<TDatabase>();
         database->DatabaseName = QStringLiteral("Data_Base");
-        database->SetHandle(db->Connection());
+        db->Adopt(*database);
         lista = std::make_unique<TQuery>();
         lista->DatabaseName = QStringLiteral("Data_Base");
         abreLista(kLista);

@@ -65,7 +65,7 @@ protected:
             return int(mrOk);
         };
         database.DatabaseName = QStringLiteral("Data_Base");
-        database.SetHandle(db->Connection());
+        db->Adopt(database);
         db->Exec(QStringLiteral("select veran.pkg_veran__set_empresa(1)")); // the company with a logo
         query.DatabaseName = QStringLiteral("Data_Base");
         query.SQL().SetText(QString::fromUtf8(kGaugings));

@@ -9,14 +9,23 @@
 
 namespace {
 
-// The cluster of the test run, unless the caller points elsewhere.
+// The cluster of the test run, unless the caller points elsewhere. Programs
+// the tests start connect as the login too.
 void useTestCluster()
 {
     if (qEnvironmentVariableIsEmpty("PGHOST")) {
         qputenv("PGHOST", TEST_CLUSTER_DIR);
         qputenv("PGPORT", "5432");
-        qputenv("PGUSER", "postgres");
     }
+    qputenv("PGUSER", TestDatabase::kLogin);
+    if (qEnvironmentVariableIsEmpty("AFERICAO_ROLE_PASSWORD_FILE"))
+        qputenv("AFERICAO_ROLE_PASSWORD_FILE", qgetenv("PGHOST") + "/role-password");
+}
+
+QByteArray adminUser()
+{
+    const QByteArray u = qgetenv("ERP_DB_ADMIN");
+    return u.isEmpty() ? QByteArray("postgres") : u;
 }
 
 QByteArray templateName()
@@ -25,10 +34,10 @@ QByteArray templateName()
     return t.isEmpty() ? QByteArray("erp") : t;
 }
 
-PGconn *connectTo(const QByteArray &dbname)
+PGconn *connectTo(const QByteArray &dbname, const QByteArray &user = TestDatabase::kLogin)
 {
-    const char *keys[] = {"dbname", nullptr};
-    const char *values[] = {dbname.constData(), nullptr};
+    const char *keys[] = {"dbname", "user", nullptr};
+    const char *values[] = {dbname.constData(), user.constData(), nullptr};
     PGconn *c = PQconnectdbParams(keys, values, 0);
     if (PQstatus(c) != CONNECTION_OK) {
         const std::string msg = PQerrorMessage(c);
@@ -59,25 +68,27 @@ TestDatabase::TestDatabase(const QString &label)
     name_ = QStringLiteral("t_%1_%2_%3").arg(clean.left(30)).arg(getpid()).arg(++counter);
 
     useTestCluster();
-    PGconn *admin = connectTo("postgres");
+    PGconn *admin = connectTo("postgres", adminUser());
     try {
         run(admin, "CREATE DATABASE " + name_.toUtf8() + " TEMPLATE " + templateName());
         // Per-database settings do not travel with a template copy.
-        run(admin, "ALTER DATABASE " + name_.toUtf8()
-                       + " SET search_path = \"$user\", public, oracle");
+        for (const char *setting : {"search_path = \"$user\", public, oracle", "log_parameter_max_length = 0",
+                                    "log_parameter_max_length_on_error = 0"})
+            run(admin, "ALTER DATABASE " + name_.toUtf8() + " SET " + setting);
     } catch (...) {
         PQfinish(admin);
         throw;
     }
     PQfinish(admin);
-    conn_ = connectTo(name_.toUtf8());
+    Admin(QStringLiteral("GRANT CREATE ON SCHEMA public TO veran_user"));
+    conn_ = Connect();
 }
 
 TestDatabase::~TestDatabase()
 {
     PQfinish(conn_);
     try {
-        PGconn *admin = connectTo("postgres");
+        PGconn *admin = connectTo("postgres", adminUser());
         PGresult *r = PQexec(admin, ("DROP DATABASE IF EXISTS " + name_.toUtf8() + " WITH (FORCE)").constData());
         PQclear(r);
         PQfinish(admin);
@@ -86,9 +97,53 @@ TestDatabase::~TestDatabase()
     }
 }
 
-PGconn *TestDatabase::Connect() const { return connectTo(name_.toUtf8()); }
+PGconn *TestDatabase::Connect() const
+{
+    PGconn *c = ConnectLogin();
+    try {
+        OpenRole(c);
+    } catch (...) {
+        PQfinish(c);
+        throw;
+    }
+    return c;
+}
+
+PGconn *TestDatabase::ConnectLogin() const { return connectTo(name_.toUtf8()); }
+
+PGconn *TestDatabase::ConnectAdmin() const { return connectTo(name_.toUtf8(), adminUser()); }
+
+void TestDatabase::OpenRole(PGconn *conn)
+{
+    const QByteArray password = RolePassword().toUtf8();
+    const char *values[] = {password.constData()};
+    run(conn, "BEGIN");
+    PGresult *r = PQexecParams(conn, "SELECT veran.verifica_senha_papel('VERAN_USER', $1)", 1, nullptr, values,
+                               nullptr, nullptr, 0);
+    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+    const std::string msg = PQresultErrorMessage(r);
+    PQclear(r);
+    if (!ok) {
+        PQclear(PQexec(conn, "ROLLBACK"));
+        throw std::runtime_error("cannot open role VERAN_USER: " + msg);
+    }
+    run(conn, "SET ROLE veran_user");
+    run(conn, "COMMIT");
+}
 
 void TestDatabase::Exec(const QString &sql) const { run(conn_, sql.toUtf8()); }
+
+void TestDatabase::Admin(const QString &sql) const
+{
+    PGconn *admin = ConnectAdmin();
+    try {
+        run(admin, sql.toUtf8());
+    } catch (...) {
+        PQfinish(admin);
+        throw;
+    }
+    PQfinish(admin);
+}
 
 QString TestDatabase::Scalar(const QString &sql) const
 {

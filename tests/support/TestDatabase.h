@@ -6,8 +6,13 @@
 #include <libpq-fe.h>
 
 // A fresh database for one test suite, copied from the demo database of the
-// cluster the test run started (PGHOST / PGPORT / PGUSER come from ctest), and
-// dropped again at the end.
+// cluster the test run started, and dropped again at the end.
+//
+// The suite connects as the ERP's users do: the ordinary login operador_doca
+// (NOINHERIT, member of no role), which reaches role VERAN_USER only through
+// its password. The cluster's superuser makes and drops the database and runs
+// the fixtures that need more than the role may do (Admin). The role may make
+// the tests' own tables in schema public of a suite's database.
 class TestDatabase {
 public:
     explicit TestDatabase(const QString &label);
@@ -15,14 +20,34 @@ public:
     TestDatabase(const TestDatabase &) = delete;
     TestDatabase &operator=(const TestDatabase &) = delete;
 
+    static constexpr const char *kLogin = "operador_doca";
+
     const QString &Name() const { return name_; }
+    // The host's connection: the login, with VERAN_USER opened by its password.
     PGconn *Connection() const { return conn_; }
-    PGconn *Connect() const; // another session on the same database; caller finishes it
+    // Another session on the same database; caller finishes it. With the role
+    // opened, or as the bare login (as a host is before the module sets the role).
+    PGconn *Connect() const;
+    PGconn *ConnectLogin() const;
+    PGconn *ConnectAdmin() const; // as the cluster's superuser, who sees every session
+
+    // Hands a connection (the suite's by default) to a database component,
+    // with the role password its own reading connection opens the role with.
+    template <class Database>
+    void Adopt(Database &database, PGconn *conn = nullptr) const
+    {
+        database.RolePassword = [] { return RolePassword(); };
+        database.SetHandle(conn ? conn : conn_);
+    }
 
     // Runs fixture SQL on the suite's connection; fails the test run on error.
     void Exec(const QString &sql) const;
+    // Runs fixture SQL as the cluster's superuser on the suite's database.
+    void Admin(const QString &sql) const;
     // The role password the test cluster was installed with (a deployment setting).
     static QString RolePassword();
+    // Opens VERAN_USER on a connection of the login, as the module does.
+    static void OpenRole(PGconn *conn);
 
     // First column of the first row as text ("" for NULL).
     QString Scalar(const QString &sql) const;

@@ -71,8 +71,8 @@ protected:
 
     void SetUp() override
     {
+        db->Admin(QStringLiteral("delete from veran.permissao_usuario"));
         db->Exec(QStringLiteral(
-            "delete from veran.permissao_usuario;"
             "delete from veran_fro.equipamento_ctl_temperatura where codigo_empresa in (77, 78);"
             "insert into veran_fro.equipamento_ctl_temperatura(id_equipamento_ctl_temperatura, codigo_empresa,"
             "  codigo_equipamento, tipo_equipamento, data_conferencia, sequencial_transportadora,"
@@ -90,7 +90,7 @@ protected:
         };
         database = std::make_unique<TDatabase>();
         database->DatabaseName = QStringLiteral("Data_Base");
-        database->SetHandle(db->Connection());
+        db->Adopt(*database);
         F_PesquisaGlobal5 = new TF_PesquisaGlobal5(app.get());
         lista = new TF_AfericaoTemperaturaVeicular(app.get());
         F_AfericaoTemperaturaVeicular = lista;
@@ -150,8 +150,8 @@ protected:
     }
     static void nega(int update)
     {
-        db->Exec(QStringLiteral("insert into veran.permissao_usuario(usuario, no_insert, no_update, no_delete) "
-                                "values (session_user, 0, %1, 0)").arg(update));
+        db->Admin(QStringLiteral("insert into veran.permissao_usuario(usuario, no_insert, no_update, no_delete) "
+                                 "values ('%1', 0, %2, 0)").arg(TestDatabase::kLogin).arg(update));
     }
 
     // Types into the focused control and presses Enter, as a dock operator does.
@@ -513,7 +513,7 @@ TEST_F(AfericaoDetalheTest, F3OpensTheLookupOfItsFieldAndOnlyTheDriversInTheRead
     };
     atendePesquisas(cancela);
     for (const auto &c : casos) {
-        db->Exec(QStringLiteral("delete from veran.permissao_usuario"));
+        db->Admin(QStringLiteral("delete from veran.permissao_usuario"));
         nega(c.negaAlteracao);
         pesquisas.clear();
         QString antes, depois;

@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         db->Exec(QStringLiteral("select veran.pkg_veran__set_empresa(1)"));
-        db->Exec(QStringLiteral("delete from veran.permissao_usuario_empresa"));
+        db->Admin(QStringLiteral("delete from veran.permissao_usuario_empresa"));
         app = std::make_unique<TApplication>();
         SetApplication(app.get());
         app->OnException = [this](QObject *, const std::exception &e) { errors << ExceptionMessage(e); };
@@ -44,7 +44,7 @@ protected:
         };
         database = std::make_unique<TDatabase>();
         database->DatabaseName = QStringLiteral("Data_Base");
-        database->SetHandle(db->Connection());
+        db->Adopt(*database);
         form = std::make_unique<TF_AfericaoTemperaturaVeicular>();
         F_AfericaoTemperaturaVeicular = form.get();
     }
@@ -173,8 +173,8 @@ TEST_F(AfericaoListaTest, ChoosingAModeOrACompanyReruns)
 
 TEST_F(AfericaoListaTest, CurrentCompanyNotAllowedLeavesTheBoxBlankOnTheFirstCompany)
 {
-    db->Exec(QStringLiteral("insert into veran.permissao_usuario_empresa(usuario, codigo_empresa) "
-                            "values (lower(session_user), 2), (lower(session_user), 3)"));
+    db->Admin(QStringLiteral("insert into veran.permissao_usuario_empresa(usuario, codigo_empresa) "
+                             "values ('%1', 2), ('%1', 3)").arg(TestDatabase::kLogin));
     showForm();
     EXPECT_EQ(form->cbEmpresas->currentIndex(), -1);
     // First by display name: "(02) …" sorts before "(03) …".
@@ -336,7 +336,7 @@ TEST_F(AfericaoListaTest, AZeroIntervalReachesTheErrorHandlerWithTheListClosed)
 TEST_F(AfericaoListaTest, MissingSequenceStopsNewBeforeTheEntryForm)
 {
     showForm();
-    db->Exec(QStringLiteral("alter sequence veran_fro.sq_equipamento_ctl_temperatura rename to sq_guardada"));
+    db->Admin(QStringLiteral("alter sequence veran_fro.sq_equipamento_ctl_temperatura rename to sq_guardada"));
     bool entryShown = false;
     QTimer::singleShot(0, [&] {
         if (F_AfericaoTemperaturaVeicularDetalhe->isVisible()) {
@@ -345,7 +345,7 @@ TEST_F(AfericaoListaTest, MissingSequenceStopsNewBeforeTheEntryForm)
         }
     });
     app->Dispatch(form->B_Novo, [this] { form->B_Novo->Click(); });
-    db->Exec(QStringLiteral("alter sequence veran_fro.sq_guardada rename to sq_equipamento_ctl_temperatura"));
+    db->Admin(QStringLiteral("alter sequence veran_fro.sq_guardada rename to sq_equipamento_ctl_temperatura"));
     EXPECT_FALSE(entryShown);
     EXPECT_EQ(errors, QStringList{QStringLiteral("Sequence VERAN_FRO.SQ_EQUIPAMENTO_CTL_TEMPERATURA não existe!")});
 }

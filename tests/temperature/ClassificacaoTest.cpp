@@ -47,7 +47,7 @@ protected:
     {
         database = std::make_unique<TDatabase>();
         database->DatabaseName = QStringLiteral("Data_Base");
-        database->SetHandle(db->Connection());
+        db->Adopt(*database);
     }
     void TearDown() override { database.reset(); }
 
@@ -429,11 +429,11 @@ TEST_F(ClassificacaoTest, CompanyListDisplayNamesAndPermission)
     EXPECT_EQ(todas, ordenadas);
 
     const QString usuario = db->Scalar(QStringLiteral("select lower(session_user)"));
-    db->Exec(QStringLiteral("insert into veran.permissao_usuario_empresa(usuario, codigo_empresa)"
+    db->Admin(QStringLiteral("insert into veran.permissao_usuario_empresa(usuario, codigo_empresa)"
                             " values ('%1', 9), ('%1', 2)").arg(usuario));
     EXPECT_EQ(empresas(), (QStringList{QStringLiteral("( 02) Laticínios Serra Azul S.A."),
                                       QStringLiteral("( 09) Alfa Nove")}));
-    db->Exec(QStringLiteral("delete from veran.permissao_usuario_empresa where usuario = '%1'").arg(usuario));
+    db->Admin(QStringLiteral("delete from veran.permissao_usuario_empresa where usuario = '%1'").arg(usuario));
 }
 
 } // namespace

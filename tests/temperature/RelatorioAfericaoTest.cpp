@@ -127,7 +127,7 @@ protected:
     {
         database = std::make_unique<TDatabase>();
         database->DatabaseName = QStringLiteral("Data_Base");
-        database->SetHandle(db->Connection());
+        db->Adopt(*database);
         sessao(71);
         logotipo(71, bitmap(QSize(60, 30), Qt::red));
         ASSERT_TRUE(dir.isValid());
@@ -377,20 +377,27 @@ TEST_F(RelatorioAfericaoTest, UserNameIsReadAtEveryPrint)
 {
     afericao({710051});
     const QString papel = QStringLiteral("folha_operador_%1").arg(getpid());
-    db->Exec(QStringLiteral("create role %1").arg(papel));
+    db->Admin(QStringLiteral("create role %1 login noinherit").arg(papel));
     Folha folha;
     const QString antes = PdfProbe::Text(folha.Imprime(71, 710051, pdf(QStringLiteral("u1.pdf"))));
-    db->Exec(QStringLiteral("set session authorization %1").arg(papel));
+    // The session passes to another login of the same company.
+    const QByteArray outroLogin = "dbname=" + db->Name().toUtf8() + " user=" + papel.toUtf8();
+    PGconn *outra = PQconnectdb(outroLogin.constData());
+    TestDatabase::OpenRole(outra);
+    PQclear(PQexec(outra, "select veran.pkg_veran__set_empresa(71)"));
+    database->SetHandle(outra);
     QString depois;
     try {
-        // The new login may not read the gaugings: only the sheet runs again.
         depois = PdfProbe::Text(folha.Reimprime(pdf(QStringLiteral("u2.pdf"))));
     } catch (...) {
-        db->Exec(QStringLiteral("reset session authorization; drop role %1").arg(papel));
+        db->Adopt(*database);
+        PQfinish(outra);
+        db->Admin(QStringLiteral("drop role %1").arg(papel));
         throw;
     }
-    db->Exec(QStringLiteral("reset session authorization"));
-    db->Exec(QStringLiteral("drop role %1").arg(papel));
+    db->Adopt(*database);
+    PQfinish(outra);
+    db->Admin(QStringLiteral("drop role %1").arg(papel));
     const QString usuario = db->Scalar(QStringLiteral("select session_user"));
     EXPECT_TRUE(linhaDe(antes, QStringLiteral("Usuário:")).contains(QStringLiteral("Usuário: %1 Emissão").arg(usuario)));
     EXPECT_TRUE(linhaDe(depois, QStringLiteral("Usuário:")).contains(QStringLiteral("Usuário: %1 Emissão").arg(papel)))
