@@ -1,8 +1,11 @@
 #include "U_AfericaoTemperaturaVeicular.h"
 
+#include "PlacaComoGravada.h"
+
 #include "ConsultasAfericao.h"
 #include "C_PesquisaGlobal5.h"
 #include "Exception.h"
+#include "PlacaComoGravada.h"
 #include "RelatorioAfericao.h"
 #include "Rotinas.h"
 #include "TApplication.h"
@@ -35,15 +38,6 @@ namespace {
 
 const QString kSegmentoId = QStringLiteral("F_ID_EQUIPAMENTO_CTL_TEMPERATURA");
 const QString kSegmentoPlaca = QStringLiteral("F_PLACA");
-
-// The plate lookup shows a blank where the stored plate has its hyphen ("AZF 3921"
-// for "AZF-3921"): typed or picked either way, it is the same plate.
-QString placaComoGravada(const QString &digitada)
-{
-    static const QRegularExpression comBranco(QStringLiteral("^([A-Za-z]{3}) ([0-9]{4})$"));
-    const QRegularExpressionMatch m = comBranco.match(digitada);
-    return m.hasMatch() ? m.captured(1) + QLatin1Char('-') + m.captured(2) : digitada;
-}
 
 // The status icons: a warning triangle in red or yellow, a green tick.
 QImage triangulo(const QColor &cor)

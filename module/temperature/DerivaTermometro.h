@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QVariant>
+
+// A vehicle's own display is worth only its agreement with the reference
+// thermometer: a reading whose two temperatures differ by more than the
+// tolerance has drifted. The tolerance is a deployment setting,
+// AFERICAO_TOLERANCIA_TERMOMETRO (degrees Celsius, default 2.0).
+double ToleranciaTermometro();
+
+// |vehicle - thermometer|; null when either temperature is missing.
+QVariant DiferencaTermometro(const QVariant &veiculo, const QVariant &termometro);
+
+// The difference is above the tolerance (at it is still agreement).
+bool Derivou(const QVariant &diferenca, double tolerancia);

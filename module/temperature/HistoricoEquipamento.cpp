@@ -1,0 +1,141 @@
+#include "HistoricoEquipamento.h"
+
+#include "ConsultasAfericao.h"
+#include "DerivaTermometro.h"
+#include "Exception.h"
+#include "PlacaComoGravada.h"
+#include "Rotinas.h"
+#include "TQuery.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<TQuery> consulta(const QStringList &sql)
+{
+    auto q = std::make_unique<TQuery>();
+    q->DatabaseName = QStringLiteral("Data_Base");
+    q->SQL().Assign(sql);
+    return q;
+}
+
+// The open ends of a period, as dates every server reads.
+TDateTime inicio(const QDate &de) { return DateTimeUtil::fromQDateTime(QDateTime(de.isNull() ? QDate(1900, 1, 1) : de, QTime())); }
+TDateTime fimExclusivo(const QDate &ate)
+{
+    return DateTimeUtil::fromQDateTime(QDateTime(ate.isNull() ? QDate(9999, 12, 31) : ate.addDays(1), QTime()));
+}
+
+// The companies that gauged the equipment in the period (its own gaugings, by index).
+QList<double> empresasDoPeriodo(double equipamento, TDateTime de, TDateTime ate)
+{
+    auto q = consulta({QStringLiteral("SELECT DISTINCT codigo_empresa FROM veran_fro.equipamento_ctl_temperatura"),
+                       QStringLiteral(" WHERE codigo_equipamento = :equipamento"),
+                       QStringLiteral("   AND data_conferencia >= :de AND data_conferencia < :ate"),
+                       QStringLiteral(" ORDER BY codigo_empresa")});
+    q->ParamByName(QStringLiteral("equipamento")).SetAsFloat(equipamento);
+    q->ParamByName(QStringLiteral("de")).SetAsDateTime(de);
+    q->ParamByName(QStringLiteral("ate")).SetAsDateTime(ate);
+    q->Open();
+    QList<double> empresas;
+    for (q->First(); !q->Eof(); q->Next())
+        empresas << q->Fields(0)->AsFloat();
+    return empresas;
+}
+
+// The gauging list of one company in mode "Todas", narrowed to the plate and the period.
+std::unique_ptr<TQuery> leiturasDaEmpresa(double empresa, double equipamento, const QString &placa, TDateTime de,
+                                          TDateTime ate)
+{
+    QStringList sql{QStringLiteral("SELECT H.* FROM (")};
+    sql << ConsultaAfericoes();
+    sql << QStringLiteral(") H WHERE H.CODIGO_EQUIPAMENTO = :equipamento")
+        << QStringLiteral("   AND H.DATA_CONFERENCIA >= :de AND H.DATA_CONFERENCIA < :ate")
+        << QStringLiteral(" ORDER BY H.DATA_CONFERENCIA, H.ID_EQUIPAMENTO_CTL_TEMPERATURA");
+    auto q = consulta(sql);
+    AlternaFiltrosSQL(q.get(), {QStringLiteral("F_ID_EQUIPAMENTO_CTL_TEMPERATURA")}, false);
+    AlternaFiltrosSQL(q.get(), {QStringLiteral("F_PLACA")}, true);
+    q->ParamByName(QStringLiteral("codigo_empresa")).SetAsFloat(empresa);
+    q->ParamByName(QStringLiteral("ultima_placa")).SetAsFloat(0);
+    q->ParamByName(QStringLiteral("PLACA")).SetAsString(placa);
+    q->ParamByName(QStringLiteral("equipamento")).SetAsFloat(equipamento);
+    q->ParamByName(QStringLiteral("de")).SetAsDateTime(de);
+    q->ParamByName(QStringLiteral("ate")).SetAsDateTime(ate);
+    q->Open();
+    return q;
+}
+
+QVariant valor(TQuery &q, const char *campo)
+{
+    return q.FieldByName(QLatin1String(campo))->Value();
+}
+
+QString texto(TQuery &q, const char *campo)
+{
+    return q.FieldByName(QLatin1String(campo))->AsString();
+}
+
+} // namespace
+
+double EquipamentoDaPlaca(const QString &placa)
+{
+    auto q = consulta({QStringLiteral("SELECT codigo_equipamento FROM veran_fro.equipamento WHERE numero_placa = :placa")});
+    q->ParamByName(QStringLiteral("placa")).SetAsString(placaComoGravada(placa.trimmed()).toUpper());
+    q->Open();
+    if (q->IsEmpty())
+        throw Exception(QStringLiteral("Placa informada não encontrada!"));
+    return q->Fields(0)->AsFloat();
+}
+
+HistoricoEquipamento LeHistoricoEquipamento(double equipamento, const QDate &de, const QDate &ate, double tolerancia)
+{
+    auto eq = consulta({QStringLiteral("SELECT numero_placa, veran_fro.descricao_equipamento(codigo_equipamento) descricao"),
+                        QStringLiteral("  FROM veran_fro.equipamento WHERE codigo_equipamento = :equipamento")});
+    eq->ParamByName(QStringLiteral("equipamento")).SetAsFloat(equipamento);
+    eq->Open();
+    if (eq->IsEmpty())
+        throw Exception(QStringLiteral("Equipamento %1 não encontrado.").arg(QString::number(equipamento, 'f', 0)));
+
+    HistoricoEquipamento h;
+    h.equipamento = equipamento;
+    h.placa = eq->Fields(0)->AsString();
+    h.descricao = eq->Fields(1)->AsString();
+    h.de = de;
+    h.ate = ate;
+    h.tolerancia = tolerancia;
+    const TDateTime desde = inicio(de), antes = fimExclusivo(ate);
+    for (const double empresa : empresasDoPeriodo(equipamento, desde, antes)) {
+        auto q = leiturasDaEmpresa(empresa, equipamento, h.placa, desde, antes);
+        for (q->First(); !q->Eof(); q->Next()) {
+            LeituraHistorico l;
+            l.id = q->FieldByName(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA"))->AsFloat();
+            l.data = valor(*q, "DATA_CONFERENCIA").toDateTime();
+            l.empresa = empresa;
+            l.razaoEmpresa = texto(*q, "RAZAO_SOCIAL");
+            l.temperaturaVeiculo = valor(*q, "TEMPERATURA_VEICULO");
+            l.temperaturaTermometro = valor(*q, "TEMPERATURA_TERMOMETRO");
+            l.status = texto(*q, "STATUS");
+            l.statusResfriado = texto(*q, "STATUS_RESFRIADO");
+            l.statusCongeladoMi = texto(*q, "STATUS_CONGELADO_MI");
+            l.statusCongeladoMe = texto(*q, "STATUS_CONGELADO_ME");
+            l.motorista = texto(*q, "P_NOME_MOTORISTA");
+            l.resfriadoIni = valor(*q, "TEMPERATURA_RESFRIADO_INI");
+            l.resfriadoFim = valor(*q, "TEMPERATURA_RESFRIADO_FIM");
+            l.congeladoMiIni = valor(*q, "TEMPERATURA_CONGELADO_MI_INI");
+            l.congeladoMiFim = valor(*q, "TEMPERATURA_CONGELADO_MI_FIM");
+            l.congeladoMeIni = valor(*q, "TEMPERATURA_CONGELADO_ME_INI");
+            l.congeladoMeFim = valor(*q, "TEMPERATURA_CONGELADO_ME_FIM");
+            l.diferencaTermometro = DiferencaTermometro(l.temperaturaVeiculo, l.temperaturaTermometro);
+            l.reprovada = l.status == QLatin1String("Reprovado");
+            l.derivou = Derivou(l.diferencaTermometro, tolerancia);
+            h.reprovadas += l.reprovada ? 1 : 0;
+            h.derivadas += l.derivou ? 1 : 0;
+            h.leituras.push_back(std::move(l));
+        }
+    }
+    std::stable_sort(h.leituras.begin(), h.leituras.end(), [](const LeituraHistorico &a, const LeituraHistorico &b) {
+        return a.data != b.data ? a.data < b.data : a.id < b.id;
+    });
+    return h;
+}

@@ -1,0 +1,10 @@
+#include "PlacaComoGravada.h"
+
+#include <QRegularExpression>
+
+QString placaComoGravada(const QString &digitada)
+{
+    static const QRegularExpression comBranco(QStringLiteral("^([A-Za-z]{3}) ([0-9]{4})$"));
+    const QRegularExpressionMatch m = comBranco.match(digitada);
+    return m.hasMatch() ? m.captured(1) + QLatin1Char('-') + m.captured(2) : digitada;
+}

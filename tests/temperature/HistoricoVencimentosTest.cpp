@@ -1,0 +1,197 @@
+// The questions across gaugings: an equipment's history, the company's due
+// list and thermometer drift, on a fresh copy of the demo database with
+// fixture rows of their own (companies 91 to 94, equipment 95001 on, gauging
+// keys from 950001).
+#include "DerivaTermometro.h"
+#include "Exception.h"
+#include "HistoricoEquipamento.h"
+#include "TDatabase.h"
+#include "TestDatabase.h"
+#include "VencimentosAfericao.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class HistoricoVencimentosTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        db = new TestDatabase(QStringLiteral("historico_vencimentos"));
+        db->Exec(QStringLiteral(
+            "insert into veran_fro.proprietario(codigo_proprietario, nome) values (95001, 'Dono');"
+            "insert into veran_ven.transportadora(sequencial_transportadora, razao_social) values (95001, 'Frio Sul');"
+            "insert into veran_fro.equipamento(codigo_equipamento, numero_placa, codigo_proprietario, descricao, modelo)"
+            "  select 95000 + n, 'ZZB-' || lpad(n::text, 4, '0'), 95001, 'Carreta frigorífica', 'M' || n"
+            "    from generate_series(1, 12) n;"
+            // 91 and 92 judge by different ranges; 93 gauges every 10 days; 94 has no interval.
+            "insert into veran_fis.empresa(codigo_empresa, razao_social) values"
+            "  (91, 'Empresa Noventa e Um'), (92, 'Empresa Noventa e Dois'), (93, 'Empresa Noventa e Três'),"
+            "  (94, 'Empresa Noventa e Quatro');"
+            "insert into veran_ven.parametros(codigo_empresa, temperatura_resfriado_ini, temperatura_resfriado_fim,"
+            "  temperatura_congelado_mi_ini, temperatura_congelado_mi_fim, temperatura_congelado_me_ini,"
+            "  temperatura_congelado_me_fim, quantidade_dias_inspecao) values"
+            "  (91, 0, 5, -18, -12, -25, -15, 10), (92, 6, 8, -20, -16, -30, -22, 10),"
+            "  (93, 0, 5, -18, -12, -25, -15, 10), (94, 0, 5, -18, -12, -25, -15, null);"));
+    }
+    static void TearDownTestSuite()
+    {
+        delete db;
+        db = nullptr;
+    }
+    void SetUp() override
+    {
+        database = std::make_unique<TDatabase>();
+        database->DatabaseName = QStringLiteral("Data_Base");
+        db->Adopt(*database);
+    }
+    void TearDown() override { database.reset(); }
+
+    // A gauging `diasAtras` days ago at 15:30; temperatures as SQL literals.
+    static void afericao(int id, int empresa, int equipamento, int diasAtras, const char *veiculo,
+                         const char *termometro)
+    {
+        db->Exec(QStringLiteral(
+                     "insert into veran_fro.equipamento_ctl_temperatura(id_equipamento_ctl_temperatura,"
+                     " codigo_empresa, codigo_equipamento, tipo_equipamento, data_conferencia,"
+                     " sequencial_transportadora, temperatura_veiculo, temperatura_termometro)"
+                     " values (%1, %2, %3, 1, current_date - %4 + interval '15:30', 95001, %5, %6)")
+                     .arg(id).arg(empresa).arg(95000 + equipamento).arg(diasAtras)
+                     .arg(QString::fromLatin1(veiculo), QString::fromLatin1(termometro)));
+    }
+
+    static QDate hoje() { return QDate::fromString(db->Scalar(QStringLiteral("select current_date")), Qt::ISODate); }
+
+    static TestDatabase *db;
+    std::unique_ptr<TDatabase> database;
+};
+
+TestDatabase *HistoricoVencimentosTest::db = nullptr;
+
+// Equipment 1 moves from company 91 to 92, whose ranges differ: each reading is
+// judged by its own company's ranges, as the list shows it there.
+TEST_F(HistoricoVencimentosTest, HistoryCrossesCompaniesWithTheirOwnRangesOldestFirst)
+{
+    afericao(950001, 91, 1, 40, "3", "3");     // before the period
+    afericao(950002, 91, 1, 30, "3", "1.1");   // resfriado in 91; differs by 1.9
+    afericao(950003, 91, 1, 20, "-14", "-16"); // congelado MI in 91; differs by 2.0
+    afericao(950004, 92, 1, 10, "3", "0.9");   // 92 chills at 6..8: failed; differs by 2.1
+    afericao(950005, 92, 1, 5, "7", "null");
+    afericao(950006, 92, 2, 5, "7", "7");      // another equipment
+
+    const HistoricoEquipamento h = LeHistoricoEquipamento(95001, hoje().addDays(-35), hoje().addDays(-5), 2.0);
+    EXPECT_EQ(h.placa, QStringLiteral("ZZB-0001"));
+    ASSERT_EQ(h.leituras.size(), 4u);
+    const struct {
+        double id, empresa;
+        const char *status;
+        bool reprovada, derivou;
+    } esperado[] = {
+        {950002, 91, "Aprovado Resfriado - MI", false, false},
+        {950003, 91, "Aprovado Congelado - MI", false, false},
+        {950004, 92, "Reprovado", true, true},
+        {950005, 92, "Aprovado Resfriado - MI", false, false},
+    };
+    for (size_t i = 0; i < h.leituras.size(); ++i) {
+        SCOPED_TRACE(i);
+        const LeituraHistorico &l = h.leituras[i];
+        EXPECT_EQ(l.id, esperado[i].id);
+        EXPECT_EQ(l.empresa, esperado[i].empresa);
+        EXPECT_EQ(l.status, QString::fromUtf8(esperado[i].status));
+        EXPECT_EQ(l.reprovada, esperado[i].reprovada);
+        EXPECT_EQ(l.derivou, esperado[i].derivou);
+    }
+    EXPECT_EQ(h.leituras[2].resfriadoIni.toDouble(), 6.0) << "the ranges the reading was judged by";
+    EXPECT_FALSE(h.leituras[3].diferencaTermometro.isValid()) << "no thermometer reading: no difference";
+    EXPECT_EQ(h.reprovadas, 1);
+    EXPECT_EQ(h.derivadas, 1);
+
+    EXPECT_EQ(LeHistoricoEquipamento(95001, {}, {}, 2.0).leituras.size(), 5u) << "an open period";
+    EXPECT_EQ(LeHistoricoEquipamento(95001, hoje().addDays(-5), hoje().addDays(-5), 2.0).leituras.size(), 1u)
+        << "the last day counts whole";
+    db->Exec(QStringLiteral("delete from veran_fro.equipamento_ctl_temperatura where id_equipamento_ctl_temperatura >= 950001"));
+}
+
+TEST_F(HistoricoVencimentosTest, PlatesAndEquipmentThatDoNotExistAreNamed)
+{
+    EXPECT_EQ(EquipamentoDaPlaca(QStringLiteral("ZZB-0003")), 95003);
+    EXPECT_EQ(EquipamentoDaPlaca(QStringLiteral("zzb 0003")), 95003) << "as the lookup shows it";
+    try {
+        EquipamentoDaPlaca(QStringLiteral("ZZZ-9999"));
+        ADD_FAILURE();
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Placa informada não encontrada!"));
+    }
+    try {
+        LeHistoricoEquipamento(99999, {}, {}, 2.0);
+        ADD_FAILURE();
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Equipamento 99999 não encontrado."));
+    }
+}
+
+TEST(DerivaTermometroTest, TheToleranceItselfIsStillAgreement)
+{
+    const struct {
+        const char *veiculo, *termometro;
+        bool derivou;
+    } casos[] = {{"-18", "-16.1", false}, {"-18", "-16", false}, {"-18", "-15.9", true},
+                 {"4", "6", false},       {"6.1", "4", true},    {"", "4", false}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.veiculo) + " / " + c.termometro);
+        const QVariant veiculo = *c.veiculo ? QVariant(QString::fromLatin1(c.veiculo).toDouble()) : QVariant();
+        EXPECT_EQ(Derivou(DiferencaTermometro(veiculo, QString::fromLatin1(c.termometro).toDouble()), 2.0), c.derivou);
+    }
+    qputenv("AFERICAO_TOLERANCIA_TERMOMETRO", "1.5");
+    EXPECT_EQ(ToleranciaTermometro(), 1.5);
+    qputenv("AFERICAO_TOLERANCIA_TERMOMETRO", "x");
+    EXPECT_EQ(ToleranciaTermometro(), 2.0);
+    qunsetenv("AFERICAO_TOLERANCIA_TERMOMETRO");
+    EXPECT_EQ(ToleranciaTermometro(), 2.0);
+}
+
+// Company 93 gauges every 10 days; the list warns 3 days ahead.
+TEST_F(HistoricoVencimentosTest, DueListBoundariesMostUrgentFirstAndNoIntervalApart)
+{
+    afericao(950101, 93, 3, 11, "2", "2");   // overdue by one day
+    afericao(950102, 93, 4, 10, "2", "2");   // due today
+    afericao(950103, 93, 5, 7, "2", "2");    // due in 3 days: the last day warned
+    afericao(950104, 93, 6, 6, "2", "2");    // due in 4 days: not yet
+    afericao(950105, 93, 7, 30, "2", "2");   // its latest gauging is company 91's: not 93's
+    afericao(950106, 91, 7, 2, "2", "2");
+    afericao(950107, 94, 8, 50, "2", "2");   // no interval
+    // Older readings (lower keys): equipment 3 drifted in each of its last
+    // three readings, 4 in two of three.
+    afericao(950091, 93, 3, 40, "2", "4.5");
+    afericao(950092, 93, 3, 30, "2", "4.5");
+    afericao(950093, 93, 3, 20, "2", "4.5");
+    db->Exec(QStringLiteral("update veran_fro.equipamento_ctl_temperatura set temperatura_termometro = 4.5"
+                            " where id_equipamento_ctl_temperatura = 950101"));
+    afericao(950094, 93, 4, 40, "2", "4.5");
+    afericao(950095, 93, 4, 30, "2", "4.5");
+
+    const ListaVencimentos lista = LeVencimentos(93, 3, 2.0);
+    EXPECT_EQ(lista.hoje, hoje());
+    QStringList vistos;
+    for (const Vencimento &v : lista.itens)
+        vistos << QStringLiteral("%1 %2 %3").arg(v.placa, TextoSituacao(v.situacao)).arg(v.dias);
+    EXPECT_EQ(vistos, (QStringList{QStringLiteral("ZZB-0003 Vencida -1"), QStringLiteral("ZZB-0004 Vence hoje 0"),
+                                   QStringLiteral("ZZB-0005 A vencer 3")}));
+    EXPECT_EQ(lista.itens[0].proximaAcao, hoje().addDays(-1));
+    EXPECT_EQ(lista.contagem(SituacaoVencimento::Vencida), 1);
+    EXPECT_EQ(lista.contagem(SituacaoVencimento::VenceHoje), 1);
+    EXPECT_EQ(lista.contagem(SituacaoVencimento::AVencer), 1);
+    EXPECT_TRUE(lista.itens[0].ultimasTresDerivaram);
+    EXPECT_DOUBLE_EQ(lista.itens[0].diferencaTermometro.toDouble(), 2.5);
+    EXPECT_FALSE(lista.itens[1].ultimasTresDerivaram) << "two of its last three";
+
+    const ListaVencimentos semIntervalo = LeVencimentos(94, 3, 2.0);
+    EXPECT_TRUE(semIntervalo.itens.empty());
+    ASSERT_EQ(semIntervalo.semIntervalo.size(), 1u);
+    EXPECT_EQ(semIntervalo.semIntervalo[0].placa, QStringLiteral("ZZB-0008"));
+    EXPECT_EQ(semIntervalo.contagem(SituacaoVencimento::SemIntervalo), 1);
+    EXPECT_EQ(LeVencimentos(93, 4, 2.0).itens.size(), 4u) << "four days ahead takes equipment 6 too";
+}
+
+} // namespace
