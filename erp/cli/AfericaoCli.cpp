@@ -13,6 +13,16 @@
 //   afericao-cli sheet --id N --output FILE.pdf [--conninfo STR]
 //       The gauging sheet of one gauging, through the screen's own print code.
 //
+//   afericao-cli history --plate P | --equipment N [--from D] [--to D] --output F.pdf|F.csv
+//       An equipment's gaugings in the period (dates dd/mm/aaaa, both ends
+//       included), whatever the company: a report with a chart, or CSV.
+//
+//   afericao-cli due --company N [--days K] --output F.pdf|F.csv
+//       The company's equipment overdue or due within K days (default 3).
+//
+//   Drift: a reading whose two temperatures differ by more than
+//   AFERICAO_TOLERANCIA_TERMOMETRO degrees (default 2.0) is flagged.
+//
 //   The screen commands connect like veran-host: the PG* environment, or --conninfo.
 //   --output - is standard output (list's default). A regular file is replaced
 //   only once the new one is whole, keeping its permissions; a device or a FIFO
@@ -38,6 +48,8 @@ int usage()
     std::fputs("usage: afericao-cli soap-registry\n"
                "       afericao-cli list --company N [--todas] [--plate P] [--output FILE] [--conninfo STR]\n"
                "       afericao-cli sheet --id N --output FILE.pdf [--conninfo STR]\n"
+               "       afericao-cli history --plate P | --equipment N [--from D] [--to D] --output FILE.pdf|FILE.csv\n"
+               "       afericao-cli due --company N [--days K] --output FILE.pdf|FILE.csv\n"
                "       (--output -: standard output)\n",
                stderr);
     return 2;
@@ -79,6 +91,10 @@ int main(int argc, char **argv)
         return comandoDeTela(argc, argv, ComandoLista);
     if (argc >= 2 && std::strcmp(argv[1], "sheet") == 0)
         return comandoDeTela(argc, argv, ComandoFolha);
+    if (argc >= 2 && std::strcmp(argv[1], "history") == 0)
+        return comandoDeTela(argc, argv, ComandoHistorico);
+    if (argc >= 2 && std::strcmp(argv[1], "due") == 0)
+        return comandoDeTela(argc, argv, ComandoVencimentos);
     if (argc != 2)
         return usage();
     try {

@@ -2,7 +2,11 @@
 
 #include "ArquivoDeSaida.h"
 #include "CsvWriter.h"
+#include "DerivaTermometro.h"
 #include "Exception.h"
+#include "HistoricoEquipamento.h"
+#include "RelatorioHistorico.h"
+#include "RelatorioVencimentos.h"
 #include "RpDevices.h"
 #include "TApplication.h"
 #include "TQuery.h"
@@ -87,7 +91,105 @@ double empresaDaAfericao(qint64 id)
     return q.FieldByName(QStringLiteral("CODIGO_EMPRESA"))->AsFloat();
 }
 
+// A date option: dd/mm/aaaa or aaaa-mm-dd; null when not given.
+QDate dataDaOpcao(const QCommandLineParser &cli, const QString &opcao)
+{
+    if (!cli.isSet(opcao))
+        return {};
+    const QString texto = cli.value(opcao);
+    for (const QString &formato : {QStringLiteral("dd/MM/yyyy"), QStringLiteral("yyyy-MM-dd")}) {
+        const QDate d = QDate::fromString(texto, formato);
+        if (d.isValid())
+            return d;
+    }
+    throw Exception(QStringLiteral("--%1 precisa de uma data dd/mm/aaaa (recebido \"%2\").").arg(opcao, texto));
+}
+
+// Rows to a file named *.pdf as a report, to anything else (- included) as CSV.
+void GravaTabela(const QString &nome, const RelatorioTabela &tabela,
+                 const std::function<std::unique_ptr<TRpReport>(TMemDataSet &)> &relatorio)
+{
+    QByteArray conteudo;
+    if (nome.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
+        TMemDataSet dados;
+        conteudo = Rp::PdfDocument(*relatorio(dados)->Prepare());
+    } else {
+        QStringList titulos;
+        for (const RelatorioTabela::Coluna &c : tabela.colunas)
+            titulos << c.titulo;
+        conteudo = CsvWriter::Record(titulos);
+        for (const QVector<QVariant> &linha : tabela.linhas)
+            conteudo += CsvWriter::Record(QVariantList(linha.begin(), linha.end()));
+    }
+    // Whole in memory first: nothing reaches the target unless it was made.
+    ArquivoDeSaida arquivo(nome);
+    arquivo.Grava(conteudo);
+    arquivo.Conclui();
+}
+
 } // namespace
+
+int ComandoHistorico(const QStringList &argumentos)
+{
+    QCommandLineParser cli;
+    const QCommandLineOption placa(QStringLiteral("plate"), QStringLiteral("Placa do equipamento."), QStringLiteral("P"));
+    const QCommandLineOption equipamento(QStringLiteral("equipment"), QStringLiteral("Código do equipamento."),
+                                         QStringLiteral("N"));
+    const QCommandLineOption de(QStringLiteral("from"), QStringLiteral("Desde (dd/mm/aaaa)."), QStringLiteral("D"));
+    const QCommandLineOption ate(QStringLiteral("to"), QStringLiteral("Até (dd/mm/aaaa), inclusive."), QStringLiteral("D"));
+    const QCommandLineOption saida(QStringLiteral("output"), QStringLiteral("Arquivo .pdf ou .csv; -: CSV na saída padrão."),
+                                   QStringLiteral("FILE"));
+    cli.addOptions({placa, equipamento, de, ate, saida, kConninfo});
+    if (!analisa(cli, argumentos, {QStringLiteral("output")}))
+        return 2;
+    if (cli.isSet(placa) == cli.isSet(equipamento)) {
+        falha(QStringLiteral("informe --plate ou --equipment (um dos dois)"));
+        return 2;
+    }
+    try {
+        const QDate desde = dataDaOpcao(cli, QStringLiteral("from"));
+        const QDate antes = dataDaOpcao(cli, QStringLiteral("to"));
+        if (!desde.isNull() && !antes.isNull() && desde > antes)
+            throw Exception(QStringLiteral("--from depois de --to."));
+        const qint64 codigo = cli.isSet(equipamento) ? numeroPositivo(cli, QStringLiteral("equipment")) : 0;
+        TelaSemJanela tela(cli.value(kConninfo));
+        const double eq = cli.isSet(placa) ? EquipamentoDaPlaca(cli.value(placa)) : double(codigo);
+        const HistoricoEquipamento historico = LeHistoricoEquipamento(eq, desde, antes, ToleranciaTermometro());
+        GravaTabela(cli.value(saida), TabelaHistorico(historico),
+                    [&historico](TMemDataSet &dados) { return RelatorioHistorico(historico, dados); });
+        return 0;
+    } catch (const std::exception &e) {
+        return falha(ExceptionMessage(e));
+    }
+}
+
+int ComandoVencimentos(const QStringList &argumentos)
+{
+    QCommandLineParser cli;
+    const QCommandLineOption empresa(QStringLiteral("company"), QStringLiteral("Empresa."), QStringLiteral("N"));
+    const QCommandLineOption dias(QStringLiteral("days"), QStringLiteral("Dias de aviso (padrão 3)."), QStringLiteral("K"));
+    const QCommandLineOption saida(QStringLiteral("output"), QStringLiteral("Arquivo .pdf ou .csv; -: CSV na saída padrão."),
+                                   QStringLiteral("FILE"));
+    cli.addOptions({empresa, dias, saida, kConninfo});
+    if (!analisa(cli, argumentos, {QStringLiteral("company"), QStringLiteral("output")}))
+        return 2;
+    try {
+        const qint64 codigo = numeroPositivo(cli, QStringLiteral("company"));
+        bool ok = true;
+        const int aviso = cli.isSet(dias) ? cli.value(dias).toInt(&ok) : 3;
+        if (!ok || aviso < 0)
+            throw Exception(QStringLiteral("--days precisa de um número inteiro de 0 em diante (recebido \"%1\").")
+                                .arg(cli.value(dias)));
+        TelaSemJanela tela(cli.value(kConninfo));
+        tela.SelecionaEmpresa(double(codigo));
+        const ListaVencimentos lista = LeVencimentos(double(codigo), aviso, ToleranciaTermometro());
+        const RelatorioTabela tabela = TabelaVencimentos(lista);
+        GravaTabela(cli.value(saida), tabela, [&tabela](TMemDataSet &dados) { return tabela.Monta(dados); });
+        return 0;
+    } catch (const std::exception &e) {
+        return falha(ExceptionMessage(e));
+    }
+}
 
 int ComandoLista(const QStringList &argumentos)
 {

@@ -1,6 +1,9 @@
 #include "U_AfericaoTemperaturaVeicular.h"
 
+#include "DerivaTermometro.h"
+#include "HistoricoEquipamento.h"
 #include "PlacaComoGravada.h"
+#include "RelatorioHistorico.h"
 
 #include "ConsultasAfericao.h"
 #include "C_PesquisaGlobal5.h"
@@ -38,6 +41,20 @@ namespace {
 
 const QString kSegmentoId = QStringLiteral("F_ID_EQUIPAMENTO_CTL_TEMPERATURA");
 const QString kSegmentoPlaca = QStringLiteral("F_PLACA");
+
+// The report preview, modal; the module-wide reference lives while it shows.
+void mostraNaPrevia(QObject *dono, TRpReport *relatorio)
+{
+    F_Preview = new TF_Preview(dono);
+    struct Libera {
+        ~Libera()
+        {
+            delete F_Preview;
+            F_Preview = nullptr;
+        }
+    } libera;
+    F_Preview->Execute(relatorio);
+}
 
 // The status icons: a warning triangle in red or yellow, a green tick.
 QImage triangulo(const QColor &cor)
@@ -284,9 +301,15 @@ TF_AfericaoTemperaturaVeicular::TF_AfericaoTemperaturaVeicular(QObject *owner)
         PPL_Relatorio->ppHeaderBand1->BeforePrint = [this](QObject *s) { ppHeaderBand1BeforePrint(s); };
 
     B_Novo->OnClick = [this](QObject *s) { B_NovoClick(s); };
-    // The inherited tool bar follows the module's language; this screen's own captions stay in Portuguese.
+    PopupMenu1->addSeparator();
+    HistoricoEquipamento1 = PopupMenu1->AddItem(QStringLiteral("HistoricoEquipamento1"),
+                                                QStringLiteral("Histórico do equipamento"),
+                                                QKeySequence(Qt::CTRL | Qt::Key_H));
+    HistoricoEquipamento1->OnClick = [this](QObject *s) { HistoricoEquipamento1Click(s); };
+    // The inherited tool bar and the history item follow the module's language;
+    // this screen's own captions stay in Portuguese.
     if (DataModule_Library)
-        Translate(DataModule_Library->siLangDispatcher_Main);
+        Translate(DataModule_Library->siLangDispatcher_Main, {QStringLiteral("F_AfericaoTemperaturaVeicular")});
     FormCreate(this);
 }
 
@@ -484,15 +507,19 @@ void TF_AfericaoTemperaturaVeicular::B_PrintClick(QObject *)
     ppRelatorio->DeviceType = QStringLiteral("Screen");
     PreparaRelatorio();
 
-    F_Preview = new TF_Preview(this);
-    struct Libera {
-        ~Libera()
-        {
-            delete F_Preview;
-            F_Preview = nullptr;
-        }
-    } libera;
-    F_Preview->Execute(ppRelatorio);
+    mostraNaPrevia(this, ppRelatorio);
+}
+
+void TF_AfericaoTemperaturaVeicular::HistoricoEquipamento1Click(QObject *)
+{
+    if (!MainTable->Active() || MainTable->IsEmpty())
+        return;
+    const HistoricoEquipamento historico =
+        LeHistoricoEquipamento(MainTable->FieldByName(QStringLiteral("CODIGO_EQUIPAMENTO"))->AsFloat(), {}, {},
+                               ToleranciaTermometro());
+    TMemDataSet dados;
+    const std::unique_ptr<TRpReport> relatorio = RelatorioHistorico(historico, dados);
+    mostraNaPrevia(this, relatorio.get());
 }
 
 void TF_AfericaoTemperaturaVeicular::PreparaRelatorio()

@@ -59,6 +59,9 @@ public:
     RelatorioAfericao *PPL_Relatorio; // the sheet's layout over dsRelatorio
     TRpReport *ppRelatorio;
 
+    // Context menu: the current row's equipment, all its gaugings in the report preview.
+    TMenuItem *HistoricoEquipamento1;
+
     void FormCreate(QObject *Sender) override;
     void FormShow(QObject *Sender) override;
     void FormDestroy(QObject *Sender) override;
@@ -73,6 +76,7 @@ public:
     void grdPrincipalDblClick(QObject *Sender);
     void MainTableAfterInsert(TDataSet *DataSet);
     void ppHeaderBand1BeforePrint(QObject *Sender);
+    void HistoricoEquipamento1Click(QObject *Sender);
 
     // Opens Q_Relatorio on the current row's gauging: the list's text with the
     // plate segment off and the key segment on, so exactly that gauging.

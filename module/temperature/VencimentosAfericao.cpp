@@ -74,7 +74,12 @@ ListaVencimentos LeVencimentos(double empresa, int diasAviso, double tolerancia)
 {
     ListaVencimentos lista;
     lista.empresa = empresa;
-    lista.razaoEmpresa = NomeEmpresa(empresa);
+    TQuery nome;
+    nome.DatabaseName = QStringLiteral("Data_Base");
+    nome.SQL().Assign({QStringLiteral("SELECT razao_social FROM veran_fis.empresa WHERE codigo_empresa = :empresa")});
+    nome.ParamByName(QStringLiteral("empresa")).SetAsFloat(empresa);
+    nome.Open();
+    lista.razaoEmpresa = nome.Fields(0)->AsString();
     lista.hoje = DateTimeUtil::toQDateTime(DataHoraServidor()).date();
     lista.diasAviso = diasAviso;
     lista.tolerancia = tolerancia;

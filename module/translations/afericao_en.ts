@@ -94,4 +94,11 @@
         <translation>Do you save record?</translation>
     </message>
 </context>
+<context>
+    <name>F_AfericaoTemperaturaVeicular</name>
+    <message>
+        <source>Histórico do equipamento</source>
+        <translation>Equipment history</translation>
+    </message>
+</context>
 </TS>

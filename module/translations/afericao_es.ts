@@ -94,4 +94,11 @@
         <translation>Desea gravar el registro?</translation>
     </message>
 </context>
+<context>
+    <name>F_AfericaoTemperaturaVeicular</name>
+    <message>
+        <source>Histórico do equipamento</source>
+        <translation>Historial del equipo</translation>
+    </message>
+</context>
 </TS>

@@ -22,12 +22,17 @@ TMenuItem *TPopupMenu::AddItem(const QString &name, const QString &caption, cons
 {
     auto *item = new TMenuItem(name, caption, shortcut, this);
     addAction(item);
+    // An item added after the menu was attached acts there too.
+    for (QWidget *widget : attached_)
+        if (widget)
+            widget->addAction(item);
     return item;
 }
 
 void TPopupMenu::AttachTo(QWidget *widget)
 {
     widget->addActions(actions());
+    attached_.append(widget);
     widget->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(widget, &QWidget::customContextMenuRequested, this,
             [this, widget](const QPoint &pos) { popup(widget->mapToGlobal(pos)); });

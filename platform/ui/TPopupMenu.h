@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 
 // A context-menu item; its shortcut acts anywhere on the window the menu is
 // attached to.
@@ -21,6 +22,10 @@ public:
     explicit TPopupMenu(QWidget *parent = nullptr) : QMenu(parent) {}
 
     TMenuItem *AddItem(const QString &name, const QString &caption, const QKeySequence &shortcut = {});
-    // Shows the menu on right-click of the widget and lets its shortcuts act anywhere in its window.
+    // Shows the menu on right-click of the widget and lets its shortcuts act
+    // anywhere in its window, those of items added later included.
     void AttachTo(QWidget *widget);
+
+private:
+    QList<QPointer<QWidget>> attached_;
 };

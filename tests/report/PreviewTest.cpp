@@ -1,5 +1,5 @@
 // The framework's report preview on the offscreen platform, driven with real keys.
-#include "MemDataSet.h"
+#include "TMemDataSet.h"
 #include "NumEdit.h"
 #include "QtPrinters.h"
 #include "RpDevices.h"

@@ -1,5 +1,5 @@
 // The banded report engine: layout into pages, items, formats and outputs.
-#include "MemDataSet.h"
+#include "TMemDataSet.h"
 #include "PdfProbe.h"
 #include "QtPrinters.h"
 #include "RpDevices.h"

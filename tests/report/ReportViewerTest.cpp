@@ -1,5 +1,5 @@
 // The screen viewer and the report's own preview window, on the offscreen platform.
-#include "MemDataSet.h"
+#include "TMemDataSet.h"
 #include "PdfProbe.h"
 #include "QtPrinters.h"
 #include "RpDevices.h"

@@ -13,6 +13,9 @@
 #include "U_AfericaoTemperaturaVeicularDetalhe.h"
 #include "C_PesquisaGlobal5.h"
 #include "TSpeedButton.h"
+#include "TRpReport.h"
+#include "TRpViewer.h"
+#include "U_Preview.h"
 
 #include <QApplication>
 #include <QRadioButton>
@@ -369,6 +372,40 @@ TEST_F(AfericaoListaTest, DoubleClickOnAnEmptyListDoesNothing)
     QCoreApplication::processEvents();
     EXPECT_FALSE(entryShown);
     EXPECT_FALSE(form->B_Altera->isEnabled());
+}
+
+// Ctrl+H (the context menu's "Histórico do equipamento") previews every
+// gauging of the current row's equipment, whatever its company.
+TEST_F(AfericaoListaTest, HistoryOfTheCurrentRowsEquipmentOpensInThePreview)
+{
+    showForm();
+    ASSERT_GT(rows(), 0);
+    const QString placa = form->MainTable->FieldByName(QStringLiteral("PLACA"))->AsString();
+    const QString equipamento = form->MainTable->FieldByName(QStringLiteral("CODIGO_EQUIPAMENTO"))->AsString();
+    const int leituras = db->Scalar(QStringLiteral("select count(*) from veran_fro.equipamento_ctl_temperatura "
+                                                   "where codigo_equipamento = %1").arg(equipamento)).toInt();
+    EXPECT_EQ(form->HistoricoEquipamento1->text(), QStringLiteral("Histórico do equipamento"));
+    QStringList textos;
+    bool mostrada = false;
+    QTimer::singleShot(0, [&] {
+        if (F_Preview && F_Preview->isVisible()) {
+            mostrada = true;
+            QTest::qWaitFor([] { return F_Preview->ppViewer1->Pages() != nullptr; }, 5000); // laid out once shown
+            const TRpPreparedReportPtr paginas = F_Preview->ppViewer1->Pages();
+            if (paginas)
+                for (const TRpDrawCommand &c : paginas->Page(0).commands)
+                    if (c.kind == TRpDrawCommand::Text)
+                        textos << c.text;
+            F_Preview->Close();
+        }
+    });
+    QWidget *foco = QApplication::focusWidget();
+    QTest::keyClick(foco ? foco : form.get(), Qt::Key_H, Qt::ControlModifier);
+    EXPECT_TRUE(mostrada);
+    EXPECT_TRUE(textos.contains(QStringLiteral("Histórico do Equipamento"))) << textos.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(textos.filter(QStringLiteral("Leituras: %1 ").arg(leituras)).size() == 1) << "every gauging of " << placa.toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(F_Preview, nullptr);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
 #include <QProcess>
@@ -341,6 +342,126 @@ TEST_F(AfericaoProgramasTest, HostOpensTheScreenThroughTheExport)
     // The list form at its designed size (1206 x 581 client pixels, plus the frame offscreen draws none of).
     EXPECT_GE(imagem.width(), 1206);
     EXPECT_GE(imagem.height(), 581);
+}
+
+// Equipment ZZC-0001 gauged by companies 1 and 2 (whose ranges differ): one
+// reading failed, one drifted (3.0 between the two temperatures).
+class HistoricoPeloCli : public AfericaoProgramasTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        AfericaoProgramasTest::SetUpTestSuite();
+        db->Exec(QStringLiteral(
+            "insert into veran_fro.equipamento(codigo_equipamento, numero_placa, codigo_proprietario, descricao, modelo)"
+            "  select 96000 + n, 'ZZC-000' || n, (select min(codigo_proprietario) from veran_fro.proprietario),"
+            "         'Carreta de teste', 'M' from generate_series(1, 2) n;"
+            "insert into veran_fro.equipamento_ctl_temperatura(id_equipamento_ctl_temperatura, codigo_empresa,"
+            "  codigo_equipamento, tipo_equipamento, data_conferencia, sequencial_transportadora,"
+            "  temperatura_veiculo, temperatura_termometro) values"
+            "  (960001, 1, 96001, 1, current_date - 20, 1, -18, -18.5),"
+            "  (960002, 1, 96001, 1, current_date - 15, 1, 30, 30),"
+            "  (960003, 2, 96001, 1, current_date - 10, 1, 2, 5),"
+            "  (960004, 2, 96001, 1, current_date - 5, 1, 3, 3.5),"
+            "  (960005, 1, 96002, 1, current_date - 5, 1, 3, 3)"));
+    }
+    // Pixels of exactly this colour on the first page drawn at 50 dpi.
+    static int pixels(const QString &pdf, QRgb cor)
+    {
+        const QString base = QFileInfo(pdf).absolutePath() + QStringLiteral("/pagina");
+        QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"),
+                                                       QStringLiteral("-singlefile"), pdf, base});
+        const QImage imagem(base + QStringLiteral(".png"));
+        int n = 0;
+        for (int y = 0; y < imagem.height(); ++y)
+            for (int x = 0; x < imagem.width(); ++x)
+                n += (imagem.pixel(x, y) & 0xFFFFFF) == (cor & 0xFFFFFF) ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(HistoricoPeloCli, HistoryAsPdfWithItsChartAndAsCsv)
+{
+    const QString pdf = pasta.filePath(QStringLiteral("historico.pdf"));
+    const Saida s = cli({QStringLiteral("history"), QStringLiteral("--plate"), QStringLiteral("zzc 0001"),
+                         QStringLiteral("--output"), pdf});
+    ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
+    const Saida texto = executa(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(texto.out.contains(QStringLiteral("Histórico do Equipamento")));
+    EXPECT_TRUE(texto.out.contains(QStringLiteral("Período: todas as datas")));
+    EXPECT_TRUE(texto.out.contains(QRegularExpression(QStringLiteral("Leituras: 4\\s+Reprovadas: 1\\s+Com deriva do "
+                                                                      "termômetro \\(diferença acima de 2,0 Cº\\): 1"))))
+        << texto.out.toStdString();
+    // The drifted reading says so; the failed one is company 1's 30 degrees.
+    EXPECT_TRUE(texto.out.contains(QRegularExpression(QStringLiteral("960003 \\(2\\)[^\\n]*3,0 Sim"))));
+    EXPECT_TRUE(texto.out.contains(QRegularExpression(QStringLiteral("960002 \\(1\\)[^\\n]*Reprovado"))));
+    const QRgb vermelho = qRgb(255, 0, 0), faixaResfriado = qRgb(205, 230, 250);
+    EXPECT_GT(pixels(pdf, vermelho), 0) << "the failed reading is marked";
+    EXPECT_GT(pixels(pdf, faixaResfriado), 100) << "the chilled range is a band";
+
+    const QString semFalha = pasta.filePath(QStringLiteral("sem_falha.pdf"));
+    ASSERT_EQ(cli({QStringLiteral("history"), QStringLiteral("--equipment"), QStringLiteral("96002"),
+                   QStringLiteral("--output"), semFalha}).codigo, 0);
+    EXPECT_EQ(pixels(semFalha, vermelho), 0) << "nothing failed, nothing marked";
+
+    const Saida csv = cli({QStringLiteral("history"), QStringLiteral("--plate"), QStringLiteral("ZZC-0001"),
+                           QStringLiteral("--from"), QStringLiteral("01/01/2000"), QStringLiteral("--output"), QStringLiteral("-")});
+    ASSERT_EQ(csv.codigo, 0) << csv.err.toStdString();
+    const QStringList linhas = csv.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(linhas.size(), 5);
+    EXPECT_TRUE(linhas[0].startsWith(QStringLiteral("Data,Código,Empresa,Veículo Cº,Termômetro Cº,Diferença Cº,Deriva")));
+    EXPECT_TRUE(linhas[3].contains(QStringLiteral(",2,5,3,Sim,"))) << linhas[3].toStdString();
+}
+
+TEST_F(HistoricoPeloCli, ToolErrorsOfHistoryAndDue)
+{
+    const QString saida = pasta.filePath(QStringLiteral("x.csv"));
+    const struct {
+        QStringList argumentos;
+        int codigo;
+        const char *mensagem;
+    } casos[] = {
+        {{QStringLiteral("history"), QStringLiteral("--output"), saida}, 2, "informe --plate ou --equipment"},
+        {{QStringLiteral("history"), QStringLiteral("--plate"), QStringLiteral("ZZC-0001"), QStringLiteral("--equipment"),
+          QStringLiteral("96001"), QStringLiteral("--output"), saida}, 2, "informe --plate ou --equipment"},
+        {{QStringLiteral("history"), QStringLiteral("--plate"), QStringLiteral("ZZZ-9999"), QStringLiteral("--output"), saida},
+         1, "Placa informada não encontrada!"},
+        {{QStringLiteral("history"), QStringLiteral("--equipment"), QStringLiteral("96001"), QStringLiteral("--from"),
+          QStringLiteral("31/02/2026"), QStringLiteral("--output"), saida}, 1, "--from precisa de uma data"},
+        {{QStringLiteral("history"), QStringLiteral("--equipment"), QStringLiteral("96001"), QStringLiteral("--from"),
+          QStringLiteral("02/01/2026"), QStringLiteral("--to"), QStringLiteral("01/01/2026"), QStringLiteral("--output"), saida},
+         1, "--from depois de --to"},
+        {{QStringLiteral("due"), QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--days"), QStringLiteral("-1"),
+          QStringLiteral("--output"), saida}, 1, "--days precisa de um número inteiro"},
+        {{QStringLiteral("due"), QStringLiteral("--company"), QStringLiteral("1")}, 2, "falta --output"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.argumentos.join(QLatin1Char(' ')).toStdString());
+        const Saida s = cli(c.argumentos);
+        EXPECT_EQ(s.codigo, c.codigo);
+        EXPECT_TRUE(s.err.contains(QString::fromUtf8(c.mensagem))) << s.err.toStdString();
+        EXPECT_FALSE(QFile::exists(saida));
+    }
+}
+
+TEST_F(HistoricoPeloCli, DueListOfTheDemoCompany)
+{
+    const Saida csv = cli({QStringLiteral("due"), QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--days"),
+                           QStringLiteral("10"), QStringLiteral("--output"), QStringLiteral("-")});
+    ASSERT_EQ(csv.codigo, 0) << csv.err.toStdString();
+    const int esperadas = count(QStringLiteral(
+        "select count(*) from veran_fro.equipamento_ctl_temperatura c join veran_ven.parametros p using (codigo_empresa)"
+        " where c.codigo_empresa = 1 and c.id_equipamento_ctl_temperatura = (select max(u.id_equipamento_ctl_temperatura)"
+        " from veran_fro.equipamento_ctl_temperatura u where u.codigo_equipamento = c.codigo_equipamento)"
+        " and c.data_conferencia::date + p.quantidade_dias_inspecao::int <= current_date + 10"));
+    ASSERT_GT(esperadas, 0);
+    const QStringList linhas = csv.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    EXPECT_EQ(linhas.size(), esperadas + 1);
+    const QString pdf = pasta.filePath(QStringLiteral("vencimentos.pdf"));
+    ASSERT_EQ(cli({QStringLiteral("due"), QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--output"), pdf}).codigo, 0);
+    const Saida texto = executa(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(texto.out.contains(QStringLiteral("Vencimento das Aferições")));
+    EXPECT_TRUE(texto.out.contains(QRegularExpression(QStringLiteral("Vencidas: \\d+\\s+Vencem hoje: \\d+\\s+A vencer: \\d+"))))
+        << texto.out.toStdString();
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include <QVector>
 #include <vector>
 
-// Rows held in memory, for report checks that need no database.
+// Rows held in memory: a report or a view over data that is not a query.
 class TMemDataSet : public TDataSet {
 public:
     struct Column {

@@ -1,0 +1,87 @@
+#include "RelatorioTabela.h"
+
+#include "TRpBand.h"
+
+namespace {
+
+constexpr double kLinha = 4.2;
+
+QFont arial(double pontos, bool negrito = false)
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(pontos);
+    f.setBold(negrito);
+    return f;
+}
+
+TRpLabel *rotulo(TRpBand *band, const QString &texto, double left, double top, double width, const QFont &font)
+{
+    auto *l = band->Add<TRpLabel>();
+    l->Caption = texto;
+    l->Font = font;
+    l->Left = left;
+    l->Top = top;
+    l->Width = width;
+    l->Height = kLinha;
+    return l;
+}
+
+} // namespace
+
+std::unique_ptr<TRpReport> RelatorioTabela::Monta(TMemDataSet &dados, double alturaAcima,
+                                                  const std::function<void(TRpBand *, double)> &acimaDaTabela) const
+{
+    dados.Close();
+    dados.Columns.clear();
+    for (int i = 0; i < colunas.size(); ++i)
+        dados.Columns.push_back({QStringLiteral("C%1").arg(i), colunas[i].tipo});
+    dados.Rows = linhas;
+    dados.Open();
+
+    auto report = std::make_unique<TRpReport>();
+    report->Title = titulo;
+    report->Page.Orientation = TRpOrientation::poLandscape;
+    report->Font = arial(8);
+    report->DataSet = &dados;
+
+    const double largura = report->Page.PrintableWidth();
+    double topo = 0;
+    TRpBand *pagina = report->AddBand(TRpBandKind::bkPageHeader, QStringLiteral("Cabecalho"));
+    rotulo(pagina, titulo, 0, topo, largura - 40, arial(12, true));
+    auto *pagina_n = pagina->Add<TRpSystemData>();
+    pagina_n->Data = TRpSystemDataKind::sdPageNofM;
+    pagina_n->AlignToBand = TRpBandAlign::baRight;
+    pagina_n->Alignment = TRpAlignment::taRightJustify;
+    pagina_n->Top = topo;
+    topo += 6;
+    for (const QString &linha : cabecalho) {
+        rotulo(pagina, linha, 0, topo, largura, arial(8));
+        topo += kLinha;
+    }
+    topo += 1;
+    if (acimaDaTabela) {
+        acimaDaTabela(pagina, topo);
+        topo += alturaAcima + 1;
+    }
+    pagina->Height = topo;
+
+    TRpBand *titulos = report->AddBand(TRpBandKind::bkColumnHeader, QStringLiteral("Titulos"), kLinha + 1);
+    titulos->FrameBottom = true;
+    TRpBand *detalhe = report->AddBand(TRpBandKind::bkDetail, QStringLiteral("Detalhe"), kLinha);
+    double esquerda = 0;
+    for (int i = 0; i < colunas.size(); ++i) {
+        const Coluna &c = colunas[i];
+        rotulo(titulos, c.titulo, esquerda, 0.5, c.largura - 1, arial(8, true))->Alignment = c.alinhamento;
+        auto *valor = detalhe->Add<TRpDBText>();
+        valor->DataSet = &dados;
+        valor->DataField = QStringLiteral("C%1").arg(i);
+        valor->DisplayFormat = c.formato;
+        valor->Font = arial(8);
+        valor->Alignment = c.alinhamento;
+        valor->Left = esquerda;
+        valor->Width = c.largura - 1;
+        valor->Height = kLinha;
+        esquerda += c.largura;
+    }
+    return report;
+}

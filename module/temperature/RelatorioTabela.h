@@ -1,0 +1,35 @@
+#pragma once
+
+#include "TFieldType.h"
+#include "TMemDataSet.h"
+#include "TRpReport.h"
+
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// Rows under a few header lines: printed as a report (preview, printer, PDF)
+// and written as CSV from the same columns and values.
+struct RelatorioTabela {
+    struct Coluna {
+        QString titulo;
+        double largura = 20; // millimetres
+        TFieldType tipo = TFieldType::ftString;
+        TRpAlignment alinhamento = TRpAlignment::taLeftJustify;
+        QString formato;     // numbers and dates in the report
+    };
+
+    QString titulo;
+    QStringList cabecalho; // lines under the title
+    QVector<Coluna> colunas;
+    std::vector<QVector<QVariant>> linhas;
+
+    // A report over these rows; `acimaDaTabela` (height in millimetres, and
+    // what to put there on the page header) leaves room above the column
+    // titles. The rows live in `dados`, which must outlive the report.
+    std::unique_ptr<TRpReport> Monta(TMemDataSet &dados, double alturaAcima = 0,
+                                     const std::function<void(TRpBand *pagina, double topo)> &acimaDaTabela = {}) const;
+};
