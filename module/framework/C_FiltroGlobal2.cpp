@@ -78,9 +78,9 @@ bool converteData(const QString &texto, TDateTime &data)
 
 [[noreturn]] void dataInvalida()
 {
-    Application()->MessageBox(QStringLiteral("Data Inválida!") + QLatin1Char('\n') + QLatin1Char('\r')
+    Application()->MessageDlg(QStringLiteral("Data Inválida!") + QLatin1Char('\n') + QLatin1Char('\r')
                                   + QStringLiteral("Formato válido : DD/MM/AAAA"),
-                              Application()->Title, MB_OK | MB_ICONERROR);
+                              MB_OK | MB_ICONERROR);
     Abort();
 }
 
@@ -627,8 +627,7 @@ void TF_FiltroGlobal2::Filtro(TQuery *MTable)
     QryTeste->Close();
     QryTeste->SQL().Assign(trabalho);
     if (!TestaFiltro(QryTeste)) {
-        Application()->MessageBox(QStringLiteral("Erro no Critério de Seleção!"), Application()->Title,
-                                  MB_OK | MB_ICONERROR);
+        Application()->MessageDlg(QStringLiteral("Erro no Critério de Seleção!"), MB_OK | MB_ICONERROR);
         return;
     }
     MTable->SQL().Assign(trabalho + ordem);

@@ -291,6 +291,7 @@ TEST_F(FilterTest, AnUnparsableDateTellsTheUserAndAbortsSilently)
         ASSERT_EQ(messages.size(), 1);
         EXPECT_EQ(messages[0].text, QStringLiteral("Data Inválida!\n\rFormato válido : DD/MM/AAAA"));
         EXPECT_EQ(messages[0].flags, unsigned(MB_OK | MB_ICONERROR));
+        EXPECT_EQ(messages[0].caption, QStringLiteral("Erro"));
         EXPECT_EQ(lista->SQL().Lines(), kLista); // untouched
         EXPECT_TRUE(lista->Active());
         EXPECT_EQ(codigos().size(), 6);
@@ -315,6 +316,7 @@ TEST_F(FilterTest, ATrialTheDatabaseRejectsAppliesNothing)
         ASSERT_EQ(messages.size(), 1);
         EXPECT_EQ(messages[0].text, QStringLiteral("Erro no Critério de Seleção!"));
         EXPECT_EQ(messages[0].flags, unsigned(MB_OK | MB_ICONERROR));
+        EXPECT_EQ(messages[0].caption, QStringLiteral("Erro"));
         EXPECT_EQ(r.teste.last(), QStringLiteral("AND 1 = 0"));
         EXPECT_EQ(lista->SQL().Lines(), kLista);
         EXPECT_TRUE(lista->Active());
