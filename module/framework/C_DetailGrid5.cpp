@@ -238,7 +238,7 @@ void TF_DetailGrid5::AlteraRegistro(TQuery *MTable)
 void TF_DetailGrid5::ExcluiRegistro(TQuery *MTable, bool Pergunta, int Retorno)
 {
     if (Pergunta)
-        Retorno = Application()->MessageBox(IDS_0(), Application()->Title, MB_YESNO | MB_ICONQUESTION);
+        Retorno = Application()->MessageDlg(IDS_0(), MB_YESNO | MB_ICONQUESTION);
     if (Retorno != mrYes)
         return;
     MainTable = MTable;
@@ -370,7 +370,7 @@ void TF_DetailGrid5::FormClose(QObject *, TCloseAction &Action)
         ExecutaOnExit();
     if (!MainTable->CachedUpdates || (!MainTable->UpdatesPending() && !RegistroAlterado(MainTable)))
         return;
-    switch (Application()->MessageBox(IDS_1(), Application()->Title, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    switch (Application()->MessageDlg(IDS_1(), MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case mrYes:
         Grava(); // a failure keeps the form open
         break;

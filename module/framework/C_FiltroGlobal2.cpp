@@ -1,9 +1,9 @@
 #include "C_FiltroGlobal2.h"
 
 #include "Exception.h"
-#include "FormatSettings.h"
 #include "OracleAdapter.h"
 #include "SecoesSQL.h"
+#include "StrToDate.h"
 #include "TeclasDoControle.h"
 
 #include <QEvent>
@@ -63,14 +63,12 @@ QStringList itensDaLista(const QString &texto)
     return itens;
 }
 
-// A typed date in the short date format (day and month with one or two digits),
-// at midnight.
+// A typed date as the platform reads one (short forms and a missing year
+// included), at midnight.
 bool converteData(const QString &texto, TDateTime &data)
 {
-    QString formato = FormatSettings().QtShortDateFormat();
-    formato.replace(QStringLiteral("dd"), QStringLiteral("d")).replace(QStringLiteral("MM"), QStringLiteral("M"));
-    const QDate d = QDate::fromString(texto, formato);
-    if (!d.isValid())
+    QDate d;
+    if (!TryStrToDate(texto, d))
         return false;
     data = DateTimeUtil::fromQDateTime(QDateTime(d, QTime(0, 0)));
     return true;
@@ -78,9 +76,9 @@ bool converteData(const QString &texto, TDateTime &data)
 
 [[noreturn]] void dataInvalida()
 {
-    Application()->MessageBox(QStringLiteral("Data Inválida!") + QLatin1Char('\n') + QLatin1Char('\r')
+    Application()->MessageDlg(QStringLiteral("Data Inválida!") + QLatin1Char('\n') + QLatin1Char('\r')
                                   + QStringLiteral("Formato válido : DD/MM/AAAA"),
-                              Application()->Title, MB_OK | MB_ICONERROR);
+                              MB_OK | MB_ICONERROR);
     Abort();
 }
 
@@ -627,8 +625,7 @@ void TF_FiltroGlobal2::Filtro(TQuery *MTable)
     QryTeste->Close();
     QryTeste->SQL().Assign(trabalho);
     if (!TestaFiltro(QryTeste)) {
-        Application()->MessageBox(QStringLiteral("Erro no Critério de Seleção!"), Application()->Title,
-                                  MB_OK | MB_ICONERROR);
+        Application()->MessageDlg(QStringLiteral("Erro no Critério de Seleção!"), MB_OK | MB_ICONERROR);
         return;
     }
     MTable->SQL().Assign(trabalho + ordem);

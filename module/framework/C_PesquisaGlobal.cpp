@@ -299,7 +299,7 @@ void OrdenaGrid(TDBGrid *Grid, int Column)
         query->Close();
         query->Open();
     } catch (const std::exception &) {
-        Application()->MessageBox(QStringLiteral("Erro no filtro!"), Application()->Title, MB_OK | MB_ICONERROR);
+        Application()->MessageDlg(QStringLiteral("Erro no filtro!"), MB_OK | MB_ICONERROR);
         query->SQL().Assign(linhasAntigas);
         devolveParametros(query, parametros);
         query->Close();

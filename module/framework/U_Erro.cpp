@@ -109,6 +109,14 @@ TF_Erro::TF_Erro(QObject *owner)
     setFocusProxy(Memo1);
 }
 
+void TF_Erro::TranslateTexts(TsiLangDispatcher *dispatcher)
+{
+    delete siLang_F_Erro;
+    siLang_F_Erro = new TsiLang(this, dispatcher, {QStringLiteral("F_Erro")});
+    siLang_F_Erro->setObjectName(QStringLiteral("siLang_F_Erro"));
+    siLang_F_Erro->Attach();
+}
+
 QString TF_Erro::FalhaNaTraducao()
 {
     return QStringLiteral("(O banco de dados não pôde traduzir esta mensagem.)");

@@ -3,6 +3,7 @@
 #include "TForm.h"
 #include "TPopupMenu.h"
 #include "TSpeedButton.h"
+#include "TsiLang.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -24,6 +25,12 @@ public:
     TPopupMenu *PopupMenu1;
     TMenuItem *Copiarinformaestcnicas1;
     TMenuItem *Fechar1;
+    TsiLang *siLang_F_Erro = nullptr;
+
+    // Puts the dialog's own texts under the language dispatcher. The dialog is
+    // made before the data module that holds the dispatcher, so start-up calls
+    // this once both exist.
+    void TranslateTexts(TsiLangDispatcher *dispatcher);
 
     void Translate(QObject *Sender, const std::exception &E);
     void SpeedButton1Click(QObject *Sender);

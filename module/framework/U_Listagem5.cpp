@@ -108,8 +108,12 @@ void TF_Listagem5::monta(TDataSet *dados, const QList<Coluna> &colunas)
     DataSet = dados;
     if (!dados)
         return; // header and footer only
-    for (const Coluna &c : colunas)
-        AdicionaColuna(c.titulo, c.largura, c.campo, c.direita);
+    for (const Coluna &c : colunas) {
+        // A column naming a field the dataset does not have has no field: it
+        // prints empty, as one that names none.
+        const bool semCampo = dados->Active() && !dados->FindField(c.campo);
+        AdicionaColuna(c.titulo, c.largura, semCampo ? QString() : c.campo, c.direita);
+    }
 }
 
 void TF_Listagem5::CriaRelatorio(TDBGrid *Grid)

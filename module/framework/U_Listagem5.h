@@ -12,7 +12,8 @@ class TcxGridDBBandedTableView;
 // band with one bold title per column and a detail band with one value per
 // column, over the grid's own dataset. Columns are laid left to right 10
 // pixels apart; the first that does not fit turns the page landscape, and any
-// that still does not fit is left out.
+// that still does not fit is left out. A column whose field the dataset does not
+// have prints its title over empty, left-aligned values.
 class TF_Listagem5 : public TF_Relatorio_Default5 {
     Q_OBJECT
 public:

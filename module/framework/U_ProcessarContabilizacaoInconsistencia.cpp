@@ -7,6 +7,7 @@
 #include "TcxGrid.h"
 #include "TcxGridColumn.h"
 #include "TcxGridDBTableView.h"
+#include "U_Datamodule_Library.h"
 
 #include <QEvent>
 #include <algorithm>
@@ -102,6 +103,9 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
 
     criaGrade();
     criaRelatorio();
+    // The window follows the module's language; the printed report stays in Portuguese.
+    if (DataModule_Library)
+        Translate(DataModule_Library->siLangDispatcher_Main, {QStringLiteral("F_ProcessarContabilizacaoInconsistencia")});
 
     FormCreate(this);
     Q_Inconsistencia->Open();

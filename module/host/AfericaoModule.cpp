@@ -80,6 +80,7 @@ void Inicializa()
     F_PesquisaGlobal = new TF_PesquisaGlobal(Application());
     F_Erro = new TF_Erro(Application());
     DataModule_Library = new TDataModule_Library(Application());
+    F_Erro->TranslateTexts(DataModule_Library->siLangDispatcher_Main);
     FormatSettings().ShortDateFormat = QStringLiteral("dd/mm/yyyy");
     estado = Estado::Carregado;
 }

@@ -19,8 +19,8 @@ void ExibeFormulario(TForm *Form, bool Modal, const RelogioLocal &relogio)
     }
     std::unique_ptr<TForm> destroiAoFim(Form);
     if (local < servidor - kTresHoras || local > servidor + kTresHoras) {
-        Application()->MessageBox(QStringLiteral("Data/hora do servidor é muito diferente do computador local."),
-                                  Application()->Title, MB_OK | MB_ICONWARNING);
+        Application()->MessageDlg(QStringLiteral("Data/hora do servidor é muito diferente do computador local."),
+                                  MB_OK | MB_ICONWARNING);
         return;
     }
     Form->ShowModal();

@@ -422,7 +422,7 @@ void TF_AfericaoTemperaturaVeicular::edtPlacaExit(QObject *)
         return;
     }
     placaRecusada_ = edtPlaca->Text();
-    Application()->MessageBox(QStringLiteral("Placa informada não encontrada! Por favor, verifique!"), Caption(),
+    Application()->MessageDlg(QStringLiteral("Placa informada não encontrada! Por favor, verifique!"),
                               MB_OK | MB_ICONWARNING);
     edtPlaca->setFocus();
     Abort();

@@ -443,8 +443,8 @@ void TF_AfericaoTemperaturaVeicularDetalhe::edtEquipamentoExit(QObject *)
     consulta->ParamByName(QStringLiteral("veiculo")).SetAsString(codigo->AsString());
     consulta->Open();
     if (consulta->IsEmpty()) {
-        Application()->MessageBox(QStringLiteral("ATENÇÃO: Equipamento não cadastrado ou já baixado!"),
-                                  Application()->Title, MB_OK | MB_ICONINFORMATION);
+        Application()->MessageDlg(QStringLiteral("ATENÇÃO: Equipamento não cadastrado ou já baixado!"),
+                                  MB_OK | MB_ICONINFORMATION);
         edtEquipamento->setFocus();
         Abort();
     }
@@ -464,8 +464,8 @@ void TF_AfericaoTemperaturaVeicularDetalhe::edtMotoristaExit(QObject *)
         codigo->Clear();
         atribui(QStringLiteral("NOME_MOTORISTA"), QString());
         nomeMotoristaEditavel(true);
-        Application()->MessageBox(QStringLiteral("ATENÇÃO: Funcionário não cadastrado, por favor verifique!"),
-                                  Application()->Title, MB_OK | MB_ICONINFORMATION);
+        Application()->MessageDlg(QStringLiteral("ATENÇÃO: Funcionário não cadastrado, por favor verifique!"),
+                                  MB_OK | MB_ICONINFORMATION);
         edtMotorista->setFocus();
         Abort();
     }
@@ -483,8 +483,8 @@ void TF_AfericaoTemperaturaVeicularDetalhe::edtTranspExit(QObject *)
     const QVariant razao = BuscaValor(QStringLiteral("VERAN_VEN.TRANSPORTADORA"), QStringLiteral("RAZAO_SOCIAL"),
                                       QStringLiteral("SEQUENCIAL_TRANSPORTADORA"), QString(), codigo->AsFloat());
     if (nulo(razao)) {
-        Application()->MessageBox(QStringLiteral("ATENÇÃO: Transportadora não cadastrada, por favor verifique!"),
-                                  Application()->Title, MB_OK | MB_ICONINFORMATION);
+        Application()->MessageDlg(QStringLiteral("ATENÇÃO: Transportadora não cadastrada, por favor verifique!"),
+                                  MB_OK | MB_ICONINFORMATION);
         edtTransp->setFocus();
         Abort();
     }

@@ -7,6 +7,8 @@
 // date format set once at load.
 struct TFormatSettings {
     QString ShortDateFormat = QStringLiteral("dd/mm/yyyy"); // Delphi notation
+    QChar DateSeparator = QLatin1Char('/');
+    int TwoDigitYearCenturyWindow = 50; // see TryStrToDate
     QChar DecimalSeparator = QLatin1Char(',');
     QChar ThousandSeparator = QLatin1Char('.');
 

@@ -16,6 +16,8 @@ enum class TcxDataSortOrder { soNone, soAscending, soDescending };
 // laid out at once (or at EndUpdate of the view).
 class TcxGridDBColumn : public QObject {
     Q_OBJECT
+    // A form's translation component finds the caption through the property.
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
 public:
     static constexpr int kDefaultWidth = 64;
 

@@ -12,22 +12,14 @@ void TcxLocalizer::LoadFromFile(const QString &path)
         throw Exception(QStringLiteral("Não foi possível ler o arquivo de tradução \"%1\": %2")
                             .arg(path, file.errorString()));
     order_.clear();
-    sections_.clear();
     QTextStream in(&file);
-    QString current;
     while (!in.atEnd()) {
         const QString line = in.readLine().trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
-            continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            current = line.mid(1, line.size() - 2);
-            if (!order_.contains(current))
-                order_ << current;
-            continue;
+            const QString section = line.mid(1, line.size() - 2);
+            if (!order_.contains(section))
+                order_ << section;
         }
-        const int eq = line.indexOf(QLatin1Char('='));
-        if (eq > 0 && !current.isEmpty())
-            sections_[current][line.left(eq).trimmed()] = line.mid(eq + 1);
     }
     language_ = order_.isEmpty() ? -1 : 0;
 }
@@ -39,11 +31,4 @@ void TcxLocalizer::SetLanguage(int index)
         return;
     }
     language_ = qBound(0, index, int(order_.size()) - 1);
-}
-
-QString TcxLocalizer::Translate(const QString &key, const QString &builtIn) const
-{
-    if (!Active || language_ < 0)
-        return builtIn;
-    return sections_.value(order_[language_]).value(key, builtIn);
 }

@@ -1,12 +1,14 @@
 #pragma once
 
-#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-// The grid suite's own texts, translated from an ini file with one section per
-// language (sections in file order, counted from 0).
+// The grid suite's translation file: an ini file with one section per language
+// (sections in file order, counted from 0). Our grid stand-ins draw no built-in
+// texts of their own (every caption, title and footer they show comes from the
+// screen that uses them), so the file's translations have nowhere to go: only
+// its languages are kept, and which one is selected.
 class TcxLocalizer : public QObject {
     Q_OBJECT
 public:
@@ -18,11 +20,7 @@ public:
     void SetLanguage(int index); // beyond the file's languages: its last one
     bool Active = false;
 
-    // The translation of a built-in text, or the text itself.
-    QString Translate(const QString &key, const QString &builtIn) const;
-
 private:
     QStringList order_;
-    QHash<QString, QHash<QString, QString>> sections_;
     int language_ = -1;
 };

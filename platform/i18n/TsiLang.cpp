@@ -5,6 +5,14 @@
 #include <QGroupBox>
 #include <QLabel>
 
+namespace {
+
+// Components that are no widgets (a grid's columns) show a text through a
+// "Caption" property.
+bool hasCaption(const QObject *object) { return object->metaObject()->indexOfProperty("Caption") >= 0; }
+
+} // namespace
+
 TsiLang::TsiLang(QWidget *form, TsiLangDispatcher *dispatcher, const QStringList &contexts)
     : QObject(form), form_(form), dispatcher_(dispatcher)
 {
@@ -30,6 +38,8 @@ void TsiLang::remember(QObject *object)
         d.text = g->title();
     else if (auto *a = qobject_cast<QAction *>(object))
         d.text = a->text();
+    else if (hasCaption(object))
+        d.text = object->property("Caption").toString();
     if (!d.text.isEmpty() || !d.hint.isEmpty())
         design_.insert(object, d);
 }
@@ -79,5 +89,7 @@ void TsiLang::Retranslate()
             g->setTitle(translate(d.text));
         else if (auto *a = qobject_cast<QAction *>(object))
             a->setText(translate(d.text));
+        else if (hasCaption(object))
+            object->setProperty("Caption", translate(d.text));
     }
 }

@@ -9,7 +9,8 @@
 #include <QWidget>
 
 // The translation component of one form: remembers the design (Portuguese)
-// texts of the form and of its named components, and shows them in the
+// texts of the form and of its named components (widgets, menu items, and any
+// object with a "Caption" property, such as a grid column), and shows them in the
 // dispatcher's language whenever it changes. Contexts are looked up in order,
 // the form's own first, then those of the forms it derives from.
 class TsiLang : public QObject {

@@ -121,8 +121,8 @@ bool PrintPages(const TRpPreparedReport &pages, QWidget *parent)
         TApplication *app = Application();
         if (!app)
             throw Exception(QStringLiteral("Não há impressora instalada."));
-        const int answer = app->MessageBox(
-            QStringLiteral("Não há impressora instalada.\nDeseja salvar o relatório em um arquivo PDF?"), app->Title,
+        const int answer = app->MessageDlg(
+            QStringLiteral("Não há impressora instalada.\nDeseja salvar o relatório em um arquivo PDF?"),
             MB_YESNO | MB_ICONQUESTION);
         if (answer != mrYes)
             return false;

@@ -3,8 +3,13 @@
 #include "ESOAPError.h"
 #include "SoapAttributes.h"
 #include "TRemotableClassRegistry.h"
+#include "TXMLDocument.h"
 
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 #include <limits>
 
@@ -26,19 +31,90 @@ T number(const TSoapXmlNode &node, const char *what)
     return T(value);
 }
 
-std::unique_ptr<TSoapXmlNode> readElement(QXmlStreamReader &xml)
+std::unique_ptr<TSoapXmlNode> readElement(QXmlStreamReader &xml, const std::shared_ptr<const QString> &source,
+                                          int &started)
 {
     auto node = std::make_unique<TSoapXmlNode>();
     node->Namespace = xml.namespaceUri().toString();
     node->Name = xml.name().toString();
     node->Nil = xml.attributes().value(XMLSchemaInstanceNamespace(), QStringLiteral("nil")) == QLatin1String("true");
+    node->Source = source;
+    node->Ordinal = started++;
     while (xml.readNext() != QXmlStreamReader::EndElement && !xml.hasError()) {
         if (xml.isStartElement())
-            node->Children.push_back(readElement(xml));
+            node->Children.push_back(readElement(xml, source, started));
         else if (xml.isCharacters())
             node->Text += xml.text();
     }
     return node;
+}
+
+std::unique_ptr<TSoapXmlNode> copyOf(const TSoapXmlNode &node)
+{
+    auto copy = std::make_unique<TSoapXmlNode>();
+    copy->Namespace = node.Namespace;
+    copy->Name = node.Name;
+    copy->Text = node.Text;
+    copy->Nil = node.Nil;
+    copy->Source = node.Source;
+    copy->Ordinal = node.Ordinal;
+    for (const auto &child : node.Children)
+        copy->Children.push_back(copyOf(*child));
+    return copy;
+}
+
+// Moves `xml` onto the start of the element that `ordinal` elements precede and
+// returns the namespace declarations of the elements around it, outermost first.
+QXmlStreamNamespaceDeclarations seekElement(QXmlStreamReader &xml, int ordinal)
+{
+    std::vector<QXmlStreamNamespaceDeclarations> open;
+    int started = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (started++ == ordinal) {
+                QXmlStreamNamespaceDeclarations around;
+                for (const auto &declarations : open)
+                    around += declarations;
+                return around;
+            }
+            open.push_back(xml.namespaceDeclarations());
+        } else if (xml.isEndElement()) {
+            open.pop_back();
+        }
+    }
+    throw ESOAPConvertError(QStringLiteral("Elemento %1 não encontrado no texto lido").arg(ordinal));
+}
+
+// The prefixes an element's subtree names: in element and attribute names, and
+// as "prefix:" in attribute values and text, where a schema refers to its types
+// (type="xs:string"); the empty prefix when an element has none.
+QSet<QString> prefixesUsed(const QString &source, int ordinal)
+{
+    static const QRegularExpression qname(QStringLiteral("([A-Za-z_][\\w.-]*):"));
+    const auto scan = [](QSet<QString> &prefixes, QStringView text) {
+        for (auto it = qname.globalMatch(text); it.hasNext();)
+            prefixes.insert(it.next().captured(1));
+    };
+    QXmlStreamReader xml(source);
+    seekElement(xml, ordinal);
+    QSet<QString> prefixes;
+    int depth = 0;
+    do {
+        if (xml.isStartElement()) {
+            ++depth;
+            prefixes.insert(xml.prefix().toString());
+            for (const QXmlStreamAttribute &attribute : xml.attributes()) {
+                prefixes.insert(attribute.prefix().toString());
+                scan(prefixes, attribute.value());
+            }
+        } else if (xml.isEndElement()) {
+            --depth;
+        } else if (xml.isCharacters()) {
+            scan(prefixes, xml.text());
+        }
+    } while (depth > 0 && !xml.atEnd() && xml.readNext() != QXmlStreamReader::Invalid);
+    return prefixes;
 }
 
 // The children that hold one member: its element, or for an unbounded array its
@@ -53,8 +129,7 @@ const TSoapXmlNode *memberNode(const TSoapXmlNode &element, const TRemotableClas
         const QString wanted = item.isEmpty() ? name : item;
         for (const auto &child : element.Children)
             if (child->Name == wanted)
-                gathered.Children.push_back(std::make_unique<TSoapXmlNode>(TSoapXmlNode{
-                    child->Namespace, child->Name, child->Text, child->Nil, {}}));
+                gathered.Children.push_back(copyOf(*child));
         return gathered.Children.empty() ? nullptr : &gathered;
     }
     for (const auto &child : element.Children)
@@ -69,12 +144,14 @@ namespace TSoapXmlReader {
 
 std::unique_ptr<TSoapXmlNode> Parse(const QString &xml)
 {
-    QXmlStreamReader reader(xml);
+    const auto source = std::make_shared<const QString>(xml);
+    QXmlStreamReader reader(*source);
     std::unique_ptr<TSoapXmlNode> root;
+    int started = 0;
     while (!reader.atEnd() && !root) {
         reader.readNext();
         if (reader.isStartElement())
-            root = readElement(reader);
+            root = readElement(reader, source, started);
     }
     while (!reader.atEnd())
         reader.readNext();
@@ -154,6 +231,47 @@ void SoapRead(const TSoapXmlNode &node, TValueArray<quint8> &value)
         malformed(node, "base64Binary");
     for (char byte : *decoded)
         value.Append(quint8(byte));
+}
+
+void SoapRead(const TSoapXmlNode &node, IXMLDocument &value)
+{
+    if (!node.Source)
+        throw ESOAPConvertError(QStringLiteral("O elemento %1 não veio de um texto lido").arg(node.Name));
+    // The declarations the element inherits are repeated on it, for the prefixes
+    // its subtree uses and does not declare itself.
+    const QSet<QString> used = prefixesUsed(*node.Source, node.Ordinal);
+    QXmlStreamReader xml(*node.Source);
+    const QXmlStreamNamespaceDeclarations around = seekElement(xml, node.Ordinal);
+    QHash<QString, QString> inherited;
+    QStringList order;
+    for (const QXmlStreamNamespaceDeclaration &d : around) {
+        const QString prefix = d.prefix().toString();
+        if (!inherited.contains(prefix))
+            order << prefix;
+        inherited.insert(prefix, d.namespaceUri().toString());
+    }
+    for (const QXmlStreamNamespaceDeclaration &d : xml.namespaceDeclarations())
+        inherited.remove(d.prefix().toString());
+
+    QString text;
+    QXmlStreamWriter out(&text);
+    for (const QString &prefix : order) {
+        if (!inherited.contains(prefix) || !used.contains(prefix))
+            continue;
+        if (prefix.isEmpty())
+            out.writeDefaultNamespace(inherited.value(prefix));
+        else
+            out.writeNamespace(inherited.value(prefix), prefix);
+    }
+    int depth = 0;
+    do {
+        out.writeCurrentToken(xml);
+        if (xml.isStartElement())
+            ++depth;
+        else if (xml.isEndElement())
+            --depth;
+    } while (depth > 0 && !xml.atEnd() && xml.readNext() != QXmlStreamReader::Invalid);
+    value = TXMLDocument::LoadFromXML(text);
 }
 
 int SoapReadEnum(const TSoapXmlNode &node, const TEnumTypeInfo &type)

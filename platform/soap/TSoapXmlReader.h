@@ -13,8 +13,12 @@
 
 // Reads a data object back from the XML the writer produces (a response's result
 // content): each member is looked up among the element's children by name, in any
-// namespace. A member without an element is left as it is, so an optional one keeps
-// its presence flag false; a nil element counts as absent too. Unknown elements are
+// namespace; the items of an unbounded array are the repeated children named by its
+// item name, each read whole. A member without an element is left as it is, so an
+// optional one keeps its presence flag false; a nil element counts as absent too.
+// An XML document member (a schema reference) becomes a document of its own: the
+// element copied token for token from the text read, with the namespace
+// declarations of the elements around it that it relies on. Unknown elements are
 // skipped. Enough for results; no envelope, no multi-reference, no xsi:type.
 struct TSoapXmlNode {
     QString Namespace;
@@ -22,6 +26,10 @@ struct TSoapXmlNode {
     QString Text; // character data directly inside the element
     bool Nil = false;
     std::vector<std::unique_ptr<TSoapXmlNode>> Children;
+    // The text the element was read from and how many elements start before it
+    // there: enough to copy it whole into a document.
+    std::shared_ptr<const QString> Source;
+    int Ordinal = -1;
 };
 
 namespace TSoapXmlReader {
@@ -56,6 +64,7 @@ void SoapRead(const TSoapXmlNode &node, QVariant &value); // as text
 void SoapRead(const TSoapXmlNode &node, std::unique_ptr<TXSDecimal> &value);
 void SoapRead(const TSoapXmlNode &node, std::unique_ptr<TXSDateTime> &value);
 void SoapRead(const TSoapXmlNode &node, TValueArray<quint8> &value); // base64 text
+void SoapRead(const TSoapXmlNode &node, IXMLDocument &value);        // the element as a document
 int SoapReadEnum(const TSoapXmlNode &node, const TEnumTypeInfo &type); // the ordinal
 
 template <std::derived_from<TRemotable> T>

@@ -244,6 +244,15 @@ void TSoapXmlWriter::writeDocumentRequest(const TInterfaceRegistration &entry, c
         const QString attributes = reg ? reg->Attributes : QString();
         const QString contentNs = SoapAttributes::Value(attributes, QStringLiteral("Namespace"));
         const TSoapValue &value = arguments.at(argument++);
+        if (value.isNull()) {
+            // A parameter without a value, as a member: nil, left out or refused.
+            if (flags & IS_NLBL)
+                writeNil((flags & IS_UNQL) ? QString() : entry.Namespace, name);
+            else if (!(flags & IS_OPTN))
+                throw ESOAPWriteError(QStringLiteral("O parâmetro obrigatório %1 de %2 não tem valor")
+                                          .arg(name, utf8(method.Name)));
+            continue;
+        }
         // Simple content (an enumeration value, a stream) has nothing inside to qualify:
         // the parameter's element itself takes the registered namespace.
         const bool simple = value.kind() == TSoapValue::Kind::Text

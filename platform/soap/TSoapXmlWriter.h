@@ -9,18 +9,35 @@
 #include <QList>
 #include <QXmlStreamWriter>
 
-// Writes data objects and request elements the way the registrations fix them:
-// optional members only when present (an empty string or array still counts),
-// nil for nillable members without a value, arrays in a wrapper named after the
-// member or, when unbounded, as repeated siblings, unqualified members without
-// namespace, enumeration values by their identifier, byte arrays as base64 text.
-// A request parameter's registered Namespace qualifies its content; simple content
-// (an enumeration value, a stream) has none, so its element takes the namespace.
+// Writes data objects and the request elements of calls, as the registrations fix
+// them on the wire.
+//
+// Data objects (WriteObject, and every object inside a request): members in wire
+// order, inherited ones first, qualified by the namespace their class is
+// registered with, or unqualified where flagged so. An optional member is written
+// only when its presence flag is set (an empty string or array still counts).
+// Arrays go in a wrapper named after the member with one item element each, named
+// by the registered ArrayItemName or else the item type's XML name, in the array
+// type's namespace; an unbounded member (flag 2) writes its items as repeated
+// siblings without the wrapper. Enumeration values are written by identifier,
+// byte arrays (streams) as one base64 text, variants with their xsi:type, and an
+// XML document (a schema reference) as its own root element, copied token for
+// token.
+//
+// Document/literal requests: one element named after the operation in the target
+// namespace, one child per in and in-out parameter in declaration order (out
+// parameters are not sent), in the target namespace unless unqualified. A
+// parameter's registered Namespace qualifies its content; simple content (an
+// enumeration value, a stream) has none, so its element takes the namespace.
+// RPC requests: SOAP section 5 encoding, parameters by name without namespace,
+// every value typed with xsi:type, a value-less one as nil.
+//
+// A member or document/literal parameter without a value follows its flags alike:
+// nil when nillable, left out when optional, and a required, non-nillable one
+// raises ESOAPWriteError rather than sending an element the service would reject.
 //
 // The writer never declares a default namespace, so an element written without a
 // prefix is in no namespace; the caller must not declare one around it either.
-// A required, non-nillable member without a value raises ESOAPWriteError rather
-// than sending an element the service would reject.
 class TSoapXmlWriter {
 public:
     explicit TSoapXmlWriter(QXmlStreamWriter &xml,

@@ -80,10 +80,29 @@ void TApplication::HandleException(QObject *sender, const std::exception &e)
     }
 }
 
-void TApplication::ShowException(const std::exception &e)
+void TApplication::ShowException(const std::exception &e) { MessageDlg(ExceptionMessage(e), MB_OK | MB_ICONERROR); }
+
+QString TApplication::MessageTitle(unsigned flags) const
 {
-    MessageBox(ExceptionMessage(e), Title, MB_OK | MB_ICONERROR);
+    // Portuguese, Spanish, English. Spanish has no words of its own for a
+    // confirmation or a warning: the Portuguese ones stay.
+    static const struct {
+        unsigned kind;
+        const char *titles[3];
+    } table[] = {
+        {MB_ICONQUESTION, {"Confirmação", "Confirmação", "Confirm"}},
+        {MB_ICONINFORMATION, {"Informação", "Informacíon", "Information"}},
+        {MB_ICONWARNING, {"Advertência", "Advertência", "Warning"}},
+        {MB_ICONERROR, {"Erro", "Error", "Error"}},
+    };
+    const int language = (Language >= 1 && Language <= 3) ? Language : 1;
+    for (const auto &row : table)
+        if (row.kind == (flags & 0xF0))
+            return QString::fromUtf8(row.titles[language - 1]);
+    return Title;
 }
+
+int TApplication::MessageDlg(const QString &text, unsigned flags) { return MessageBox(text, MessageTitle(flags), flags); }
 
 QString TApplication::ButtonCaption(int result) const
 {

@@ -48,6 +48,10 @@ public:
     // The message-box seam: the real path is QMessageBox; tests install an answerer.
     std::function<int(const TMessageRequest &)> MessageBoxAnswerer;
     int MessageBox(const QString &text, const QString &caption, unsigned flags);
+    // A box of one kind (its icon flag), titled by that kind: what the module's
+    // own messages use.
+    int MessageDlg(const QString &text, unsigned flags);
+    QString MessageTitle(unsigned flags) const;   // in the active language; Title without a kind
     QString ButtonCaption(int modalResult) const; // in the active language
     QString Title = QStringLiteral("Aferição Temperatura Veicular");
 

@@ -128,8 +128,8 @@ TEST_F(DataModuleTest, TranslationFileBesideTheExecutable)
         QString selected;
     } cases[] = {
         {"[Portuguese]\nGridNoData=Sem dados\n[Spanish]\nGridNoData=Sin datos\n[English]\nGridNoData=No data\n",
-         QStringLiteral("Sin datos")},
-        {"[Portuguese (Brazil)]\nGridNoData=Sem dados\n", QStringLiteral("Sem dados")}, // one language: its last
+         QStringLiteral("Spanish")},
+        {"[Portuguese (Brazil)]\nGridNoData=Sem dados\n", QStringLiteral("Portuguese (Brazil)")}, // one language: its last
     };
     for (const auto &c : cases) {
         QFile f(TDataModule_Library::TranslationFilePath());
@@ -138,8 +138,7 @@ TEST_F(DataModuleTest, TranslationFileBesideTheExecutable)
         f.close();
         dm = std::make_unique<TDataModule_Library>(app.get());
         EXPECT_TRUE(dm->cxLocalizer->Active);
-        EXPECT_EQ(dm->cxLocalizer->Translate(QStringLiteral("GridNoData"), QStringLiteral("<No data to display>")),
-                  c.selected);
+        EXPECT_EQ(dm->cxLocalizer->Languages().value(dm->cxLocalizer->Language()), c.selected);
         dm.reset();
     }
 }

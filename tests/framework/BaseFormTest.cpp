@@ -6,9 +6,13 @@
 #include "TEdit.h"
 #include "TsiLangDispatcher.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
@@ -151,6 +155,51 @@ TEST(MessageBoxButtons, SpeakTheActiveLanguage)
         EXPECT_EQ(app.ButtonCaption(mrNo), QString::fromUtf8(c.no));
         EXPECT_EQ(app.ButtonCaption(mrOk), QString::fromUtf8(c.ok));
     }
+}
+
+// A box is titled by its kind, in the active language; Spanish has no word of
+// its own for a confirmation or a warning, so the Portuguese one stays.
+TEST(MessageBoxTitles, NameTheKindInTheActiveLanguage)
+{
+    TApplication app;
+    const struct {
+        int language;
+        unsigned kind;
+        const char *title;
+    } cases[] = {
+        {1, MB_ICONQUESTION, "Confirmação"}, {1, MB_ICONINFORMATION, "Informação"},
+        {1, MB_ICONWARNING, "Advertência"},  {1, MB_ICONERROR, "Erro"},
+        {2, MB_ICONQUESTION, "Confirmação"}, {2, MB_ICONINFORMATION, "Informacíon"},
+        {2, MB_ICONWARNING, "Advertência"},  {2, MB_ICONERROR, "Error"},
+        {3, MB_ICONQUESTION, "Confirm"},     {3, MB_ICONINFORMATION, "Information"},
+        {3, MB_ICONWARNING, "Warning"},      {3, MB_ICONERROR, "Error"},
+    };
+    for (const auto &c : cases) {
+        app.Language = c.language;
+        // The real box, as the user sees it.
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+                    shown = box->windowTitle();
+                    box->buttons().constFirst()->click();
+                }
+        });
+        app.MessageDlg(QStringLiteral("Texto"), MB_OK | c.kind);
+        EXPECT_EQ(shown, QString::fromUtf8(c.title)) << c.language << " " << c.kind;
+    }
+
+    // An error shown before the error dialog is installed is an error box too.
+    QStringList titles;
+    app.MessageBoxAnswerer = [&](const TMessageRequest &r) {
+        titles << r.caption;
+        return int(mrOk);
+    };
+    app.Language = 1;
+    app.HandleException(nullptr, Exception(QStringLiteral("falhou")));
+    app.Language = 3;
+    app.HandleException(nullptr, Exception(QStringLiteral("failed")));
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Erro"), QStringLiteral("Error")}));
 }
 
 TEST(BaseFormLook, RenderedTemplateHasTheWhiteToolBarAndItsUnderline)

@@ -64,6 +64,7 @@ protected:
         app->OnException = [this](QObject *, const std::exception &e) { errors << ExceptionMessage(e); };
         app->MessageBoxAnswerer = [this](const TMessageRequest &r) {
             questions << r.text;
+            titles << r.caption;
             return answer;
         };
         database = std::make_unique<TDatabase>();
@@ -116,7 +117,7 @@ protected:
     std::unique_ptr<TQuery> table;
     std::unique_ptr<TUpdateSQL> upd;
     ItemDetalhe *form = nullptr;
-    QStringList errors, questions;
+    QStringList errors, questions, titles;
     int answer = mrYes;
 };
 
@@ -226,6 +227,7 @@ TEST_F(DetailFormTest, TheSaveQuestionOnClosingAChangedRecord)
         form->AlteraRegistro(table.get());
         EXPECT_EQ(visibleAfterClose, !c.closes) << c.answer;
         EXPECT_EQ(questions.value(0), QStringLiteral("Dados alterados. Deseja gravar o registro?")) << c.answer;
+        EXPECT_EQ(titles.value(titles.size() - questions.size()), QStringLiteral("Confirmação")) << c.answer;
         EXPECT_EQ(rows(), QString::fromUtf8(c.rows)) << c.answer;
     }
 }
@@ -254,6 +256,7 @@ TEST_F(DetailFormTest, DeleteAsksOrFollowsTheGivenAnswer)
     answer = mrNo;
     form->ExcluiRegistro(table.get(), true, mrYes);
     EXPECT_EQ(questions, QStringList{QStringLiteral("Deseja excluir registro?")});
+    EXPECT_EQ(titles, QStringList{QStringLiteral("Confirmação")});
     EXPECT_EQ(rows(), QStringLiteral("1:Caixa,2:Palete"));
     form->ExcluiRegistro(table.get(), false, mrYes);
     EXPECT_EQ(rows(), QStringLiteral("2:Palete"));

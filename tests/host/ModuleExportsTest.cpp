@@ -282,10 +282,14 @@ TEST_F(TwoScreens, EachListOpensItsOwnEntryForm)
         ASSERT_NE(first, nullptr);
         QWidget *second = nullptr;
         if (c.secondModal) {
-            QTimer::singleShot(50, [] {
+            // Polled, not a single shot: on a busy machine the screen may take
+            // longer than any fixed delay to come up, and then nothing closes it.
+            QTimer closer;
+            QObject::connect(&closer, &QTimer::timeout, [] {
                 if (QWidget *w = QApplication::activeModalWidget())
                     w->close();
             });
+            closer.start(20);
             screen(0, 0x0101, 0); // returns when closed
         } else {
             second = openScreen(0x0100);

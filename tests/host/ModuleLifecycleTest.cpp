@@ -16,6 +16,8 @@
 #include "TMapeamento.h"
 #include "U_Datamodule_Library.h"
 #include "U_Erro.h"
+#include "U_ProcessarContabilizacaoInconsistencia.h"
+#include "TcxGridColumn.h"
 #include "QuandoModal.h"
 
 #include <QPointer>
@@ -120,6 +122,41 @@ TEST_F(ModuleLifecycleTest, LanguageFromTheHandOver)
             handOver(QStringLiteral("('*BDE*LANGUAGE', %1, 1)").arg(QLatin1String(c.row)));
         dbSync();
         EXPECT_EQ(DataModule_Library->siLangDispatcher_Main->ActiveLanguage(), c.language) << (c.row ? c.row : "absent");
+    }
+}
+
+// The error dialog and the inconsistency list it opens speak the language the
+// host handed over, like the other framework forms.
+TEST_F(ModuleLifecycleTest, TheErrorDialogAndTheInconsistencyListSpeakTheHandedOverLanguage)
+{
+    const struct {
+        const char *language;
+        const char *ok, *copy, *close;
+        const char *caption, *print, *printHint, *exit, *date, *description;
+    } cases[] = {
+        {"2", "&OK", "Copiar información técnica", "Cerrar", "Inconsistencias Contables", "&Imprime",
+         "Imprimir el informe", "&Salir", "Fecha", "Descripción"},
+        {"3", "&OK", "Copy technical information", "Close", "Accounting Inconsistencies", "&Print",
+         "Print the report", "E&xit", "Date", "Description"},
+        {"1", "&OK", "Copiar informações técnicas", "Fechar", "Inconsistências Contábeis", "&Imprime",
+         "Imprimir o relatório", "&Sair", "Data", "Descrição"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        handOver(QStringLiteral("('*BDE*LANGUAGE', '%1', 1)").arg(QLatin1String(c.language)));
+        dbSync();
+        EXPECT_EQ(F_Erro->SpeedButton1->text(), QString::fromUtf8(c.ok));
+        EXPECT_EQ(F_Erro->Copiarinformaestcnicas1->text(), QString::fromUtf8(c.copy));
+        EXPECT_EQ(F_Erro->Fechar1->text(), QString::fromUtf8(c.close));
+
+        TF_ProcessarContabilizacaoInconsistencia lista;
+        EXPECT_EQ(lista.windowTitle(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(lista.B_Imprime->text(), QString::fromUtf8(c.print));
+        EXPECT_EQ(lista.Imprime1->text(), QString::fromUtf8(c.print));
+        EXPECT_EQ(lista.B_Imprime->toolTip(), QString::fromUtf8(c.printHint));
+        EXPECT_EQ(lista.B_Sair->text(), QString::fromUtf8(c.exit));
+        EXPECT_EQ(lista.cxGrid1DBTableView1DATA->HeaderText(), QString::fromUtf8(c.date));
+        EXPECT_EQ(lista.cxGrid1DBTableView1DESCRICAO->HeaderText(), QString::fromUtf8(c.description));
     }
 }
 

@@ -291,12 +291,56 @@ TEST_F(FilterTest, AnUnparsableDateTellsTheUserAndAbortsSilently)
         ASSERT_EQ(messages.size(), 1);
         EXPECT_EQ(messages[0].text, QStringLiteral("Data Inválida!\n\rFormato válido : DD/MM/AAAA"));
         EXPECT_EQ(messages[0].flags, unsigned(MB_OK | MB_ICONERROR));
+        EXPECT_EQ(messages[0].caption, QStringLiteral("Erro"));
         EXPECT_EQ(lista->SQL().Lines(), kLista); // untouched
         EXPECT_TRUE(lista->Active());
         EXPECT_EQ(codigos().size(), 6);
         EXPECT_EQ(mantidos.size(), 1); // the list keeps its criteria
     }
     EXPECT_TRUE(errors.isEmpty());
+}
+
+// A date is typed as the platform's date conversion reads it: one-digit day or
+// month, a two-digit year, or no year at all (the current one).
+TEST_F(FilterTest, ShortDatesAreReadAsThePlatformReadsThem)
+{
+    const int ano = QDate::currentDate().year();
+    const struct {
+        Criterio criterio;
+        QDate data; // of FILTRO_1
+        QList<int> codigos;
+    } casos[] = {
+        {{"E", "Data", "IGUAL", "1/4/24", ""}, QDate(2024, 4, 1), {6}},
+        {{"E", "Data", "ENTRE", "10/3/24", "11/03/2024"}, QDate(2024, 3, 10), {3, 2, 1}},
+        {{"E", "Data", "MENOR", "12/03", ""}, QDate(ano, 3, 12), {6, 4, 3, 2, 1}},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE((c.criterio.operador + QLatin1Char(' ') + c.criterio.valor1).toStdString());
+        abreLista(kLista);
+        mantidos = {c.criterio};
+        const Resultado r = filtra();
+        EXPECT_TRUE(r.ok);
+        EXPECT_FALSE(r.abortou);
+        EXPECT_EQ(codigos(), c.codigos);
+        EXPECT_DOUBLE_EQ(lista->ParamByName(QStringLiteral("FILTRO_1")).AsFloat(),
+                         DateTimeUtil::fromQDateTime(QDateTime(c.data, QTime(0, 0))));
+    }
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+
+    // What the conversion refuses is refused here too.
+    for (const char *typed : {"1/2/3/4", "10-03-2024", "10/3/024", "29/2/23", "/3/24"}) {
+        SCOPED_TRACE(typed);
+        messages.clear();
+        abreLista(kLista);
+        mantidos = {{"E", "Data", "IGUAL", QString::fromLatin1(typed), ""}};
+        const Resultado r = filtra();
+        EXPECT_TRUE(r.abortou);
+        EXPECT_FALSE(r.ok);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages[0].text, QStringLiteral("Data Inválida!\n\rFormato válido : DD/MM/AAAA"));
+        EXPECT_EQ(lista->SQL().Lines(), kLista);
+    }
 }
 
 TEST_F(FilterTest, ATrialTheDatabaseRejectsAppliesNothing)
@@ -315,6 +359,7 @@ TEST_F(FilterTest, ATrialTheDatabaseRejectsAppliesNothing)
         ASSERT_EQ(messages.size(), 1);
         EXPECT_EQ(messages[0].text, QStringLiteral("Erro no Critério de Seleção!"));
         EXPECT_EQ(messages[0].flags, unsigned(MB_OK | MB_ICONERROR));
+        EXPECT_EQ(messages[0].caption, QStringLiteral("Erro"));
         EXPECT_EQ(r.teste.last(), QStringLiteral("AND 1 = 0"));
         EXPECT_EQ(lista->SQL().Lines(), kLista);
         EXPECT_TRUE(lista->Active());

@@ -323,9 +323,15 @@ TEST_F(ListagemTest, TextsAndDatesAreRightAlignedOnlyFromTheViews)
     for (const auto &c : cases) {
         delete F_Listagem5;
         F_Listagem5 = new TF_Listagem5(Application());
-        list(c.source, {{"Placa", "Placa", 150}, {"Código", "Código", 80}, {"Data", "Data", 160}, {"", "Sem campo", 60}});
-        const TRpAlignment expected[] = {right(c.text), right(c.number), right(c.date), TRpAlignment::taLeftJustify};
-        for (int i = 0; i < 4; ++i) {
+        // The last two have no field: none named, or one the dataset does not have.
+        list(c.source, {{"Placa", "Placa", 150},
+                        {"Código", "Código", 80},
+                        {"Data", "Data", 160},
+                        {"", "Sem campo", 100},
+                        {"Inexistente", "Fora", 60}});
+        const TRpAlignment expected[] = {right(c.text), right(c.number), right(c.date), TRpAlignment::taLeftJustify,
+                                         TRpAlignment::taLeftJustify};
+        for (int i = 0; i < 5; ++i) {
             EXPECT_EQ(title(i)->Alignment, expected[i]) << nameOf(c.source) << " column " << i;
             EXPECT_EQ(value(i)->Alignment, expected[i]) << nameOf(c.source) << " column " << i;
         }
@@ -337,6 +343,17 @@ TEST_F(ListagemTest, TextsAndDatesAreRightAlignedOnlyFromTheViews)
         const auto words = PdfProbe::Words(pdf());
         const PdfProbe::Word *w = PdfProbe::Find(words, plate, 1);
         ASSERT_TRUE(w) << nameOf(c.source);
+        // The columns without a field print their titles and nothing under them.
+        const double left = (10 + Rp::PxToMm(421)) * PdfProbe::kPtPerMm;
+        const double right = (10 + Rp::PxToMm(591)) * PdfProbe::kPtPerMm;
+        const PdfProbe::Word *fora = PdfProbe::Find(words, title(4)->Caption, 1); // a grid titles it by its field
+        ASSERT_TRUE(fora) << nameOf(c.source);
+        const double footer = (297 - 10 - Rp::PxToMm(33)) * PdfProbe::kPtPerMm;
+        int under = 0;
+        for (const PdfProbe::Word &word : words)
+            under += word.page == 1 && word.yMin > fora->yMax && word.yMax < footer && word.xMax > left
+                && word.xMin < right;
+        EXPECT_EQ(under, 0) << nameOf(c.source);
         if (c.text)
             EXPECT_NEAR(w->xMax, (10 + Rp::PxToMm(1 + 150)) * PdfProbe::kPtPerMm, 1.5) << nameOf(c.source);
         else

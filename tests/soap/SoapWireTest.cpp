@@ -8,6 +8,7 @@
 #include "SoapBindings.h"
 #include "SoapFixture.h"
 #include "SoapSettings.h"
+#include "TSoapXmlReader.h"
 #include "TSoapXmlWriter.h"
 #include "WSIntegracaoRavex.h"
 #include "WS_CEP.h"
@@ -302,6 +303,143 @@ TEST_F(Wire, GravarLogIsAProcedureWithItsFourParameters)
     EXPECT_EQ(call->ns, kRavexNs);
     EXPECT_EQ(call->childNames(), (QStringList{"Login", "Senha", "Texto", "Arquivo"}));
     EXPECT_EQ(call->child("Arquivo").ns, kRavexNs); // no parameter data: the target namespace
+}
+
+// A document/literal parameter without a value follows the same rules as a
+// member: nil when nillable, left out when optional, refused when required.
+TEST_F(Wire, AParameterWithoutValueIsNilOmittedOrRefusedByItsFlags)
+{
+    const TIntfInfo &intf = SoapFixture::ICargasFixture::StaticInfo;
+    SoapFixture::Pessoa alguem;
+    alguem.SetRazaoSocial(QStringLiteral("Frios do Sul Ltda"));
+    const TSoapValue nada;
+    const TSoapValue valor = SoapValueOf(&alguem);
+    const struct {
+        const char *rotulo;
+        QList<TSoapValue> argumentos;
+        QStringList escritos; // empty: refused
+        QStringList nulos;
+    } casos[] = {
+        {"all given", {valor, valor, valor}, {"pessoa", "referencia", "responsavel"}, {}},
+        {"optional (1) without value", {nada, valor, valor}, {"referencia", "responsavel"}, {}},
+        {"optional and nillable (5) without value", {valor, nada, valor}, {"pessoa", "referencia", "responsavel"},
+         {"referencia"}},
+        {"required (no flags) without value", {valor, valor, nada}, {}, {}},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.rotulo);
+        if (c.escritos.isEmpty()) {
+            try {
+                request(intf, "ConsultarPessoa", c.argumentos);
+                ADD_FAILURE() << "written without a value";
+            } catch (const ESOAPWriteError &e) {
+                EXPECT_TRUE(e.Message().contains(QStringLiteral("responsavel"))) << e.what();
+            }
+            continue;
+        }
+        auto call = request(intf, "ConsultarPessoa", c.argumentos);
+        EXPECT_EQ(call->childNames(), c.escritos);
+        for (const auto &child : call->children)
+            EXPECT_EQ(child->isNil(), c.nulos.contains(child->name)) << child->name.toStdString();
+    }
+
+    // The same rule for the services of this module: PamCard's unqualified arg0
+    // and the fleet service's unregistered parameters are required.
+    EXPECT_THROW(request(WS_PamCard::WSTransacional::StaticInfo, "execute", {nada}), ESOAPWriteError);
+    EXPECT_THROW(request(WSIntegracaoRavex::SiviraFullWebServiceSoap::StaticInfo, "ImportarViagemFaturada",
+                         {SoapValueOf(QStringLiteral("u")), SoapValueOf(QStringLiteral("s")), nada}),
+                 ESOAPWriteError);
+    // A nillable one of the cargo contracts still goes as nil.
+    EXPECT_TRUE(request(intf, "AdicionarCarga", {nada})->child("cargaIntegracao").isNil());
+}
+
+// --- Round trips: what the writer writes, the reader reads back ------------------------
+
+TEST_F(Wire, UnboundedItemsReadBackWithTheirMembers)
+{
+    WS_PamCard::requestTO req;
+    req.Setcontext(QStringLiteral("FindCard"));
+    WS_PamCard::responseTO fields;
+    for (const auto &[key, value] : {std::pair{"viagem.id", "7"}, {"cartao.numero", "1234"}}) {
+        auto field = std::make_unique<WS_PamCard::fieldTO>();
+        field->Setkey(QString::fromLatin1(key));
+        field->Setvalue(QString::fromLatin1(value));
+        fields.Append(std::move(field));
+    }
+    req.Setfields(std::move(fields));
+    const QString xml = WrittenXml([&](QXmlStreamWriter &w) { TSoapXmlWriter(w).WriteObject(QString(), "arg0", req); });
+
+    auto back = TSoapXmlReader::Read<WS_PamCard::requestTO>(xml);
+    EXPECT_EQ(back->context(), QStringLiteral("FindCard"));
+    ASSERT_TRUE(back->fields_Specified());
+    ASSERT_EQ(back->fields().Count(), 2);
+    EXPECT_EQ(back->fields()[0]->key(), QStringLiteral("viagem.id"));
+    EXPECT_EQ(back->fields()[0]->value(), QStringLiteral("7"));
+    EXPECT_EQ(back->fields()[1]->key(), QStringLiteral("cartao.numero"));
+    EXPECT_TRUE(back->fields()[1]->value_Specified());
+    EXPECT_EQ(back->fields()[1]->value(), QStringLiteral("1234"));
+
+    // And it writes the same again.
+    EXPECT_EQ(WrittenXml([&](QXmlStreamWriter &w) { TSoapXmlWriter(w).WriteObject(QString(), "arg0", *back); }), xml);
+}
+
+TEST_F(Wire, ADatasetResultReadsBackItsSchemaDocument)
+{
+    // The schema names its types through the prefix it declares; its comment and
+    // its mixed documentation text travel with it.
+    const QString schema = QStringLiteral(
+        R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:msdata="urn:schemas-microsoft-com:xml-msdata" id="NewDataSet">)"
+        R"(<xs:element name="NewDataSet" msdata:IsDataSet="true"><xs:complexType><xs:sequence>)"
+        R"(<xs:element name="CDPROGRAMACAO" type="xs:string" minOccurs="0"/></xs:sequence></xs:complexType></xs:element>)"
+        R"(<!--gerado--><xs:annotation><xs:documentation>Reservas <b>do dia</b> seguinte</xs:documentation></xs:annotation>)"
+        R"(</xs:schema>)");
+    WSIntegracaoRavex::sgrAdicionarProgramacaoResult result;
+    result.SetReturnID(7);
+    auto dataset = std::make_unique<WSIntegracaoRavex::ReturnDataset>();
+    dataset->Setschema(TXMLDocument::LoadFromXML(schema));
+    result.SetReturnDataset(std::move(dataset));
+    const QString xml = WrittenXml(
+        [&](QXmlStreamWriter &w) { TSoapXmlWriter(w).WriteObject(kRavexNs, "sgrAdicionarProgramacaoResult", result); });
+
+    auto back = TSoapXmlReader::Read<WSIntegracaoRavex::sgrAdicionarProgramacaoResult>(xml);
+    EXPECT_EQ(back->ReturnID(), 7);
+    ASSERT_NE(back->ReturnDataset(), nullptr);
+    const IXMLDocument &document = back->ReturnDataset()->schema();
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->RootNamespace(), QStringLiteral("http://www.w3.org/2001/XMLSchema"));
+    EXPECT_EQ(document->RootName(), QStringLiteral("schema"));
+    // The same XML as sent (the writer may pick other prefixes), comment included.
+    EXPECT_EQ(Canonical(*ParseXml(document->XML())), Canonical(*ParseXml(schema)));
+    EXPECT_TRUE(document->XML().contains(QStringLiteral("<!--gerado-->")));
+    EXPECT_EQ(Canonical(*ParseXml(WrittenXml([&](QXmlStreamWriter &w) {
+                  TSoapXmlWriter(w).WriteObject(kRavexNs, "sgrAdicionarProgramacaoResult", *back);
+              }))),
+              Canonical(*ParseXml(xml)));
+
+    // Prefixes the service declared further out stay bound inside the document.
+    const QString envelope = QStringLiteral(
+        R"(<r xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns="urn:outro"><ReturnID>1</ReturnID>)"
+        R"(<ReturnDataset><xs:schema id="D"><xs:element name="T" type="xs:string"/><Outro/></xs:schema>)"
+        R"(</ReturnDataset></r>)");
+    auto outer = TSoapXmlReader::Read<WSIntegracaoRavex::sgrAdicionarProgramacaoResult>(envelope);
+    ASSERT_NE(outer->ReturnDataset(), nullptr);
+    ASSERT_TRUE(outer->ReturnDataset()->schema());
+    QXmlStreamReader again(outer->ReturnDataset()->schema()->XML());
+    QStringList elements;
+    QString xs; // what "xs" in type="xs:string" stands for
+    while (!again.atEnd()) {
+        again.readNext();
+        if (!again.isStartElement())
+            continue;
+        elements << again.namespaceUri().toString() + QLatin1Char(' ') + again.name().toString();
+        for (const QXmlStreamNamespaceDeclaration &d : again.namespaceDeclarations())
+            if (d.prefix() == QLatin1String("xs"))
+                xs = d.namespaceUri().toString();
+    }
+    EXPECT_EQ(xs, XMLSchemaNamespace());
+    EXPECT_FALSE(again.hasError()) << again.errorString().toStdString();
+    EXPECT_EQ(elements, (QStringList{XMLSchemaNamespace() + QStringLiteral(" schema"),
+                                     XMLSchemaNamespace() + QStringLiteral(" element"), QStringLiteral("urn:outro Outro")}));
 }
 
 // RPC style: parameters by name without namespace, typed with xsi:type; in-out

@@ -85,6 +85,19 @@ inline std::shared_ptr<XmlNode> ParseXml(const QString &xml)
     return root ? root : std::make_shared<XmlNode>();
 }
 
+// The tree with every name resolved to its namespace and prefixes gone: two
+// texts that mean the same XML give the same line.
+inline QString Canonical(const XmlNode &node)
+{
+    QString line = QLatin1Char('{') + node.ns + QLatin1Char('}') + node.name;
+    for (const QXmlStreamAttribute &a : node.attributes)
+        line += QStringLiteral(" {%1}%2=\"%3\"").arg(a.namespaceUri().toString(), a.name().toString(), a.value().toString());
+    line += QStringLiteral(" [") + node.text + QLatin1Char(']');
+    for (const auto &child : node.children)
+        line += QLatin1Char('(') + Canonical(*child) + QLatin1Char(')');
+    return line;
+}
+
 // Runs a writing step on a fresh stream and returns the text.
 template <class Write>
 QString WrittenXml(Write write)

@@ -86,6 +86,7 @@ protected:
         app->OnException = [this](QObject *, const std::exception &e) { errors << ExceptionMessage(e); };
         app->MessageBoxAnswerer = [this](const TMessageRequest &r) {
             messages << r.text;
+            titles << r.caption;
             return r.text == kPerguntaGravar ? answer : int(mrOk);
         };
         database = std::make_unique<TDatabase>();
@@ -256,7 +257,7 @@ protected:
     TF_AfericaoTemperaturaVeicularDetalhe *form = nullptr;
     std::unique_ptr<QTimer> vigia;
     bool atendendo = false;
-    QStringList errors, messages, pesquisas;
+    QStringList errors, messages, titles, pesquisas;
     int answer = mrNo;
 };
 
@@ -687,6 +688,7 @@ TEST_F(AfericaoDetalheTest, DriverWhoIsNoActiveEmployeeIsClearedWithAMessage)
         form->B_Sair->Click();
     });
     EXPECT_EQ(messages.value(0), kFuncionarioInvalido);
+    EXPECT_EQ(titles.value(0), QStringLiteral("Informação"));
     EXPECT_EQ(focoAposMensagem, form->edtMotorista);
     EXPECT_EQ(codigo, QString());
     EXPECT_EQ(nome, QString());

@@ -43,6 +43,7 @@ protected:
         app->OnException = [this](QObject *, const std::exception &e) { errors << ExceptionMessage(e); };
         app->MessageBoxAnswerer = [this](const TMessageRequest &r) {
             messages << r.text;
+            titles << r.caption;
             return int(mrOk);
         };
         database = std::make_unique<TDatabase>();
@@ -128,7 +129,7 @@ protected:
     std::unique_ptr<TApplication> app;
     std::unique_ptr<TDatabase> database;
     std::unique_ptr<TF_AfericaoTemperaturaVeicular> form;
-    QStringList errors, messages;
+    QStringList errors, messages, titles;
 };
 
 TestDatabase *AfericaoListaTest::db = nullptr;
@@ -276,6 +277,7 @@ TEST_F(AfericaoListaTest, AWrongPlateThenAModeWarnsOnceAndKeepsTheModeOfTheRows)
     typePlate(QStringLiteral("ZZZ-0000"));
     clicaModo(0);
     EXPECT_EQ(messages, QStringList{QStringLiteral("Placa informada não encontrada! Por favor, verifique!")});
+    EXPECT_EQ(titles, QStringList{QStringLiteral("Advertência")});
     EXPECT_EQ(form->rdgAfericoes->ItemIndex(), 1);
     EXPECT_EQ(rows(), antes);
     EXPECT_EQ(QApplication::focusWidget(), form->edtPlaca);

@@ -1194,8 +1194,6 @@ private:
         const std::string set = "static_cast<" + d.binding + " &>(o).Set" + id + "(std::move(v));";
         std::string read;
         if (k.scalar) {
-            if (std::string(k.scalar->name) == "schema")
-                return "nullptr"; // a schema document is not read back
             read = std::string(k.scalar->field) + " v{}; SoapRead(n, v); ";
         } else if (k.isEnum()) {
             read = "auto v = " + r_.qualified(*k.decl) + "(SoapReadEnum(n, " + r_.typeInfo(*k.decl) + ")); ";
