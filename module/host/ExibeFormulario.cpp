@@ -14,6 +14,9 @@ void ExibeFormulario(TForm *Form, bool Modal, const RelogioLocal &relogio)
     const TDateTime servidor = DataHoraServidor();
     const TDateTime local = relogio();
     if (!Modal) {
+        // The host stays up all day: a screen the user closed must not wait for
+        // the library's unload to go, or every opening would stay in memory.
+        Form->setAttribute(Qt::WA_DeleteOnClose);
         Form->Show();
         return;
     }

@@ -11,5 +11,6 @@ using RelogioLocal = std::function<TDateTime()>;
 
 // Shows a screen. Modal: only when the server's clock and the local one are at
 // most three hours apart, and the form is destroyed afterwards in every case.
-// Modeless: shown at once and left alive for its owner.
+// Modeless: shown at once, and destroyed once the user closes it (a close that
+// its handlers refuse keeps it); until then its owner keeps it.
 void ExibeFormulario(TForm *Form, bool Modal, const RelogioLocal &relogio = DateTimeUtil::Now);

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTableView>
@@ -102,6 +103,35 @@ TEST_F(LoadedModule, HostCallingOrderOnARealDatabase)
 TEST_F(LoadedModule, LoadsAgainAfterUnloading)
 {
     dbSync(0, reinterpret_cast<std::intptr_t>(db->Connection()), 0);
+    libExit(0, 0, 0);
+}
+
+// A host that stays up all day: each modeless screen its user closes goes once
+// the host's loop runs again, its entry form with it; what stays are the
+// module-wide forms made at load.
+TEST_F(LoadedModule, ModelessScreensTheUserClosedLeaveNoWindowBehind)
+{
+    dbSync(0, reinterpret_cast<std::intptr_t>(db->Connection()), 0);
+    const QWidgetList atLoad = QApplication::topLevelWidgets();
+    for (int opening = 0; opening < 3; ++opening) {
+        screen(0, 0x0100, 0);
+        QPointer<QWidget> form;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == QStringLiteral("Aferição Temperatura Veicular"))
+                form = w;
+        ASSERT_FALSE(form.isNull()) << opening;
+        // The user's click on the close box, delivered by the host's loop.
+        QEventLoop hostLoop;
+        QTimer::singleShot(0, form, [form] { form->close(); });
+        QTimer::singleShot(50, &hostLoop, &QEventLoop::quit);
+        hostLoop.exec();
+        EXPECT_TRUE(form.isNull()) << opening;
+    }
+    QStringList left;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (!atLoad.contains(w))
+            left << QLatin1String(w->metaObject()->className());
+    EXPECT_TRUE(left.isEmpty()) << left.join(QStringLiteral(", ")).toStdString();
     libExit(0, 0, 0);
 }
 

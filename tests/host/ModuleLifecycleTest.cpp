@@ -14,12 +14,15 @@
 #include "TestDatabase.h"
 #include "U_MapeamentoDadosPlugBoleto.h"
 #include "TMapeamento.h"
+#include "U_AfericaoTemperaturaVeicular.h"
+#include "U_AfericaoTemperaturaVeicularDetalhe.h"
 #include "U_Datamodule_Library.h"
 #include "U_Erro.h"
 #include "U_ProcessarContabilizacaoInconsistencia.h"
 #include "TcxGridColumn.h"
 #include "QuandoModal.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -223,6 +226,70 @@ TEST_F(ModuleLifecycleTest, ErrorsGoToAPlainBoxBeforeDBSyncAndToTheErrorDialogAf
     EXPECT_EQ(messages.size(), 1) << "no plain box once the dialog is installed";
 }
 
+// The host stays up all day: a modeless screen that the user closes goes,
+// its entry form with it, as a modal one goes after its display.
+TEST_F(ModuleLifecycleTest, AModelessScreenClosedByTheUserLeavesNoFormBehind)
+{
+    dbSync();
+    const struct {
+        const char *how;
+        void (*fecha)(TF_AfericaoTemperaturaVeicular *);
+    } cases[] = {
+        {"its Sair button", [](TF_AfericaoTemperaturaVeicular *t) { t->B_Sair->Click(); }},
+        {"the window's close box", [](TF_AfericaoTemperaturaVeicular *t) { t->close(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        const QWidgetList antes = QApplication::topLevelWidgets();
+        AfericaoModule::Ex_F_AfericaoTemperaturaVeicular(false);
+        QPointer<TF_AfericaoTemperaturaVeicular> tela = F_AfericaoTemperaturaVeicular;
+        ASSERT_FALSE(tela.isNull());
+        ASSERT_TRUE(tela->isVisible());
+        QPointer<TF_AfericaoTemperaturaVeicularDetalhe> detalhe = tela->Detalhe();
+        ASSERT_FALSE(detalhe.isNull());
+        c.fecha(tela);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the host's loop, once back in it
+        EXPECT_TRUE(tela.isNull());
+        EXPECT_TRUE(detalhe.isNull());
+        EXPECT_EQ(F_AfericaoTemperaturaVeicular, nullptr);
+        EXPECT_EQ(F_AfericaoTemperaturaVeicularDetalhe, nullptr);
+        QStringList sobrando;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (!antes.contains(w))
+                sobrando << QLatin1String(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
+        EXPECT_TRUE(sobrando.isEmpty()) << sobrando.join(QStringLiteral(", ")).toStdString();
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}
+
+// With two modeless screens open, closing the first leaves the module-wide
+// reference on the second; closing that one empties it.
+TEST_F(ModuleLifecycleTest, ClosingOneOfTwoModelessScreensKeepsTheOther)
+{
+    dbSync();
+    AfericaoModule::Ex_F_AfericaoTemperaturaVeicular(false);
+    QPointer<TF_AfericaoTemperaturaVeicular> primeira = F_AfericaoTemperaturaVeicular;
+    AfericaoModule::Ex_F_AfericaoTemperaturaVeicular(false);
+    QPointer<TF_AfericaoTemperaturaVeicular> segunda = F_AfericaoTemperaturaVeicular;
+    ASSERT_FALSE(primeira.isNull());
+    ASSERT_FALSE(segunda.isNull());
+    ASSERT_NE(primeira, segunda);
+
+    primeira->B_Sair->Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(primeira.isNull());
+    ASSERT_FALSE(segunda.isNull());
+    EXPECT_TRUE(segunda->isVisible());
+    EXPECT_EQ(F_AfericaoTemperaturaVeicular, segunda.data());
+    EXPECT_EQ(F_AfericaoTemperaturaVeicularDetalhe, segunda->Detalhe());
+
+    segunda->B_Sair->Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(segunda.isNull());
+    EXPECT_EQ(F_AfericaoTemperaturaVeicular, nullptr);
+    EXPECT_EQ(F_AfericaoTemperaturaVeicularDetalhe, nullptr);
+}
+
 // A screen that counts how often it was shown; a modal display ends at once.
 class TelaDeTeste : public TForm {
 public:
@@ -300,9 +367,17 @@ TEST_F(ExibeFormularioTest, ModalShowsTheFormAndModelessSkipsTheCheck)
     EXPECT_TRUE(primeira->isVisible());
     EXPECT_TRUE(segunda->isVisible());
     EXPECT_EQ(primeira->mostrada, 1);
-    primeira->Close(); // closing only hides
-    EXPECT_FALSE(primeira->isVisible());
+    // Closed by the user, a modeless form goes once the host's loop runs again;
+    // a close that its handlers refuse keeps it.
+    QPointer<TelaDeTeste> vigiaPrimeira(primeira), vigiaSegunda(segunda);
+    segunda->OnClose = [](QObject *, TCloseAction &acao) { acao = TCloseAction::caNone; };
+    primeira->Close();
+    segunda->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(vigiaPrimeira.isNull());
+    ASSERT_FALSE(vigiaSegunda.isNull());
     EXPECT_TRUE(segunda->isVisible());
+    delete segunda;
 }
 
 TEST_F(ExibeFormularioTest, ModelessStillReadsTheServerClock)

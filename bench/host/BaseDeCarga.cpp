@@ -1,0 +1,274 @@
+#include "BaseDeCarga.h"
+
+#include "PlanoDeCarga.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <cmath>
+#include <libpq-fe.h>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+using namespace PlanoDeCarga;
+
+namespace BaseDeCarga {
+
+namespace {
+
+struct Conexao {
+    PGconn *c;
+    explicit Conexao(const QByteArray &banco)
+    {
+        const QByteArray admin = qEnvironmentVariableIsEmpty("ERP_DB_ADMIN") ? QByteArray("postgres") : qgetenv("ERP_DB_ADMIN");
+        const char *chaves[] = {"dbname", "user", nullptr};
+        const char *valores[] = {banco.constData(), admin.constData(), nullptr};
+        c = PQconnectdbParams(chaves, valores, 1);
+        if (PQstatus(c) != CONNECTION_OK) {
+            const std::string m = PQerrorMessage(c);
+            PQfinish(c);
+            throw std::runtime_error("sem conexão de administração com " + banco.toStdString() + ": " + m);
+        }
+    }
+    ~Conexao() { PQfinish(c); }
+    Conexao(const Conexao &) = delete;
+    Conexao &operator=(const Conexao &) = delete;
+
+    // Fixture text of our own, no values from outside; the rows of a query.
+    QList<QStringList> executa(const QByteArray &sql) const
+    {
+        std::unique_ptr<PGresult, void (*)(PGresult *)> r(PQexec(c, sql.constData()), PQclear);
+        const auto s = PQresultStatus(r.get());
+        if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK)
+            throw std::runtime_error(std::string(PQresultErrorMessage(r.get())) + sql.left(200).toStdString());
+        QList<QStringList> linhas;
+        for (int i = 0; i < PQntuples(r.get()); ++i) {
+            QStringList l;
+            for (int j = 0; j < PQnfields(r.get()); ++j)
+                l << (PQgetisnull(r.get(), i, j) ? QString() : QString::fromUtf8(PQgetvalue(r.get(), i, j)));
+            linhas << l;
+        }
+        return linhas;
+    }
+};
+
+const char *kDados = R"SQL(
+insert into veran_fis.empresa(codigo_empresa, razao_social) values (91, 'Doca de Carga');
+insert into veran_ven.parametros(codigo_empresa, temperatura_resfriado_ini, temperatura_resfriado_fim,
+  temperatura_congelado_mi_ini, temperatura_congelado_mi_fim, temperatura_congelado_me_ini,
+  temperatura_congelado_me_fim, quantidade_dias_inspecao) values (91, 0, 5, -18, -12, -25, -15, 10);
+insert into veran_fro.proprietario(codigo_proprietario, nome, cnpj_cpf) values (91001, 'Dono Carga', '91222333000181');
+insert into veran_ven.transportadora(sequencial_transportadora, razao_social, cgc) values
+  (91001, 'Frio Carga Transportes', '91222333000181'), (91002, 'Gelo Carga Ltda', null);
+insert into veran_rh.funcionario(codigo_funcionario, nome, data_demissao) values
+  (91001, 'MOTORISTA UM', null), (91002, 'MOTORISTA DOIS', null);
+insert into veran_fro.equipamento(codigo_equipamento, numero_placa, codigo_proprietario, descricao, modelo)
+  select 91000 + g, 'CRG-' || lpad((1000 + g)::text, 4, '0'), 91001, 'Carreta de carga ' || g, 'Livre'
+    from generate_series(1, 40) g;
+insert into veran_fro.equipamento(codigo_equipamento, numero_placa, codigo_proprietario, descricao, modelo)
+  select 91100 + g, 'CRG-' || lpad((1100 + g)::text, 4, '0'), 91001, 'Carreta comum ' || g, 'Comum'
+    from generate_series(1, %1) g;
+insert into veran_fro.equipamento_ctl_temperatura(id_equipamento_ctl_temperatura, codigo_empresa,
+  codigo_equipamento, tipo_equipamento, data_conferencia, sequencial_transportadora, codigo_motorista,
+  nome_motorista, odometro_horimetro, marca_equipamento_frio, data_hora_finalizacao, temperatura_veiculo,
+  temperatura_termometro, observacao)
+  select nextval('veran_fro.sq_equipamento_ctl_temperatura'), 91, 91100 + g, 1, date '2026-01-01', 91001, 91001,
+         'MOTORISTA UM', 0, 'Inicial ' || g, localtimestamp(0), -18, -18, 'comum'
+    from generate_series(1, %1) g;
+
+-- Every committed version of a gauging: written inside the saving transaction.
+create table public.carga_versao (
+  seq bigserial primary key,
+  pid int not null default pg_backend_pid(),
+  op text not null,
+  id numeric not null,
+  linha jsonb
+);
+create function public.carga_registra() returns trigger language plpgsql security definer
+  set search_path = pg_catalog, public as $$
+begin
+  if tg_op = 'DELETE' then
+    insert into public.carga_versao(op, id, linha) values (tg_op, old.id_equipamento_ctl_temperatura, null);
+  else
+    insert into public.carga_versao(op, id, linha) values (tg_op, new.id_equipamento_ctl_temperatura, to_jsonb(new));
+  end if;
+  return null;
+end $$;
+create trigger carga_versao after insert or update or delete on veran_fro.equipamento_ctl_temperatura
+  for each row execute function public.carga_registra();
+)SQL";
+
+} // namespace
+
+QByteArray Conninfo() { return QByteArray("dbname=") + kNome; }
+
+namespace {
+
+// A database copied from `modelo`, with the per-database settings that a
+// template copy leaves behind.
+void copia(const Conexao &admin, const QByteArray &nome, const QByteArray &modelo, const QByteArray &ajustesDe)
+{
+    admin.executa("drop database if exists " + nome + " with (force)");
+    admin.executa("create database " + nome + " template " + modelo);
+    for (const QStringList &l : admin.executa("select unnest(s.setconfig) from pg_db_role_setting s join pg_database d "
+                                              "on d.oid = s.setdatabase where d.datname = '" + ajustesDe + "' and s.setrole = 0")) {
+        const QString ajuste = l.value(0);
+        const int igual = ajuste.indexOf(QLatin1Char('='));
+        // As the server keeps it: a list setting (search_path) as a list.
+        admin.executa("alter database " + nome + " set " + ajuste.left(igual).toUtf8() + " = " + ajuste.mid(igual + 1).toUtf8());
+    }
+}
+
+} // namespace
+
+void Prepara(int comuns)
+{
+    // The fixture is made once, in a model nobody connects to, so that each
+    // run's copy works while other programs use the demo database.
+    const QByteArray erp = qEnvironmentVariableIsEmpty("ERP_TEMPLATE_DB") ? QByteArray("erp") : qgetenv("ERP_TEMPLATE_DB");
+    const QByteArray modelo = QByteArray(kNome) + "_modelo_" + QByteArray::number(comuns);
+    Conexao admin("postgres");
+    if (admin.executa("select 1 from pg_database where datname = '" + modelo + "'").isEmpty()) {
+        copia(admin, modelo + "_novo", erp, erp);
+        {
+            Conexao base(modelo + "_novo");
+            base.executa(QString::fromUtf8(kDados).arg(comuns).toUtf8());
+        }
+        admin.executa("alter database " + modelo + "_novo rename to " + modelo);
+    }
+    copia(admin, kNome, modelo, erp);
+}
+
+namespace {
+
+struct Versao {
+    QString op;
+    QString id;
+    QJsonObject linha;
+};
+
+bool mesmoNumero(const QJsonValue &v, double esperado) { return v.isDouble() && std::abs(v.toDouble() - esperado) < 1e-9; }
+
+// The columns the user typed up to this save that the row does not hold as
+// typed; the other columns are the database's, or typed later.
+QStringList diferencas(const QJsonObject &l, const Gravacao &g, bool completa)
+{
+    QStringList d;
+    auto confere = [&](const char *coluna, bool ok) {
+        if (!ok)
+            d << QLatin1String(coluna) + QLatin1Char('=') + QString::fromUtf8(QJsonDocument(QJsonArray{l.value(QLatin1String(coluna))}).toJson(QJsonDocument::Compact));
+    };
+    const QString data = QStringLiteral("2026-01-%1T00:00:00").arg(g.data.left(2));
+    confere("codigo_empresa", mesmoNumero(l.value(QStringLiteral("codigo_empresa")), kEmpresa));
+    confere("codigo_equipamento", mesmoNumero(l.value(QStringLiteral("codigo_equipamento")), g.equipamento));
+    confere("data_conferencia", l.value(QStringLiteral("data_conferencia")).toString() == data);
+    confere("codigo_motorista", mesmoNumero(l.value(QStringLiteral("codigo_motorista")), g.motorista));
+    confere("nome_motorista", l.value(QStringLiteral("nome_motorista")).toString() == g.nomeMotorista);
+    confere("sequencial_transportadora", mesmoNumero(l.value(QStringLiteral("sequencial_transportadora")), g.transportadora));
+    confere("marca_equipamento_frio", l.value(QStringLiteral("marca_equipamento_frio")).toString() == g.marca);
+    confere("odometro_horimetro", mesmoNumero(l.value(QStringLiteral("odometro_horimetro")), g.horimetro));
+    confere("temperatura_veiculo", mesmoNumero(l.value(QStringLiteral("temperatura_veiculo")), g.temperaturaVeiculo));
+    if (completa) {
+        confere("temperatura_termometro", mesmoNumero(l.value(QStringLiteral("temperatura_termometro")), g.temperaturaTermometro));
+        confere("observacao", l.value(QStringLiteral("observacao")).toString() == g.observacao);
+    }
+    return d;
+}
+
+} // namespace
+
+QStringList Confere(const QStringList &relatos, int hosts, int gravacoes, int comuns)
+{
+    QStringList falhas;
+    Conexao base(kNome);
+
+    // Every committed version, by the server process that committed it.
+    QHash<QString, QList<Versao>> porProcesso;
+    QHash<QString, int> excluidas, insercoes; // by key
+    for (const QStringList &l : base.executa("select pid::text, op, id::text, linha::text from public.carga_versao order by seq")) {
+        const Versao v{l.value(1), l.value(2), QJsonDocument::fromJson(l.value(3).toUtf8()).object()};
+        if (v.op == QLatin1String("DELETE"))
+            ++excluidas[v.id];
+        if (v.op == QLatin1String("INSERT"))
+            ++insercoes[v.id];
+        porProcesso[l.value(0)] << v;
+    }
+    for (auto it = insercoes.cbegin(); it != insercoes.cend(); ++it)
+        if (it.value() > 1)
+            falhas << QStringLiteral("key %1 inserted %2 times").arg(it.key()).arg(it.value());
+
+    QHash<int, QString> processoDoHost;
+    QHash<int, int> consumidas; // by host: versions of its process matched so far
+    QHash<QString, QString> chaveDaNova; // brand of a new gauging on a free piece -> its key
+    int fins = 0;
+    for (const QString &relato : relatos) {
+        const QStringList p = relato.split(QLatin1Char(' '));
+        const int host = p.value(1).toInt();
+        if (p.value(0) == QLatin1String("ERRO"))
+            falhas << relato;
+        if (p.value(0) == QLatin1String("FIM"))
+            ++fins;
+        if (p.value(0) == QLatin1String("PID"))
+            processoDoHost[host] = p.value(2);
+        if (p.value(0) != QLatin1String("SALVA"))
+            continue;
+        const int ordem = p.value(2).toInt();
+        const QString etapa = p.value(3), chave = p.value(4);
+        const Gravacao g = De(host, ordem, comuns);
+        if (p.value(5) != QLatin1String("ok")) {
+            // A race lost: another host deleted the gauging first, and nothing of this save was committed.
+            if (excluidas.value(chave) == 0)
+                falhas << relato + QStringLiteral(": reported lost, but no one deleted the key");
+            continue;
+        }
+        // A save that reported success is the host's next committed version, as typed.
+        const QList<Versao> &suas = porProcesso[processoDoHost.value(host)];
+        const int i = consumidas[host]++;
+        if (i >= suas.size()) {
+            falhas << relato + QStringLiteral(": reported saved, nothing committed");
+            continue;
+        }
+        const Versao &v = suas[i];
+        QString esperado = QStringLiteral("UPDATE");
+        QStringList d;
+        if (etapa == QLatin1String("exclui"))
+            esperado = QStringLiteral("DELETE");
+        else if (etapa == QLatin1String("auto") && g.tipo != Tipo::Altera)
+            esperado = QStringLiteral("INSERT");
+        if (etapa == QLatin1String("auto") || etapa == QLatin1String("grava"))
+            d = diferencas(v.linha, g, etapa == QLatin1String("grava"));
+        if (v.op != esperado || v.id != chave || !d.isEmpty())
+            falhas << relato + QStringLiteral(": committed %1 of key %2 %3").arg(v.op, v.id, d.join(QLatin1Char(',')));
+        if (etapa == QLatin1String("grava") && g.tipo == Tipo::Nova)
+            chaveDaNova[g.marca] = chave;
+    }
+    if (fins != hosts)
+        falhas << QStringLiteral("%1 of %2 hosts finished").arg(fins).arg(hosts);
+    // No host committed anything it was not told had been saved.
+    for (auto it = processoDoHost.cbegin(); it != processoDoHost.cend(); ++it)
+        if (porProcesso.value(it.value()).size() != consumidas.value(it.key()))
+            falhas << QStringLiteral("host %1: %2 versions committed, %3 saves reported")
+                          .arg(it.key()).arg(porProcesso.value(it.value()).size()).arg(consumidas.value(it.key()));
+
+    // A new gauging on a free piece, which no other host changes, stays as its "&Grava" left it.
+    QHash<QString, QString> finais;
+    for (const QStringList &l : base.executa("select id_equipamento_ctl_temperatura::text, to_jsonb(t)::text "
+                                             "from veran_fro.equipamento_ctl_temperatura t where codigo_empresa = 91"))
+        finais[l.value(0)] = l.value(1);
+    for (int h = 0; h < hosts; ++h)
+        for (int r = 0; r < gravacoes; ++r) {
+            const Gravacao g = De(h, r, comuns);
+            if (g.tipo != Tipo::Nova || !chaveDaNova.contains(g.marca))
+                continue;
+            const QJsonObject final = QJsonDocument::fromJson(finais.value(chaveDaNova[g.marca]).toUtf8()).object();
+            const QStringList d = diferencas(final, g, true);
+            if (final.isEmpty() || !d.isEmpty())
+                falhas << QStringLiteral("%1: the final row differs: %2").arg(g.marca, d.join(QLatin1Char(',')));
+        }
+    return falhas;
+}
+
+} // namespace BaseDeCarga

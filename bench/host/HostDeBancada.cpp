@@ -1,0 +1,113 @@
+#include "HostDeBancada.h"
+
+#include "HandOverRows.h"
+#include "SessionRole.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+#include <malloc.h>
+#include <stdexcept>
+
+namespace {
+const QString kTitulo = QStringLiteral("Aferição Temperatura Veicular");
+}
+
+HostDeBancada::HostDeBancada(const QByteArray &conninfo, const QString &empresa)
+{
+    conexao_ = PQconnectdb(conninfo.constData()); // empty: the PG* environment
+    if (PQstatus(conexao_) != CONNECTION_OK) {
+        const std::string mensagem = PQerrorMessage(conexao_);
+        PQfinish(conexao_);
+        throw std::runtime_error("sem conexão com o banco de dados: " + mensagem);
+    }
+    try {
+        WriteHandOverRows(conexao_, {QStringLiteral("SERVER NAME=") + QString::fromUtf8(PQdb(conexao_)),
+                                     QStringLiteral("USER NAME=") + QString::fromUtf8(PQuser(conexao_)),
+                                     QStringLiteral("LANGUAGE=1"), QStringLiteral("DEFAULT COMPANY=") + empresa});
+        OpenSessionRole(conexao_);
+        SetSessionCompany(conexao_, empresa);
+        modulo_ = std::make_unique<ModuleLibrary>(QStringLiteral(AFERICAO_MODULE_PATH));
+        modulo_->DBSync(0, reinterpret_cast<std::intptr_t>(conexao_), 0);
+    } catch (...) {
+        modulo_.reset();
+        PQfinish(conexao_);
+        throw;
+    }
+}
+
+HostDeBancada::~HostDeBancada()
+{
+    modulo_->LibExit(0, 0, 0);
+    modulo_.reset();
+    PQfinish(conexao_);
+}
+
+QWidget *HostDeBancada::AbreTela(bool modal, const std::function<void(QWidget *)> &naTela)
+{
+    QList<QWidget *> antes;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            antes << w;
+    if (!modal) {
+        modulo_->Ex_F_AfericaoTemperaturaVeicular(0, 0, 0);
+        return TelaNova(antes);
+    }
+    // Inside the modal display: the screen gets `naTela` once; anything else
+    // that comes up modally is a message the user would have had to read.
+    // Only from inside the screen's own modal loop: its show handlers, which
+    // run before it and process events themselves, are still at work before.
+    const int nivel = QThread::currentThread()->loopLevel();
+    QTimer vigia;
+    bool entregue = false;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        if (w->windowTitle() == kTitulo) {
+            if (!entregue && QThread::currentThread()->loopLevel() == nivel + 1) {
+                entregue = true;
+                naTela(w);
+            }
+            return;
+        }
+        Mensagens << w->windowTitle();
+        w->close();
+    });
+    vigia.start(1);
+    modulo_->Ex_F_AfericaoTemperaturaVeicular(0, 1, 0);
+    if (!entregue)
+        Mensagens << QStringLiteral("a tela modal não abriu");
+    return nullptr;
+}
+
+QWidget *TelaNova(const QList<QWidget *> &antes)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == kTitulo && !antes.contains(w))
+            return w;
+    return nullptr;
+}
+
+namespace {
+long kbDe(const char *chave)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &linha : f.readAll().split('\n'))
+        if (linha.startsWith(chave))
+            return linha.mid(int(qstrlen(chave))).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+} // namespace
+
+long RssKb() { return kbDe("VmRSS:"); }
+
+long HeapEmUsoKb()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return long((m.uordblks + m.hblkhd) / 1024);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "ModuleLibrary.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <libpq-fe.h>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+// A host as the ERP is one, for the programs that measure the module inside a
+// host's process: its own connection (the PG* environment, or `conninfo`),
+// the hand-over rows written, role VERAN_USER and the session's company set,
+// the module loaded and attached with DBSync. LibExit and the unload run when
+// it goes. Raises std::runtime_error when any step fails.
+class HostDeBancada {
+public:
+    explicit HostDeBancada(const QByteArray &conninfo = QByteArray(), const QString &empresa = QStringLiteral("1"));
+    ~HostDeBancada();
+    HostDeBancada(const HostDeBancada &) = delete;
+    HostDeBancada &operator=(const HostDeBancada &) = delete;
+
+    PGconn *Conexao() const { return conexao_; }
+
+    // Opens the gauging screen. Modal: `naTela` runs inside the modal display,
+    // once the screen is up, and must close it; the call returns when it is
+    // closed. Modeless: returns the screen that opened, still shown.
+    QWidget *AbreTela(bool modal, const std::function<void(QWidget *tela)> &naTela = {});
+
+    // The texts of every message box the module showed and this host closed:
+    // a user who did nothing wrong sees none.
+    QStringList Mensagens;
+
+private:
+    PGconn *conexao_ = nullptr;
+    std::unique_ptr<ModuleLibrary> modulo_;
+};
+
+// The gauging screen among the host's windows: the shown one that `antes`
+// does not hold, or null.
+QWidget *TelaNova(const QList<QWidget *> &antes);
+
+// The process's resident set and the heap's bytes in use, in kB.
+long RssKb();
+long HeapEmUsoKb();

@@ -1,0 +1,299 @@
+#include "HostNaCarga.h"
+
+#include "HostDeBancada.h"
+#include "PlanoDeCarga.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <utility>
+
+using namespace PlanoDeCarga;
+
+namespace {
+
+const QString kPerdeu = QStringLiteral("O registro foi alterado ou excluído por outro usuário.");
+const QString kPerguntaGravar = QStringLiteral("Dados alterados. Deseja gravar o registro?");
+const QString kPerguntaExcluir = QStringLiteral("Deseja excluir registro?");
+
+void diz(const QString &linha)
+{
+    std::fputs((linha + QLatin1Char('\n')).toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+// A control of this window by name: the list's entry form is a window inside
+// the list, with names of its own that the list's tool bar also uses.
+template <class W = QWidget> W *componente(QWidget *form, const char *nome)
+{
+    for (W *w : form->findChildren<W *>(QLatin1String(nome)))
+        if (w->window() == form)
+            return w;
+    throw std::runtime_error(std::string("componente não encontrado: ") + nome);
+}
+
+// Types into one control and leaves it with Enter, as a dock operator does.
+void digitaEm(QWidget *w, const QString &texto)
+{
+    w->setFocus();
+    if (auto *linha = qobject_cast<QLineEdit *>(w))
+        linha->selectAll();
+    QTest::keyClicks(w, texto);
+    QTest::keyClick(w, Qt::Key_Return);
+}
+
+class Operador {
+public:
+    Operador(int host, int comuns) : host_(host), comuns_(comuns)
+    {
+        // The user's eyes: whatever comes up modally is read and answered. Two
+        // timers, as a timer's slot that is still at work (typing into the
+        // entry form) does not run again for the boxes that the typing raises.
+        for (QTimer *t : {&vigiaCaixas_, &vigiaFicha_})
+            t->setInterval(1);
+        QObject::connect(&vigiaCaixas_, &QTimer::timeout, [this] { respondeCaixas(); });
+        QObject::connect(&vigiaFicha_, &QTimer::timeout, [this] { preencheFicha(); });
+        vigiaCaixas_.start();
+        vigiaFicha_.start();
+    }
+
+    void Grava(QWidget *lista, int ordem)
+    {
+        ordem_ = ordem;
+        g_ = De(host_, ordem, comuns_);
+        switch (g_.tipo) {
+        case Tipo::Nova:
+            nova(lista);
+            break;
+        case Tipo::Altera:
+            if (seleciona(lista)) {
+                naFicha_ = [this](QWidget *ficha) { preenche(ficha); };
+                perdidasAoAbrir_ = int(perdidas_.size());
+                componente<QAbstractButton>(lista, "B_Altera")->click();
+            }
+            break;
+        case Tipo::ExcluiERecria:
+            if (seleciona(lista)) {
+                const int antes = int(perdidas_.size());
+                const QString chave = chaveSelecionada_;
+                componente<QAbstractButton>(lista, "B_Exclui")->click();
+                diz(QStringLiteral("SALVA %1 %2 exclui %3 %4")
+                        .arg(host_).arg(ordem).arg(chave, perdidas_.size() == antes ? QStringLiteral("ok") : QStringLiteral("perdeu")));
+            }
+            nova(lista);
+            break;
+        }
+    }
+
+private:
+    void nova(QWidget *lista)
+    {
+        naFicha_ = [this](QWidget *ficha) { preenche(ficha); };
+        componente<QAbstractButton>(lista, "B_Novo")->click();
+    }
+
+    // The row of the shared piece in the list, made current; false when the
+    // list does not show it.
+    bool seleciona(QWidget *lista)
+    {
+        QTableView *grade = nullptr;
+        for (QTableView *t : lista->findChildren<QTableView *>())
+            if (t->window() == lista)
+                grade = t;
+        QAbstractItemModel *m = grade ? grade->model() : nullptr;
+        int colPlaca = -1, colCodigo = -1; // the grid's model names its columns after their fields
+        for (int c = 0; m && c < m->columnCount(); ++c) {
+            const QString titulo = m->headerData(c, Qt::Horizontal).toString();
+            if (titulo == QLatin1String("PLACA"))
+                colPlaca = c;
+            if (titulo == QLatin1String("ID_EQUIPAMENTO_CTL_TEMPERATURA"))
+                colCodigo = c;
+        }
+        for (int r = 0; m && colPlaca >= 0 && r < m->rowCount(); ++r)
+            if (m->index(r, colPlaca).data().toString() == Placa(g_.equipamento)) {
+                grade->setCurrentIndex(m->index(r, colPlaca));
+                chaveSelecionada_ = m->index(r, colCodigo).data().toString();
+                return true;
+            }
+        diz(QStringLiteral("PULA %1 %2").arg(host_).arg(ordem_));
+        return false;
+    }
+
+    // The entry form, shown modally: the recording typed in, the automatic
+    // save on leaving the vehicle temperature, then "&Grava".
+    void preenche(QWidget *ficha)
+    {
+        QApplication::setActiveWindow(ficha);
+        QCoreApplication::processEvents();
+        if (g_.tipo == Tipo::Altera) {
+            // Opened on a gauging with its temperature, the form has saved it as read.
+            const bool abriu = perdidas_.size() == perdidasAoAbrir_;
+            diz(QStringLiteral("SALVA %1 %2 abre %3 %4").arg(host_).arg(ordem_).arg(componente<QLabel>(ficha, "txtCodigo")->text(),
+                                                                                 abriu ? QStringLiteral("ok") : QStringLiteral("perdeu")));
+            if (!abriu)
+                return desiste(ficha);
+        }
+        digitaEm(componente(ficha, "edtData"), g_.data);
+        digitaEm(componente(ficha, "edtEquipamento"), QString::number(g_.equipamento));
+        digitaEm(componente(ficha, "edtMotorista"), QString::number(g_.motorista));
+        digitaEm(componente(ficha, "edtTransp"), QString::number(g_.transportadora));
+        digitaEm(componente(ficha, "edtTemp"), g_.marca);
+        digitaEm(componente(ficha, "edtHorimetro"), QString::number(g_.horimetro));
+        int antes = int(perdidas_.size());
+        digitaEm(componente(ficha, "edtTempVeiculo"), Digitado(g_.temperaturaVeiculo));
+        const QString chave = componente<QLabel>(ficha, "txtCodigo")->text();
+        const bool salvou = perdidas_.size() == antes;
+        diz(QStringLiteral("SALVA %1 %2 auto %3 %4").arg(host_).arg(ordem_).arg(chave, salvou ? QStringLiteral("ok") : QStringLiteral("perdeu")));
+        if (!salvou)
+            return desiste(ficha);
+        digitaEm(componente(ficha, "edtTempTermometro"), Digitado(g_.temperaturaTermometro));
+        auto *memo = componente<QPlainTextEdit>(ficha, "DBMemo1");
+        memo->setFocus();
+        memo->selectAll();
+        QTest::keyClicks(memo, g_.observacao);
+        antes = int(perdidas_.size());
+        componente<QAbstractButton>(ficha, "B_Grava")->click();
+        const bool gravou = perdidas_.size() == antes && !ficha->isVisible();
+        diz(QStringLiteral("SALVA %1 %2 grava %3 %4").arg(host_).arg(ordem_).arg(chave, gravou ? QStringLiteral("ok") : QStringLiteral("perdeu")));
+        if (!gravou)
+            desiste(ficha);
+    }
+
+    // Another user got there first: the form is left without saving.
+    void desiste(QWidget *ficha)
+    {
+        descartar_ = true;
+        componente<QAbstractButton>(ficha, "B_Sair")->click();
+        descartar_ = false;
+        if (ficha->isVisible())
+            erro(QStringLiteral("a ficha não fechou"));
+    }
+
+    void erro(const QString &texto) { diz(QStringLiteral("ERRO %1 %2").arg(host_).arg(QString(texto).replace(QLatin1Char('\n'), QLatin1Char(' ')))); }
+
+    static void clica(QMessageBox *caixa, const QString &legenda)
+    {
+        for (QAbstractButton *b : caixa->buttons())
+            if (b->text() == legenda)
+                return b->click();
+        caixa->buttons().value(0)->click();
+    }
+
+    void respondeCaixas()
+    {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        try {
+            responde(w);
+        } catch (const std::exception &e) {
+            erro(QString::fromUtf8(e.what()));
+        }
+    }
+
+    void responde(QWidget *w)
+    {
+        if (auto *caixa = qobject_cast<QMessageBox *>(w)) {
+            if (caixa->text() == kPerguntaExcluir)
+                return clica(caixa, QStringLiteral("&Sim"));
+            if (caixa->text() == kPerguntaGravar && descartar_)
+                return clica(caixa, QStringLiteral("&Não"));
+            erro(caixa->text());
+            return clica(caixa, QStringLiteral("OK"));
+        }
+        if (w->objectName() == QLatin1String("F_Erro")) {
+            const QString texto = componente<QPlainTextEdit>(w, "Memo1")->toPlainText();
+            if (texto == kPerdeu)
+                perdidas_ << texto;
+            else
+                erro(texto);
+            return componente<QAbstractButton>(w, "SpeedButton1")->click();
+        }
+    }
+
+    void preencheFicha()
+    {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        // The entry form is typed into from its own modal loop, once its show
+        // handlers (which may save, and show an error) are done.
+        if (w->objectName() == QLatin1String("F_AfericaoTemperaturaVeicularDetalhe") && naFicha_ &&
+            QThread::currentThread()->loopLevel() == nivel_ + 1) {
+            const auto passo = std::exchange(naFicha_, nullptr);
+            try {
+                passo(w);
+            } catch (const std::exception &e) {
+                erro(QString::fromUtf8(e.what()));
+            }
+            if (w->isVisible()) {
+                erro(QStringLiteral("a ficha ficou aberta"));
+                try {
+                    desiste(w);
+                } catch (const std::exception &e) {
+                    erro(QString::fromUtf8(e.what()));
+                    w->close();
+                }
+            }
+        }
+    }
+
+    int host_, comuns_, ordem_ = 0, perdidasAoAbrir_ = 0;
+    const int nivel_ = QThread::currentThread()->loopLevel(); // the host's, between two clicks
+    Gravacao g_;
+    QString chaveSelecionada_;
+    QStringList perdidas_;
+    bool descartar_ = false;
+    std::function<void(QWidget *)> naFicha_;
+    QTimer vigiaCaixas_, vigiaFicha_;
+};
+
+} // namespace
+
+int HostNaCarga(int host, int gravacoes, int comuns, const char *conninfo)
+{
+    try {
+        HostDeBancada hostDoErp(QByteArray(conninfo), QString::number(kEmpresa));
+        diz(QStringLiteral("PID %1 %2").arg(host).arg(PQbackendPID(hostDoErp.Conexao())));
+        QWidget *lista = hostDoErp.AbreTela(false);
+        if (!lista) {
+            diz(QStringLiteral("ERRO %1 a tela não abriu").arg(host));
+            return 1;
+        }
+        {
+            Operador operador(host, comuns);
+            diz(QStringLiteral("pronto"));
+            std::string linha;
+            std::getline(std::cin, linha);
+            QElapsedTimer relogio;
+            relogio.start();
+            for (int ordem = 0; ordem < gravacoes; ++ordem) {
+                QApplication::setActiveWindow(lista);
+                operador.Grava(lista, ordem);
+                QCoreApplication::processEvents();
+            }
+            diz(QStringLiteral("FIM %1 %2").arg(host).arg(relogio.elapsed()));
+        }
+        for (const QString &m : hostDoErp.Mensagens)
+            diz(QStringLiteral("ERRO %1 %2").arg(host).arg(m));
+        lista->close();
+        QCoreApplication::processEvents();
+    } catch (const std::exception &e) {
+        diz(QStringLiteral("ERRO %1 %2").arg(host).arg(QString::fromUtf8(e.what())));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,176 @@
+// A day at the dock with many workstations: K host processes at once on one
+// database, each opening the gauging screen and recording M gaugings through
+// the entry form (PlanoDeCarga), some of them changing or deleting the same
+// gaugings. Afterwards the database is checked against what every host was
+// told: each save that reported success is there exactly as typed, keys never
+// collide, a save that lost its race says so and nothing of it was committed,
+// and no host saw a message its user did not cause. Then a bare libpq twin
+// sends the same statements and commits from K processes.
+//
+//   screen_load [--hosts K] [--gaugings M] [--shared S]
+//
+// Runs K = 1 and K = hosts (default 8), screen and twin, each on a fresh copy
+// of the demo database ("afericao_carga"); the connection comes from the PG*
+// environment (eval "$(scripts/erp-db env)"), the superuser that makes the
+// database from ERP_DB_ADMIN (default postgres). Goal: the screen's saves per
+// second at K = 8 at least 0.8 of the twin's. Exit code 1 when a check failed.
+#include "BaseDeCarga.h"
+#include "GemeoNaCarga.h"
+#include "HostNaCarga.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Rodada {
+    QStringList relatos;
+    double segundos = 0;
+    int salvas = 0, perdidas = 0, puladas = 0, falhasDeProcesso = 0;
+};
+
+// K children of this program at once, released together once all are ready.
+Rodada roda(const QString &lado, int hosts, int gravacoes, int comuns)
+{
+    std::vector<std::unique_ptr<QProcess>> filhos;
+    QEventLoop loop;
+    int prontos = 0, terminados = 0;
+    QHash<QProcess *, QByteArray> resto;
+    Rodada r;
+    for (int h = 0; h < hosts; ++h) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QProcess *pp = p.get();
+        QObject::connect(pp, &QProcess::readyReadStandardOutput, [&, pp] {
+            resto[pp] += pp->readAllStandardOutput();
+            int fim;
+            while ((fim = resto[pp].indexOf('\n')) >= 0) {
+                const QString linha = QString::fromUtf8(resto[pp].left(fim));
+                resto[pp].remove(0, fim + 1);
+                if (linha == QLatin1String("pronto")) {
+                    ++prontos;
+                    loop.quit();
+                } else {
+                    r.relatos << linha;
+                }
+            }
+        });
+        QObject::connect(pp, &QProcess::finished, [&, pp](int codigo, QProcess::ExitStatus estado) {
+            if (codigo != 0 || estado != QProcess::NormalExit)
+                ++r.falhasDeProcesso;
+            ++terminados;
+            loop.quit();
+        });
+        p->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--filho"), lado, QStringLiteral("--host"), QString::number(h), QStringLiteral("--gaugings"),
+                  QString::number(gravacoes), QStringLiteral("--shared"), QString::number(comuns)});
+        filhos.push_back(std::move(p));
+    }
+    while (prontos + terminados < hosts)
+        loop.exec(); // every host ready (or gone)
+    QElapsedTimer relogio;
+    relogio.start();
+    for (auto &p : filhos) {
+        p->write("vai\n");
+        p->closeWriteChannel();
+    }
+    while (terminados < hosts)
+        loop.exec();
+    r.segundos = relogio.nsecsElapsed() / 1e9;
+    for (const QString &l : r.relatos) {
+        const QStringList p = l.split(QLatin1Char(' '));
+        if (p.value(0) == QLatin1String("SALVA"))
+            ++(p.value(5) == QLatin1String("ok") ? r.salvas : r.perdidas);
+        if (p.value(0) == QLatin1String("PULA"))
+            ++r.puladas;
+    }
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // A child: one host, screen or twin.
+    for (int i = 1; i + 1 < argc; ++i)
+        if (qstrcmp(argv[i], "--filho") == 0) {
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            QApplication app(argc, argv);
+            QApplication::setQuitOnLastWindowClosed(false);
+            QCommandLineParser cli;
+            cli.addOptions({{QStringLiteral("filho"), QString(), QStringLiteral("L")},
+                            {QStringLiteral("host"), QString(), QStringLiteral("H")},
+                            {QStringLiteral("gaugings"), QString(), QStringLiteral("M")},
+                            {QStringLiteral("shared"), QString(), QStringLiteral("S")}});
+            cli.process(app);
+            const int host = cli.value(QStringLiteral("host")).toInt();
+            const int m = cli.value(QStringLiteral("gaugings")).toInt();
+            const int s = cli.value(QStringLiteral("shared")).toInt();
+            const QByteArray conninfo = BaseDeCarga::Conninfo();
+            if (cli.value(QStringLiteral("filho")) == QLatin1String("tela"))
+                return HostNaCarga(host, m, s, conninfo.constData());
+            return GemeoNaCarga(host, m, s, conninfo.constData());
+        }
+
+    QCoreApplication app(argc, argv);
+    QCommandLineParser cli;
+    cli.addHelpOption();
+    const QCommandLineOption hosts(QStringLiteral("hosts"), QStringLiteral("Hosts at once."), QStringLiteral("K"), QStringLiteral("8"));
+    const QCommandLineOption gravacoes(QStringLiteral("gaugings"), QStringLiteral("Gaugings each host records."),
+                                       QStringLiteral("M"), QStringLiteral("40"));
+    const QCommandLineOption comuns(QStringLiteral("shared"), QStringLiteral("Shared pieces of equipment."),
+                                    QStringLiteral("S"), QStringLiteral("3"));
+    cli.addOptions({hosts, gravacoes, comuns});
+    cli.process(app);
+    const int k = qMax(1, cli.value(hosts).toInt()), m = qMax(1, cli.value(gravacoes).toInt()),
+              s = qMax(1, cli.value(comuns).toInt());
+
+    bool falhou = false;
+    QList<int> ks{1};
+    if (k > 1)
+        ks << k;
+    std::printf("%-3s %-6s %8s %7s %6s %7s %8s %9s\n", "K", "side", "records", "saves", "lost", "skipped", "wall_s", "saves/s");
+    QHash<int, double> tela, gemeo;
+    try {
+        for (const int kk : ks) {
+            for (const QString lado : {QStringLiteral("tela"), QStringLiteral("gemeo")}) {
+                BaseDeCarga::Prepara(s);
+                const Rodada r = roda(lado, kk, m, s);
+                const double porSegundo = r.salvas / r.segundos;
+                (lado == QLatin1String("tela") ? tela : gemeo)[kk] = porSegundo;
+                std::printf("%-3d %-6s %8d %7d %6d %7d %8.2f %9.1f\n", kk,
+                            lado == QLatin1String("tela") ? "screen" : "twin", kk * m, r.salvas, r.perdidas, r.puladas,
+                            r.segundos, porSegundo);
+                std::fflush(stdout);
+                QStringList falhas;
+                if (r.falhasDeProcesso)
+                    falhas << QStringLiteral("%1 processos terminaram com erro").arg(r.falhasDeProcesso);
+                if (lado == QLatin1String("tela"))
+                    falhas += BaseDeCarga::Confere(r.relatos, kk, m, s);
+                else
+                    for (const QString &l : r.relatos)
+                        if (l.startsWith(QLatin1String("ERRO")))
+                            falhas << l;
+                for (const QString &f : falhas)
+                    std::printf("    FAIL %s\n", f.toUtf8().constData());
+                if (falhas.isEmpty() && lado == QLatin1String("tela"))
+                    std::printf("    checks passed: every reported save as typed, no key twice, every lost race reported "
+                                "and uncommitted, no unexpected message\n");
+                falhou = falhou || !falhas.isEmpty();
+            }
+        }
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "screen_load: %s\n", e.what());
+        return 2;
+    }
+    for (const int kk : ks)
+        std::printf("K=%d: screen/twin = %.2f\n", kk, tela[kk] / gemeo[kk]);
+    return falhou ? 1 : 0;
+}
