@@ -3,6 +3,7 @@
 #include "TDateTime.h"
 #include "TRpBand.h"
 #include "TRpChart.h"
+#include "TextoDosRelatorios.h"
 
 #include <algorithm>
 
@@ -15,12 +16,12 @@ QString dataBr(const QDate &d) { return d.toString(QStringLiteral("dd/MM/yyyy"))
 QString periodo(const HistoricoEquipamento &h)
 {
     if (h.de.isNull() && h.ate.isNull())
-        return QStringLiteral("todas as datas");
+        return TextoDosRelatorios(QStringLiteral("todas as datas"));
     if (h.de.isNull())
-        return QStringLiteral("até ") + dataBr(h.ate);
+        return TextoDosRelatorios(QStringLiteral("até ")) + dataBr(h.ate);
     if (h.ate.isNull())
-        return QStringLiteral("desde ") + dataBr(h.de);
-    return dataBr(h.de) + QStringLiteral(" a ") + dataBr(h.ate);
+        return TextoDosRelatorios(QStringLiteral("desde ")) + dataBr(h.de);
+    return dataBr(h.de) + TextoDosRelatorios(QStringLiteral(" a ")) + dataBr(h.ate);
 }
 
 QString graus(double v) { return QString::number(v, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')); }
@@ -46,9 +47,10 @@ void poeGrafico(TRpBand *pagina, double topo, const HistoricoEquipamento &h)
     grafico->AlignToBand = TRpBandAlign::baWidth;
     grafico->Top = topo;
     grafico->Height = kAlturaGrafico;
+    grafico->EmptyText = TextoDosRelatorios(QStringLiteral("Sem leituras no período"));
 
-    TRpChart::Series veiculo{QStringLiteral("Veículo"), QColor(0, 70, 160), {}};
-    TRpChart::Series termometro{QStringLiteral("Termômetro"), QColor(90, 90, 90), {}};
+    TRpChart::Series veiculo{TextoDosRelatorios(QStringLiteral("Veículo")), QColor(0, 70, 160), {}};
+    TRpChart::Series termometro{TextoDosRelatorios(QStringLiteral("Termômetro")), QColor(90, 90, 90), {}};
     for (const LeituraHistorico &l : h.leituras) {
         const double x = DateTimeUtil::fromQDateTime(l.data);
         if (l.temperaturaVeiculo.isValid() && !l.temperaturaVeiculo.isNull())
@@ -88,28 +90,28 @@ void poeGrafico(TRpBand *pagina, double topo, const HistoricoEquipamento &h)
 RelatorioTabela TabelaHistorico(const HistoricoEquipamento &h)
 {
     RelatorioTabela t;
-    t.titulo = QStringLiteral("Histórico do Equipamento");
+    t.titulo = TextoDosRelatorios(QStringLiteral("Histórico do Equipamento"));
     t.cabecalho = {
-        QStringLiteral("Equipamento: %1 (código %2)").arg(h.descricao, QString::number(h.equipamento, 'f', 0)),
-        QStringLiteral("Período: ") + periodo(h),
-        QStringLiteral("Leituras: %1   Reprovadas: %2   Com deriva do termômetro (diferença acima de %3 Cº): %4")
+        TextoDosRelatorios(QStringLiteral("Equipamento: %1 (código %2)")).arg(h.descricao, QString::number(h.equipamento, 'f', 0)),
+        TextoDosRelatorios(QStringLiteral("Período: ")) + periodo(h),
+        TextoDosRelatorios(QStringLiteral("Leituras: %1   Reprovadas: %2   Com deriva do termômetro (diferença acima de %3 Cº): %4"))
             .arg(h.leituras.size()).arg(h.reprovadas).arg(graus(h.tolerancia)).arg(h.derivadas),
     };
     using C = RelatorioTabela::Coluna;
     const auto direita = TRpAlignment::taRightJustify;
-    t.colunas = {C{QStringLiteral("Data"), 26, TFieldType::ftDateTime, TRpAlignment::taLeftJustify, QStringLiteral("dd/mm/yyyy hh:nn")},
-                 C{QStringLiteral("Código"), 16, TFieldType::ftFloat, direita, QStringLiteral("0")},
-                 C{QStringLiteral("Empresa"), 45},
-                 C{QStringLiteral("Veículo Cº"), 18, TFieldType::ftFloat, direita, QStringLiteral("0.0")},
-                 C{QStringLiteral("Termômetro Cº"), 21, TFieldType::ftFloat, direita, QStringLiteral("0.0")},
-                 C{QStringLiteral("Diferença Cº"), 19, TFieldType::ftFloat, direita, QStringLiteral("0.0")},
-                 C{QStringLiteral("Deriva"), 12},
-                 C{QStringLiteral("Status"), 40},
-                 C{QStringLiteral("Motorista"), 80}};
+    t.colunas = {C{TextoDosRelatorios(QStringLiteral("Data")), 26, TFieldType::ftDateTime, TRpAlignment::taLeftJustify, QStringLiteral("dd/mm/yyyy hh:nn")},
+                 C{TextoDosRelatorios(QStringLiteral("Código")), 16, TFieldType::ftFloat, direita, QStringLiteral("0")},
+                 C{TextoDosRelatorios(QStringLiteral("Empresa")), 45},
+                 C{TextoDosRelatorios(QStringLiteral("Veículo Cº")), 18, TFieldType::ftFloat, direita, QStringLiteral("0.0")},
+                 C{TextoDosRelatorios(QStringLiteral("Termômetro Cº")), 21, TFieldType::ftFloat, direita, QStringLiteral("0.0")},
+                 C{TextoDosRelatorios(QStringLiteral("Diferença Cº")), 19, TFieldType::ftFloat, direita, QStringLiteral("0.0")},
+                 C{TextoDosRelatorios(QStringLiteral("Deriva")), 12},
+                 C{TextoDosRelatorios(QStringLiteral("Status")), 40},
+                 C{TextoDosRelatorios(QStringLiteral("Motorista")), 80}};
     for (const LeituraHistorico &l : h.leituras)
         t.linhas.push_back({l.data, l.id, QStringLiteral("(%1) %2").arg(QString::number(l.empresa, 'f', 0), l.razaoEmpresa),
                             l.temperaturaVeiculo, l.temperaturaTermometro, l.diferencaTermometro,
-                            l.derivou ? QStringLiteral("Sim") : QString(), l.status, l.motorista});
+                            l.derivou ? TextoDosRelatorios(QStringLiteral("Sim")) : QString(), l.status, l.motorista});
     return t;
 }
 

@@ -4,6 +4,7 @@
 #include "DerivaTermometro.h"
 #include "Rotinas.h"
 #include "TQuery.h"
+#include "TextoDosRelatorios.h"
 
 #include <QHash>
 #include <algorithm>
@@ -55,12 +56,12 @@ QHash<double, std::pair<int, int>> derivasRecentes(double empresa, double tolera
 QString TextoSituacao(SituacaoVencimento situacao)
 {
     switch (situacao) {
-    case SituacaoVencimento::Vencida: return QStringLiteral("Vencida");
-    case SituacaoVencimento::VenceHoje: return QStringLiteral("Vence hoje");
-    case SituacaoVencimento::AVencer: return QStringLiteral("A vencer");
+    case SituacaoVencimento::Vencida: return TextoDosRelatorios(QStringLiteral("Vencida"));
+    case SituacaoVencimento::VenceHoje: return TextoDosRelatorios(QStringLiteral("Vence hoje"));
+    case SituacaoVencimento::AVencer: return TextoDosRelatorios(QStringLiteral("A vencer"));
     case SituacaoVencimento::SemIntervalo: break;
     }
-    return QStringLiteral("Sem intervalo");
+    return TextoDosRelatorios(QStringLiteral("Sem intervalo"));
 }
 
 int ListaVencimentos::contagem(SituacaoVencimento situacao) const

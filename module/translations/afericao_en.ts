@@ -159,4 +159,151 @@
         <translation>Equipment history</translation>
     </message>
 </context>
+<context>
+    <name>RelatoriosAfericao</name>
+    <message>
+        <source>Histórico do Equipamento</source>
+        <translation>Equipment History</translation>
+    </message>
+    <message>
+        <source>Equipamento: %1 (código %2)</source>
+        <translation>Equipment: %1 (code %2)</translation>
+    </message>
+    <message>
+        <source>Período: </source>
+        <translation>Period: </translation>
+    </message>
+    <message>
+        <source>todas as datas</source>
+        <translation>all dates</translation>
+    </message>
+    <message>
+        <source>até </source>
+        <translation>until </translation>
+    </message>
+    <message>
+        <source>desde </source>
+        <translation>since </translation>
+    </message>
+    <message>
+        <source> a </source>
+        <translation> to </translation>
+    </message>
+    <message>
+        <source>Leituras: %1   Reprovadas: %2   Com deriva do termômetro (diferença acima de %3 Cº): %4</source>
+        <translation>Readings: %1   Failed: %2   Thermometer drift (difference above %3 Cº): %4</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Código</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>Empresa</source>
+        <translation>Company</translation>
+    </message>
+    <message>
+        <source>Veículo Cº</source>
+        <translation>Vehicle Cº</translation>
+    </message>
+    <message>
+        <source>Termômetro Cº</source>
+        <translation>Thermometer Cº</translation>
+    </message>
+    <message>
+        <source>Diferença Cº</source>
+        <translation>Difference Cº</translation>
+    </message>
+    <message>
+        <source>Deriva</source>
+        <translation>Drift</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Motorista</source>
+        <translation>Driver</translation>
+    </message>
+    <message>
+        <source>Sim</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Veículo</source>
+        <translation>Vehicle</translation>
+    </message>
+    <message>
+        <source>Termômetro</source>
+        <translation>Thermometer</translation>
+    </message>
+    <message>
+        <source>Sem leituras no período</source>
+        <translation>No readings in the period</translation>
+    </message>
+    <message>
+        <source>Vencimento das Aferições</source>
+        <translation>Gauging Due List</translation>
+    </message>
+    <message>
+        <source>Empresa: (%1) %2</source>
+        <translation>Company: (%1) %2</translation>
+    </message>
+    <message>
+        <source>Data: %1   Aviso: até %2 dias   Tolerância do termômetro: %3 Cº</source>
+        <translation>Date: %1   Notice: up to %2 days   Thermometer tolerance: %3 Cº</translation>
+    </message>
+    <message>
+        <source>Vencidas: %1   Vencem hoje: %2   A vencer: %3   Sem intervalo: %4</source>
+        <translation>Overdue: %1   Due today: %2   Due soon: %3   No interval: %4</translation>
+    </message>
+    <message>
+        <source>Situação</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>Placa</source>
+        <translation>Plate</translation>
+    </message>
+    <message>
+        <source>Descrição</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>Última</source>
+        <translation>Latest</translation>
+    </message>
+    <message>
+        <source>Próxima ação</source>
+        <translation>Next action</translation>
+    </message>
+    <message>
+        <source>Dias</source>
+        <translation>Days</translation>
+    </message>
+    <message>
+        <source>Deriva nas 3 últimas</source>
+        <translation>Drift in the last 3</translation>
+    </message>
+    <message>
+        <source>Vencida</source>
+        <translation>Overdue</translation>
+    </message>
+    <message>
+        <source>Vence hoje</source>
+        <translation>Due today</translation>
+    </message>
+    <message>
+        <source>A vencer</source>
+        <translation>Due soon</translation>
+    </message>
+    <message>
+        <source>Sem intervalo</source>
+        <translation>No interval</translation>
+    </message>
+</context>
 </TS>

@@ -159,4 +159,151 @@
         <translation>Historial del equipo</translation>
     </message>
 </context>
+<context>
+    <name>RelatoriosAfericao</name>
+    <message>
+        <source>Histórico do Equipamento</source>
+        <translation>Historial del Equipo</translation>
+    </message>
+    <message>
+        <source>Equipamento: %1 (código %2)</source>
+        <translation>Equipo: %1 (código %2)</translation>
+    </message>
+    <message>
+        <source>Período: </source>
+        <translation>Período: </translation>
+    </message>
+    <message>
+        <source>todas as datas</source>
+        <translation>todas las fechas</translation>
+    </message>
+    <message>
+        <source>até </source>
+        <translation>hasta </translation>
+    </message>
+    <message>
+        <source>desde </source>
+        <translation>desde </translation>
+    </message>
+    <message>
+        <source> a </source>
+        <translation> a </translation>
+    </message>
+    <message>
+        <source>Leituras: %1   Reprovadas: %2   Com deriva do termômetro (diferença acima de %3 Cº): %4</source>
+        <translation>Lecturas: %1   Reprobadas: %2   Con deriva del termómetro (diferencia mayor que %3 Cº): %4</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>Fecha</translation>
+    </message>
+    <message>
+        <source>Código</source>
+        <translation>Código</translation>
+    </message>
+    <message>
+        <source>Empresa</source>
+        <translation>Empresa</translation>
+    </message>
+    <message>
+        <source>Veículo Cº</source>
+        <translation>Vehículo Cº</translation>
+    </message>
+    <message>
+        <source>Termômetro Cº</source>
+        <translation>Termómetro Cº</translation>
+    </message>
+    <message>
+        <source>Diferença Cº</source>
+        <translation>Diferencia Cº</translation>
+    </message>
+    <message>
+        <source>Deriva</source>
+        <translation>Deriva</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Estado</translation>
+    </message>
+    <message>
+        <source>Motorista</source>
+        <translation>Conductor</translation>
+    </message>
+    <message>
+        <source>Sim</source>
+        <translation>Sí</translation>
+    </message>
+    <message>
+        <source>Veículo</source>
+        <translation>Vehículo</translation>
+    </message>
+    <message>
+        <source>Termômetro</source>
+        <translation>Termómetro</translation>
+    </message>
+    <message>
+        <source>Sem leituras no período</source>
+        <translation>Sin lecturas en el período</translation>
+    </message>
+    <message>
+        <source>Vencimento das Aferições</source>
+        <translation>Vencimiento de las Mediciones</translation>
+    </message>
+    <message>
+        <source>Empresa: (%1) %2</source>
+        <translation>Empresa: (%1) %2</translation>
+    </message>
+    <message>
+        <source>Data: %1   Aviso: até %2 dias   Tolerância do termômetro: %3 Cº</source>
+        <translation>Fecha: %1   Aviso: hasta %2 días   Tolerancia del termómetro: %3 Cº</translation>
+    </message>
+    <message>
+        <source>Vencidas: %1   Vencem hoje: %2   A vencer: %3   Sem intervalo: %4</source>
+        <translation>Vencidas: %1   Vencen hoy: %2   Por vencer: %3   Sin intervalo: %4</translation>
+    </message>
+    <message>
+        <source>Situação</source>
+        <translation>Situación</translation>
+    </message>
+    <message>
+        <source>Placa</source>
+        <translation>Placa</translation>
+    </message>
+    <message>
+        <source>Descrição</source>
+        <translation>Descripción</translation>
+    </message>
+    <message>
+        <source>Última</source>
+        <translation>Última</translation>
+    </message>
+    <message>
+        <source>Próxima ação</source>
+        <translation>Próxima acción</translation>
+    </message>
+    <message>
+        <source>Dias</source>
+        <translation>Días</translation>
+    </message>
+    <message>
+        <source>Deriva nas 3 últimas</source>
+        <translation>Deriva en las 3 últimas</translation>
+    </message>
+    <message>
+        <source>Vencida</source>
+        <translation>Vencida</translation>
+    </message>
+    <message>
+        <source>Vence hoje</source>
+        <translation>Vence hoy</translation>
+    </message>
+    <message>
+        <source>A vencer</source>
+        <translation>Por vencer</translation>
+    </message>
+    <message>
+        <source>Sem intervalo</source>
+        <translation>Sin intervalo</translation>
+    </message>
+</context>
 </TS>

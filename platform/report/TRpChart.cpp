@@ -110,7 +110,7 @@ double TRpChart::Print(const TRpPrintContext &, double bandWidth, std::vector<TR
             take(p.x, p.y);
     if (!any) {
         out.push_back(box(plot, Qt::gray, QColor()));
-        out.push_back(text(plot, QStringLiteral("Sem leituras no período"), Qt::AlignCenter));
+        out.push_back(text(plot, EmptyText, Qt::AlignCenter));
         return area.bottom();
     }
     for (const Band &b : Bands) {

@@ -38,6 +38,7 @@ public:
     std::vector<Band> Bands;
     std::vector<XLabel> XLabels;
     QColor MarkColor = Qt::red;
+    QString EmptyText = QStringLiteral("Sem leituras no período"); // shown when no line has a point
     double ColumnMm = 0.5; // the finest detail drawn: at most four points per column
 
     double Print(const TRpPrintContext &context, double bandWidth, std::vector<TRpDrawCommand> &out) const override;

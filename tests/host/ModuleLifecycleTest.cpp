@@ -1,5 +1,9 @@
 // The module's life inside one process: start-up, DBSync, the screen display rule
 // and LibExit, on a real database.
+#include "RelatorioHistorico.h"
+#include "TPopupMenu.h"
+#include "U_AfericaoTemperaturaVeicular.h"
+#include "VencimentosAfericao.h"
 #include "AfericaoModule.h"
 #include "C_PesquisaGlobal.h"
 #include "C_PesquisaGlobal2.h"
@@ -160,6 +164,31 @@ TEST_F(ModuleLifecycleTest, TheErrorDialogAndTheInconsistencyListSpeakTheHandedO
         EXPECT_EQ(lista.B_Sair->text(), QString::fromUtf8(c.exit));
         EXPECT_EQ(lista.cxGrid1DBTableView1DATA->HeaderText(), QString::fromUtf8(c.date));
         EXPECT_EQ(lista.cxGrid1DBTableView1DESCRICAO->HeaderText(), QString::fromUtf8(c.description));
+    }
+}
+
+// The history and due-list reports, and the list's history item, follow the
+// handed-over language too.
+TEST_F(ModuleLifecycleTest, TheHistoryAndDueReportsSpeakTheHandedOverLanguage)
+{
+    const struct {
+        const char *language;
+        const char *title, *date, *overdue, *menu;
+    } cases[] = {
+        {"2", "Historial del Equipo", "Fecha", "Vencida", "Historial del equipo"},
+        {"3", "Equipment History", "Date", "Overdue", "Equipment history"},
+        {"1", "Histórico do Equipamento", "Data", "Vencida", "Histórico do equipamento"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        handOver(QStringLiteral("('*BDE*LANGUAGE', '%1', 1)").arg(QLatin1String(c.language)));
+        dbSync();
+        const RelatorioTabela historico = TabelaHistorico(HistoricoEquipamento{});
+        EXPECT_EQ(historico.titulo, QString::fromUtf8(c.title));
+        EXPECT_EQ(historico.colunas.value(0).titulo, QString::fromUtf8(c.date));
+        EXPECT_EQ(TextoSituacao(SituacaoVencimento::Vencida), QString::fromUtf8(c.overdue));
+        TF_AfericaoTemperaturaVeicular lista;
+        EXPECT_EQ(lista.HistoricoEquipamento1->text(), QString::fromUtf8(c.menu));
     }
 }
 
