@@ -6,8 +6,6 @@
 #include <QRegularExpression>
 #include <memory>
 
-namespace {
-
 std::unique_ptr<TQuery> temporaryQuery(const QStringList &lines)
 {
     auto q = std::make_unique<TQuery>();
@@ -15,8 +13,6 @@ std::unique_ptr<TQuery> temporaryQuery(const QStringList &lines)
     q->SQL().Assign(lines);
     return q;
 }
-
-} // namespace
 
 TDateTime DataHoraServidor()
 {

@@ -6,12 +6,16 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 
 class TDataSet;
 class TQuery;
 
 // Small routines shared by the screens. Each one that touches the database runs
 // one temporary query on "Data_Base" and frees it; none keeps state.
+
+// A query on "Data_Base" with this text, freed with its owner.
+std::unique_ptr<TQuery> temporaryQuery(const QStringList &lines);
 
 TDateTime DataHoraServidor();
 QVariant EmpresaAtual();

@@ -13,7 +13,8 @@ QVariant DiferencaTermometro(const QVariant &veiculo, const QVariant &termometro
 {
     if (veiculo.isNull() || termometro.isNull() || !veiculo.isValid() || !termometro.isValid())
         return {};
-    // Tenths of a degree, as typed: the subtraction of two doubles must not turn 2.0 into 2.0000001.
+    // Temperatures are typed in tenths: rounded to thousandths, the difference of
+    // two doubles never turns 2.0 into 2.0000001 (and so past the tolerance).
     return std::round(std::abs(veiculo.toDouble() - termometro.toDouble()) * 1000.0) / 1000.0;
 }
 

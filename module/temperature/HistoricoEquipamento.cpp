@@ -12,14 +12,6 @@
 
 namespace {
 
-std::unique_ptr<TQuery> consulta(const QStringList &sql)
-{
-    auto q = std::make_unique<TQuery>();
-    q->DatabaseName = QStringLiteral("Data_Base");
-    q->SQL().Assign(sql);
-    return q;
-}
-
 // The open ends of a period, as dates every server reads.
 TDateTime inicio(const QDate &de) { return DateTimeUtil::fromQDateTime(QDateTime(de.isNull() ? QDate(1900, 1, 1) : de, QTime())); }
 TDateTime fimExclusivo(const QDate &ate)
@@ -30,7 +22,7 @@ TDateTime fimExclusivo(const QDate &ate)
 // The companies that gauged the equipment in the period (its own gaugings, by index).
 QList<double> empresasDoPeriodo(double equipamento, TDateTime de, TDateTime ate)
 {
-    auto q = consulta({QStringLiteral("SELECT DISTINCT codigo_empresa FROM veran_fro.equipamento_ctl_temperatura"),
+    auto q = temporaryQuery({QStringLiteral("SELECT DISTINCT codigo_empresa FROM veran_fro.equipamento_ctl_temperatura"),
                        QStringLiteral(" WHERE codigo_equipamento = :equipamento"),
                        QStringLiteral("   AND data_conferencia >= :de AND data_conferencia < :ate"),
                        QStringLiteral(" ORDER BY codigo_empresa")});
@@ -53,7 +45,7 @@ std::unique_ptr<TQuery> leiturasDaEmpresa(double empresa, double equipamento, co
     sql << QStringLiteral(") H WHERE H.CODIGO_EQUIPAMENTO = :equipamento")
         << QStringLiteral("   AND H.DATA_CONFERENCIA >= :de AND H.DATA_CONFERENCIA < :ate")
         << QStringLiteral(" ORDER BY H.DATA_CONFERENCIA, H.ID_EQUIPAMENTO_CTL_TEMPERATURA");
-    auto q = consulta(sql);
+    auto q = temporaryQuery(sql);
     AlternaFiltrosSQL(q.get(), {QStringLiteral("F_ID_EQUIPAMENTO_CTL_TEMPERATURA")}, false);
     AlternaFiltrosSQL(q.get(), {QStringLiteral("F_PLACA")}, true);
     q->ParamByName(QStringLiteral("codigo_empresa")).SetAsFloat(empresa);
@@ -80,7 +72,7 @@ QString texto(TQuery &q, const char *campo)
 
 double EquipamentoDaPlaca(const QString &placa)
 {
-    auto q = consulta({QStringLiteral("SELECT codigo_equipamento FROM veran_fro.equipamento WHERE numero_placa = :placa")});
+    auto q = temporaryQuery({QStringLiteral("SELECT codigo_equipamento FROM veran_fro.equipamento WHERE numero_placa = :placa")});
     q->ParamByName(QStringLiteral("placa")).SetAsString(placaComoGravada(placa.trimmed()).toUpper());
     q->Open();
     if (q->IsEmpty())
@@ -90,7 +82,7 @@ double EquipamentoDaPlaca(const QString &placa)
 
 HistoricoEquipamento LeHistoricoEquipamento(double equipamento, const QDate &de, const QDate &ate, double tolerancia)
 {
-    auto eq = consulta({QStringLiteral("SELECT numero_placa, veran_fro.descricao_equipamento(codigo_equipamento) descricao"),
+    auto eq = temporaryQuery({QStringLiteral("SELECT numero_placa, veran_fro.descricao_equipamento(codigo_equipamento) descricao"),
                         QStringLiteral("  FROM veran_fro.equipamento WHERE codigo_equipamento = :equipamento")});
     eq->ParamByName(QStringLiteral("equipamento")).SetAsFloat(equipamento);
     eq->Open();

@@ -48,11 +48,11 @@ std::unique_ptr<TRpReport> RelatorioTabela::Monta(TMemDataSet &dados, double alt
     double topo = 0;
     TRpBand *pagina = report->AddBand(TRpBandKind::bkPageHeader, QStringLiteral("Cabecalho"));
     rotulo(pagina, titulo, 0, topo, largura - 40, arial(12, true));
-    auto *pagina_n = pagina->Add<TRpSystemData>();
-    pagina_n->Data = TRpSystemDataKind::sdPageNofM;
-    pagina_n->AlignToBand = TRpBandAlign::baRight;
-    pagina_n->Alignment = TRpAlignment::taRightJustify;
-    pagina_n->Top = topo;
+    auto *numeroDaPagina = pagina->Add<TRpSystemData>();
+    numeroDaPagina->Data = TRpSystemDataKind::sdPageNofM;
+    numeroDaPagina->AlignToBand = TRpBandAlign::baRight;
+    numeroDaPagina->Alignment = TRpAlignment::taRightJustify;
+    numeroDaPagina->Top = topo;
     topo += 6;
     for (const QString &linha : cabecalho) {
         rotulo(pagina, linha, 0, topo, largura, arial(8));

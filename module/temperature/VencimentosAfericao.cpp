@@ -15,9 +15,7 @@ namespace {
 // The company's gauging list in mode "Última por Placa", read whole.
 std::unique_ptr<TQuery> ultimasDaEmpresa(double empresa)
 {
-    auto q = std::make_unique<TQuery>();
-    q->DatabaseName = QStringLiteral("Data_Base");
-    q->SQL().Assign(ConsultaAfericoes());
+    auto q = temporaryQuery(ConsultaAfericoes());
     AlternaFiltrosSQL(q.get(), {QStringLiteral("F_ID_EQUIPAMENTO_CTL_TEMPERATURA"), QStringLiteral("F_PLACA")}, false);
     q->ParamByName(QStringLiteral("codigo_empresa")).SetAsFloat(empresa);
     q->ParamByName(QStringLiteral("ultima_placa")).SetAsFloat(1);
@@ -29,23 +27,21 @@ std::unique_ptr<TQuery> ultimasDaEmpresa(double empresa)
 // (whatever their company) drifted, and how many it has.
 QHash<double, std::pair<int, int>> derivasRecentes(double empresa, double tolerancia)
 {
-    TQuery q;
-    q.DatabaseName = QStringLiteral("Data_Base");
-    q.SQL().Assign({QStringLiteral("SELECT t.codigo_equipamento, t.temperatura_veiculo, t.temperatura_termometro"),
-                    QStringLiteral("  FROM (SELECT c.codigo_equipamento, c.temperatura_veiculo, c.temperatura_termometro,"),
-                    QStringLiteral("               ROW_NUMBER() OVER (PARTITION BY c.codigo_equipamento"),
-                    QStringLiteral("                                  ORDER BY c.id_equipamento_ctl_temperatura DESC) n"),
-                    QStringLiteral("          FROM veran_fro.equipamento_ctl_temperatura c"),
-                    QStringLiteral("         WHERE c.codigo_equipamento IN (SELECT u.codigo_equipamento"),
-                    QStringLiteral("                                          FROM veran_fro.equipamento_ctl_temperatura u"),
-                    QStringLiteral("                                         WHERE u.codigo_empresa = :empresa)) t"),
-                    QStringLiteral(" WHERE t.n <= 3")});
-    q.ParamByName(QStringLiteral("empresa")).SetAsFloat(empresa);
-    q.Open();
+    auto q = temporaryQuery({QStringLiteral("SELECT t.codigo_equipamento, t.temperatura_veiculo, t.temperatura_termometro"),
+                            QStringLiteral("  FROM (SELECT c.codigo_equipamento, c.temperatura_veiculo, c.temperatura_termometro,"),
+                            QStringLiteral("               ROW_NUMBER() OVER (PARTITION BY c.codigo_equipamento"),
+                            QStringLiteral("                                  ORDER BY c.id_equipamento_ctl_temperatura DESC) n"),
+                            QStringLiteral("          FROM veran_fro.equipamento_ctl_temperatura c"),
+                            QStringLiteral("         WHERE c.codigo_equipamento IN (SELECT u.codigo_equipamento"),
+                            QStringLiteral("                                          FROM veran_fro.equipamento_ctl_temperatura u"),
+                            QStringLiteral("                                         WHERE u.codigo_empresa = :empresa)) t"),
+                            QStringLiteral(" WHERE t.n <= 3")});
+    q->ParamByName(QStringLiteral("empresa")).SetAsFloat(empresa);
+    q->Open();
     QHash<double, std::pair<int, int>> derivas; // equipment -> (drifted, readings)
-    for (q.First(); !q.Eof(); q.Next()) {
-        auto &[derivadas, leituras] = derivas[q.Fields(0)->AsFloat()];
-        derivadas += Derivou(DiferencaTermometro(q.Fields(1)->Value(), q.Fields(2)->Value()), tolerancia) ? 1 : 0;
+    for (q->First(); !q->Eof(); q->Next()) {
+        auto &[derivadas, leituras] = derivas[q->Fields(0)->AsFloat()];
+        derivadas += Derivou(DiferencaTermometro(q->Fields(1)->Value(), q->Fields(2)->Value()), tolerancia) ? 1 : 0;
         ++leituras;
     }
     return derivas;
@@ -75,12 +71,10 @@ ListaVencimentos LeVencimentos(double empresa, int diasAviso, double tolerancia)
 {
     ListaVencimentos lista;
     lista.empresa = empresa;
-    TQuery nome;
-    nome.DatabaseName = QStringLiteral("Data_Base");
-    nome.SQL().Assign({QStringLiteral("SELECT razao_social FROM veran_fis.empresa WHERE codigo_empresa = :empresa")});
-    nome.ParamByName(QStringLiteral("empresa")).SetAsFloat(empresa);
-    nome.Open();
-    lista.razaoEmpresa = nome.Fields(0)->AsString();
+    auto nome = temporaryQuery({QStringLiteral("SELECT razao_social FROM veran_fis.empresa WHERE codigo_empresa = :empresa")});
+    nome->ParamByName(QStringLiteral("empresa")).SetAsFloat(empresa);
+    nome->Open();
+    lista.razaoEmpresa = nome->Fields(0)->AsString();
     lista.hoje = DateTimeUtil::toQDateTime(DataHoraServidor()).date();
     lista.diasAviso = diasAviso;
     lista.tolerancia = tolerancia;

@@ -87,6 +87,8 @@ TestDatabase::TestDatabase(const QString &label)
 TestDatabase::~TestDatabase()
 {
     PQfinish(conn_);
+    if (admin_)
+        PQfinish(admin_);
     try {
         PGconn *admin = connectTo("postgres", adminUser());
         PGresult *r = PQexec(admin, ("DROP DATABASE IF EXISTS " + name_.toUtf8() + " WITH (FORCE)").constData());
@@ -135,14 +137,9 @@ void TestDatabase::Exec(const QString &sql) const { run(conn_, sql.toUtf8()); }
 
 void TestDatabase::Admin(const QString &sql) const
 {
-    PGconn *admin = ConnectAdmin();
-    try {
-        run(admin, sql.toUtf8());
-    } catch (...) {
-        PQfinish(admin);
-        throw;
-    }
-    PQfinish(admin);
+    if (!admin_)
+        admin_ = ConnectAdmin(); // one for the suite's fixtures, opened when first needed
+    run(admin_, sql.toUtf8());
 }
 
 QString TestDatabase::Scalar(const QString &sql) const

@@ -55,4 +55,5 @@ public:
 private:
     QString name_;
     PGconn *conn_ = nullptr;
+    mutable PGconn *admin_ = nullptr;
 };
