@@ -14,6 +14,7 @@
 // Run against a cluster named by the PG* environment; see README.md.
 #include "SessionRole.h"
 #include "ConsultasAfericao.h"
+#include "HistoricoEquipamento.h"
 #include "OracleAdapter.h"
 #include "PgDriver.h"
 #include "Rotinas.h"
@@ -487,6 +488,46 @@ void BM_GravaBare(benchmark::State &state)
     }
 }
 BENCHMARK(BM_GravaBare)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- the equipment history
+
+// One piece of equipment with the same 40 gaugings in every database, in the
+// demo company (the scale's companies keep their counts): its history should
+// cost the same whether the table holds 2,000 or 200,000 other gaugings.
+constexpr int kEquipamentoHistorico = 619999;
+
+void garanteEquipamentoDoHistorico(int gaugings)
+{
+    PGconn *c = conecta(nomeDaBase(gaugings).constData(), true);
+    executa(c, "INSERT INTO veran_fro.equipamento (codigo_equipamento, numero_placa, codigo_proprietario, descricao, modelo)"
+               " SELECT 619999, 'BNH-9999', 61001, 'Semirreboque frigorífico', 'Histórico'"
+               "  WHERE NOT EXISTS (SELECT 1 FROM veran_fro.equipamento WHERE codigo_equipamento = 619999)");
+    executa(c, "INSERT INTO veran_fro.equipamento_ctl_temperatura (id_equipamento_ctl_temperatura, codigo_empresa,"
+               "  codigo_equipamento, tipo_equipamento, data_conferencia, sequencial_transportadora,"
+               "  temperatura_veiculo, temperatura_termometro)"
+               " SELECT 6900000 + n, 1, 619999, 1, localtimestamp(0) - n * interval '1 day', 61001,"
+               "        round(((n * 37) % 450) / 10.0 - 30, 1), round(((n * 37) % 450) / 10.0 - 27, 1)"
+               "   FROM generate_series(1, 40) n"
+               "  WHERE NOT EXISTS (SELECT 1 FROM veran_fro.equipamento_ctl_temperatura WHERE codigo_equipamento = 619999)");
+    PQfinish(c);
+}
+
+// Arg: gaugings in the database. The history as the report reads it: the
+// equipment, its companies in the period, each company's list narrowed to it.
+void BM_HistoricoEquipamento(benchmark::State &state)
+{
+    Tela &t = tela();
+    t.usaEscala(int(state.range(0)));
+    garanteEquipamentoDoHistorico(int(state.range(0)));
+    size_t leituras = 0;
+    for (auto _ : state)
+        leituras = LeHistoricoEquipamento(kEquipamentoHistorico, {}, {}, 2.0).leituras.size();
+    confere(state, t);
+    state.counters["readings"] = double(leituras);
+    if (leituras != 40)
+        state.SkipWithError("the history did not read the equipment's 40 gaugings");
+}
+BENCHMARK(BM_HistoricoEquipamento)->Arg(2000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- the sheet
 

@@ -2,6 +2,7 @@
 
 #include "ConsultasAfericao.h"
 #include "DerivaTermometro.h"
+#include "Exception.h"
 #include "Rotinas.h"
 #include "TQuery.h"
 #include "TextoDosRelatorios.h"
@@ -71,10 +72,18 @@ ListaVencimentos LeVencimentos(double empresa, int diasAviso, double tolerancia)
 {
     ListaVencimentos lista;
     lista.empresa = empresa;
-    auto nome = temporaryQuery({QStringLiteral("SELECT razao_social FROM veran_fis.empresa WHERE codigo_empresa = :empresa")});
+    auto nome = temporaryQuery({QStringLiteral("SELECT e.razao_social, p.quantidade_dias_inspecao"),
+                                QStringLiteral("  FROM veran_fis.empresa e, veran_ven.parametros p"),
+                                QStringLiteral(" WHERE e.codigo_empresa = p.codigo_empresa (+) AND e.codigo_empresa = :empresa")});
     nome->ParamByName(QStringLiteral("empresa")).SetAsFloat(empresa);
     nome->Open();
     lista.razaoEmpresa = nome->Fields(0)->AsString();
+    // The list's own query divides by the interval; say what is wrong rather
+    // than the server's "division by zero".
+    if (!nome->IsEmpty() && !nome->Fields(1)->IsNull() && nome->Fields(1)->AsFloat() == 0)
+        throw Exception(QStringLiteral("O intervalo entre aferições da empresa %1 é de 0 dias: corrija-o nos parâmetros da "
+                                       "empresa para calcular os vencimentos.")
+                            .arg(QString::number(empresa, 'f', 0)));
     lista.hoje = DateTimeUtil::toQDateTime(DataHoraServidor()).date();
     lista.diasAviso = diasAviso;
     lista.tolerancia = tolerancia;

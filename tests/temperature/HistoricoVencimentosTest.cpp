@@ -25,15 +25,17 @@ protected:
             "insert into veran_fro.equipamento(codigo_equipamento, numero_placa, codigo_proprietario, descricao, modelo)"
             "  select 95000 + n, 'ZZB-' || lpad(n::text, 4, '0'), 95001, 'Carreta frigorífica', 'M' || n"
             "    from generate_series(1, 12) n;"
-            // 91 and 92 judge by different ranges; 93 gauges every 10 days; 94 has no interval.
+            // 91 and 92 judge by different ranges; 93 gauges every 10 days; 94 has no interval;
+            // 95's interval is 0 days.
             "insert into veran_fis.empresa(codigo_empresa, razao_social) values"
             "  (91, 'Empresa Noventa e Um'), (92, 'Empresa Noventa e Dois'), (93, 'Empresa Noventa e Três'),"
-            "  (94, 'Empresa Noventa e Quatro');"
+            "  (94, 'Empresa Noventa e Quatro'), (95, 'Empresa Noventa e Cinco');"
             "insert into veran_ven.parametros(codigo_empresa, temperatura_resfriado_ini, temperatura_resfriado_fim,"
             "  temperatura_congelado_mi_ini, temperatura_congelado_mi_fim, temperatura_congelado_me_ini,"
             "  temperatura_congelado_me_fim, quantidade_dias_inspecao) values"
             "  (91, 0, 5, -18, -12, -25, -15, 10), (92, 6, 8, -20, -16, -30, -22, 10),"
-            "  (93, 0, 5, -18, -12, -25, -15, 10), (94, 0, 5, -18, -12, -25, -15, null);"));
+            "  (93, 0, 5, -18, -12, -25, -15, 10), (94, 0, 5, -18, -12, -25, -15, null),"
+            "  (95, 0, 5, -18, -12, -25, -15, 0);"));
     }
     static void TearDownTestSuite()
     {
@@ -192,6 +194,15 @@ TEST_F(HistoricoVencimentosTest, DueListBoundariesMostUrgentFirstAndNoIntervalAp
     EXPECT_EQ(semIntervalo.semIntervalo[0].placa, QStringLiteral("ZZB-0008"));
     EXPECT_EQ(semIntervalo.contagem(SituacaoVencimento::SemIntervalo), 1);
     EXPECT_EQ(LeVencimentos(93, 4, 2.0).itens.size(), 4u) << "four days ahead takes equipment 6 too";
+
+    afericao(950108, 95, 9, 1, "2", "2");
+    try {
+        LeVencimentos(95, 3, 2.0);
+        ADD_FAILURE() << "an interval of 0 days has no due date";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("O intervalo entre aferições da empresa 95 é de 0 dias: corrija-o nos "
+                                              "parâmetros da empresa para calcular os vencimentos."));
+    }
 }
 
 } // namespace
