@@ -103,11 +103,11 @@ RelatorioTabela TabelaHistorico(const HistoricoEquipamento &h)
                  C{TextoDosRelatorios(QStringLiteral("Código")), 16, TFieldType::ftFloat, direita, QStringLiteral("0")},
                  C{TextoDosRelatorios(QStringLiteral("Empresa")), 45},
                  C{TextoDosRelatorios(QStringLiteral("Veículo Cº")), 18, TFieldType::ftFloat, direita, QStringLiteral("0.0")},
-                 C{TextoDosRelatorios(QStringLiteral("Termômetro Cº")), 21, TFieldType::ftFloat, direita, QStringLiteral("0.0")},
+                 C{TextoDosRelatorios(QStringLiteral("Termômetro Cº")), 25, TFieldType::ftFloat, direita, QStringLiteral("0.0")},
                  C{TextoDosRelatorios(QStringLiteral("Diferença Cº")), 19, TFieldType::ftFloat, direita, QStringLiteral("0.0")},
                  C{TextoDosRelatorios(QStringLiteral("Deriva")), 12},
                  C{TextoDosRelatorios(QStringLiteral("Status")), 40},
-                 C{TextoDosRelatorios(QStringLiteral("Motorista")), 80}};
+                 C{TextoDosRelatorios(QStringLiteral("Motorista")), 76}};
     for (const LeituraHistorico &l : h.leituras)
         t.linhas.push_back({l.data, l.id, QStringLiteral("(%1) %2").arg(QString::number(l.empresa, 'f', 0), l.razaoEmpresa),
                             l.temperaturaVeiculo, l.temperaturaTermometro, l.diferencaTermometro,
