@@ -242,22 +242,7 @@ void TF_DetailGrid5::ExcluiRegistro(TQuery *MTable, bool Pergunta, int Retorno)
     if (Retorno != mrYes)
         return;
     MainTable = MTable;
-    TDatabase *db = MainTable->Database();
-    if (!db->InTransaction())
-        db->StartTransaction();
-    try {
-        MainTable->Delete();
-        MainTable->ApplyUpdates();
-        OnCommit(true);
-        if (db->InTransaction())
-            db->Commit();
-    } catch (...) {
-        if (db->InTransaction())
-            db->Rollback();
-        Cancela();
-        throw;
-    }
-    MainTable->CommitUpdates();
+    aplicaEmTransacao([this] { MainTable->Delete(); }, true, [this] { Cancela(); });
 }
 
 void TF_DetailGrid5::ConsultaRegistro(TQuery *MTable)
@@ -299,19 +284,28 @@ void TF_DetailGrid5::Cancela() { MainTable->CancelUpdates(); }
 
 void TF_DetailGrid5::Grava()
 {
+    aplicaEmTransacao([this] { MainTable->Post(); }, false, [this] { Altera(); });
+}
+
+// The change, its cached updates and the form's own commit work go in one
+// transaction, begun here unless one is open; on failure all of it is rolled
+// back and `desfaz` hands the record back to the user.
+void TF_DetailGrid5::aplicaEmTransacao(const std::function<void()> &muda, bool excluindo,
+                                       const std::function<void()> &desfaz)
+{
     TDatabase *db = MainTable->Database();
     if (!db->InTransaction())
         db->StartTransaction();
     try {
-        MainTable->Post();
+        muda();
         MainTable->ApplyUpdates();
-        OnCommit(false);
+        OnCommit(excluindo);
         if (db->InTransaction())
             db->Commit();
     } catch (...) {
         if (db->InTransaction())
             db->Rollback();
-        Altera();
+        desfaz();
         throw;
     }
     MainTable->CommitUpdates();

@@ -85,6 +85,7 @@ private:
     void passagemSomenteLeitura();
     void exibeModal();
     void cancelaEdicaoPendente();
+    void aplicaEmTransacao(const std::function<void()> &muda, bool excluindo, const std::function<void()> &desfaz);
     QString texto(const QString &portugues) const;
 
     // Entry 0 keeps the form's show handler; the rest the components the

@@ -541,12 +541,8 @@ QString TF_FiltroGlobal2::linhaDoCriterio(TQuery *MTable, bool primeiro, const Q
 // The list query's own parameters by name, then the criterion values.
 void TF_FiltroGlobal2::aplicaParametros(TQuery *query) const
 {
-    for (const auto *lista : {&ParametersValues, &valoresCriterios_})
-        for (const Parametro &s : *lista)
-            if (TParam *p = query->Params().FindParam(s.nome)) {
-                p->SetDataType(s.tipo);
-                p->SetValue(s.valor);
-            }
+    DevolveParametros(query, ParametersValues);
+    DevolveParametros(query, valoresCriterios_);
 }
 
 bool TF_FiltroGlobal2::TestaFiltro(TQuery *Query)
@@ -585,11 +581,7 @@ void TF_FiltroGlobal2::Filtro(TQuery *MTable)
         l.DBComboBox1->addItems(campos);
     }
     CampoDefault = campos.value(0);
-    ParametersValues.clear();
-    for (int i = 0; i < MTable->Params().Count(); ++i) {
-        const TParam &p = MTable->Params()[i];
-        ParametersValues.push_back({p.Name(), p.DataType(), p.Value()});
-    }
+    ParametersValues = SalvaParametros(MTable);
     QStringList trabalho = MTable->SQL().Lines();
     QStringList ordem;
 

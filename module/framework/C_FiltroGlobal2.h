@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ParametrosSalvos.h"
 #include "TDataSource.h"
 #include "TEdit.h"
 #include "TForm.h"
@@ -82,12 +83,6 @@ public:
     virtual void DBComboBox2Change(QObject *Sender);
 
 private:
-    struct Parametro {
-        QString nome;
-        TFieldType tipo;
-        QVariant valor;
-    };
-
     void criaLayout();
     TLinhaCriterio criaLinha(int i);
     void mostraCriterios();
@@ -107,8 +102,8 @@ private:
     void aplicaParametros(TQuery *query) const;
 
     QString CampoDefault;
-    std::vector<Parametro> ParametersValues;  // the list query's own, saved before its text changes
-    std::vector<Parametro> valoresCriterios_; // the typed values, bound after them
+    ParametrosSalvos ParametersValues;  // the list query's own, saved before its text changes
+    ParametrosSalvos valoresCriterios_; // the typed values, bound after them
     std::array<TLinhaCriterio, kLinhasVisiveis> linhas_;
     int topo_ = 0;
     int linhaInserida_ = 0; // grid row of a criterion being inserted

@@ -1,7 +1,7 @@
 #include "C_PesquisaGlobal.h"
-#include "GradeDePesquisa.h"
 
 #include "Exception.h"
+#include "ParametrosSalvos.h"
 #include "SecoesSQL.h"
 #include "TDataSetModel.h"
 #include "TScreenCursor.h"
@@ -10,19 +10,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QVBoxLayout>
-#include <vector>
 
 TF_PesquisaGlobal *F_PesquisaGlobal = nullptr;
 
 namespace {
-
-TSpeedButton *botao(QWidget *parent, const QString &nome, const QString &caption)
-{
-    auto *b = new TSpeedButton(parent);
-    b->setObjectName(nome);
-    b->SetCaption(caption);
-    return b;
-}
 
 // The characters of texto from inicio up to fim (exclusive); empty when the
 // range is empty or reversed.
@@ -31,76 +22,20 @@ QString trecho(const QString &texto, int inicio, int fim)
     return fim > inicio ? texto.mid(inicio, fim - inicio) : QString();
 }
 
-struct ParametroSalvo {
-    QString nome;
-    TFieldType tipo;
-    QVariant valor;
-};
-
-std::vector<ParametroSalvo> salvaParametros(TQuery *query)
-{
-    std::vector<ParametroSalvo> salvos;
-    for (int i = 0; i < query->Params().Count(); ++i) {
-        const TParam &p = query->Params()[i];
-        salvos.push_back({p.Name(), p.DataType(), p.Value()});
-    }
-    return salvos;
-}
-
-void devolveParametros(TQuery *query, const std::vector<ParametroSalvo> &salvos)
-{
-    for (const ParametroSalvo &s : salvos)
-        if (TParam *p = query->Params().FindParam(s.nome)) {
-            p->SetDataType(s.tipo);
-            p->SetValue(s.valor);
-        }
-}
-
 } // namespace
 
 TF_PesquisaGlobal::TF_PesquisaGlobal(QObject *owner)
-    : TForm(owner),
-      Query(new TQuery(this)),
-      DataSource1(new TDataSource(this)),
-      Panel_ToolBar(new TPanel(this)),
-      ToolBar1(new TToolBar(Panel_ToolBar)),
-      B_OK(botao(ToolBar1, QStringLiteral("B_OK"), QStringLiteral("&OK"))),
-      B_Cancela(botao(ToolBar1, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"))),
-      Panel1(new TPanel(this)),
+    : TF_PesquisaBase(owner, QStringLiteral("F_PesquisaGlobal"), QStringLiteral("&Pesquisar")),
       Label1(new TLabel(QStringLiteral("Modo de Pesquisa:"), Panel1)),
       RadioButton1(new QRadioButton(QStringLiteral("Conteúdo"), Panel1)),
       RadioButton2(new QRadioButton(QStringLiteral("Iniciado por"), Panel1)),
       RadioButton3(new QRadioButton(QStringLiteral("Finalizado por"), Panel1)),
       Word_Search(new TEdit(Panel1)),
-      B_Pesquisa(botao(Panel1, QStringLiteral("B_Pesquisa"), QStringLiteral("&Pesquisar"))),
-      DBGrid1(new TDBGrid(this)),
-      PopupMenu1(new TPopupMenu(this)),
+      B_Pesquisa(BotaoDePesquisa(Panel1, QStringLiteral("B_Pesquisa"), QStringLiteral("&Pesquisar"))),
       PopupMenu2(new TPopupMenu(Panel1))
 {
-    setObjectName(QStringLiteral("F_PesquisaGlobal"));
-    Query->setObjectName(QStringLiteral("Query"));
-    Query->DatabaseName = QStringLiteral("Data_Base");
-    DataSource1->setObjectName(QStringLiteral("DataSource1"));
-    DataSource1->SetDataSet(Query);
     criaLayout();
-
-    B_OK->OnClick = [this](QObject *s) { B_OKClick(s); };
-    B_Cancela->OnClick = [this](QObject *s) { B_CancelaClick(s); };
     B_Pesquisa->OnClick = [this](QObject *s) { B_PesquisaClick(s); };
-
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Pesquisar1 = PopupMenu1->AddItem(QStringLiteral("Pesquisar1"), QStringLiteral("&Pesquisar"), QKeySequence(Qt::Key_F3));
-    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N1"));
-    OK1 = PopupMenu1->AddItem(QStringLiteral("OK1"), QStringLiteral("OK"), QKeySequence(Qt::Key_Return));
-    OK1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    Cancela1 = PopupMenu1->AddItem(QStringLiteral("Cancela1"), QStringLiteral("Cancela"), QKeySequence(Qt::Key_Escape));
-    Pesquisar1->OnClick = [this](QObject *s) { Pesquisar1Click(s); };
-    OK1->OnClick = [this](QObject *s) { OK1Click(s); };
-    Cancela1->OnClick = [this](QObject *s) { Cancela1Click(s); };
-    PopupMenu1->AttachTo(this);
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid1, &QWidget::customContextMenuRequested, PopupMenu1,
-            [this](const QPoint &pos) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(pos)); });
 
     // The search panel's own menu: Enter inside the panel searches, before the form's Enter.
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
@@ -111,29 +46,11 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QObject *owner)
     connect(Panel1, &QWidget::customContextMenuRequested, PopupMenu2,
             [this](const QPoint &pos) { PopupMenu2->popup(Panel1->mapToGlobal(pos)); });
     new TAtalhoEnter(Panel1, Pesquisar2, [this] { Pesquisar2Click(Pesquisar2); });
-
-    connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
-            [this] { DispatchEvent(DBGrid1, [this] { DBGrid1DblClick(DBGrid1); }); });
-    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int column) { DispatchEvent(DBGrid1, [this, column] { DBGrid1TitleClick(column); }); });
-    OnShow = [this](QObject *s) { FormShow(s); };
 }
 
 void TF_PesquisaGlobal::criaLayout()
 {
-    SetCaption(QStringLiteral("Pesquisa "));
     SetClientSize(426, 336);
-
-    Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
-    Panel_ToolBar->SetColor(Qt::white);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->Add(B_OK);
-    ToolBar1->Add(B_Cancela);
-    auto *barra = new QVBoxLayout(Panel_ToolBar);
-    barra->setContentsMargins(5, 3, 5, 3);
-    barra->addWidget(ToolBar1);
-
-    Panel1->setObjectName(QStringLiteral("Panel1"));
     Label1->setObjectName(QStringLiteral("Label1"));
     RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
     RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
@@ -157,30 +74,15 @@ void TF_PesquisaGlobal::criaLayout()
     painel->setContentsMargins(6, 4, 6, 4);
     painel->addLayout(modo);
     painel->addLayout(busca);
-
-    PreparaGradeDePesquisa(DBGrid1, new TDataSetModel(DBGrid1), Query);
-
-    auto *pagina = new QVBoxLayout(this);
-    pagina->setContentsMargins(0, 0, 0, 0);
-    pagina->setSpacing(0);
-    pagina->addWidget(Panel_ToolBar);
-    pagina->addWidget(Panel1);
-    pagina->addWidget(DBGrid1, 1);
+    montaPagina(B_Pesquisa);
 }
 
 QVariant TF_PesquisaGlobal::Open()
 {
-    // No dialog keeps a cursor open between calls, whatever happens here.
-    struct FechaAoSair {
-        TQuery *q;
-        ~FechaAoSair() { q->Close(); }
-    } fecha{Query};
-
+    FechaAoSair fecha{Query};
     if (ShowModal() != mrOk)
         return QVariant();
-    if (ResultField < 1 || ResultField > Query->FieldCount())
-        throw Exception(QStringLiteral("Coluna %1 fora dos limites da pesquisa").arg(ResultField));
-    const QVariant resultado = Query->Fields(ResultField - 1)->Value();
+    const QVariant resultado = valorDaColuna(ResultField);
     Results.resize(Query->FieldCount());
     for (int i = 0; i < Query->FieldCount(); ++i)
         Results[i] = Query->Fields(i)->Value();
@@ -193,10 +95,6 @@ QVariant TF_PesquisaGlobal::GetResults(int index) const
         throw Exception(QStringLiteral("Coluna %1 fora dos limites da pesquisa").arg(index));
     return Results[index - 1];
 }
-
-void TF_PesquisaGlobal::B_OKClick(QObject *) { SetModalResult(mrOk); }
-
-void TF_PesquisaGlobal::B_CancelaClick(QObject *) { SetModalResult(mrCancel); }
 
 // The search pattern from the typed word (letters A-Z in capitals) and the mode.
 void TF_PesquisaGlobal::preencheWordSearch()
@@ -220,13 +118,7 @@ void TF_PesquisaGlobal::B_PesquisaClick(QObject *)
     Query->Open();
 }
 
-void TF_PesquisaGlobal::DBGrid1DblClick(QObject *) { ClicaBotao(B_OK); }
-
 void TF_PesquisaGlobal::DBGrid1TitleClick(int Column) { OrdenaGrid(DBGrid1, Column); }
-
-void TF_PesquisaGlobal::OK1Click(QObject *) { ClicaBotao(B_OK); }
-
-void TF_PesquisaGlobal::Cancela1Click(QObject *) { ClicaBotao(B_Cancela); }
 
 void TF_PesquisaGlobal::Pesquisar1Click(QObject *) { ClicaBotao(B_Pesquisa); }
 
@@ -262,7 +154,7 @@ void OrdenaGrid(TDBGrid *Grid, int Column)
     const QString coluna = SecoesSQL::Identificador(campo->FieldName());
 
     const QStringList linhasAntigas = query->SQL().Lines();
-    const std::vector<ParametroSalvo> parametros = salvaParametros(query);
+    const ParametrosSalvos parametros = SalvaParametros(query);
     const QString texto = query->SQL().Text();
     const QString minusculo = texto.toLower();
     const int where = int(minusculo.indexOf(QLatin1String("where")));
@@ -294,14 +186,14 @@ void OrdenaGrid(TDBGrid *Grid, int Column)
         novo += QStringLiteral(" order by ") + coluna + sufixo;
 
     query->SQL().Assign({novo});
-    devolveParametros(query, parametros);
+    DevolveParametros(query, parametros);
     try {
         query->Close();
         query->Open();
     } catch (const std::exception &) {
         Application()->MessageDlg(QStringLiteral("Erro no filtro!"), MB_OK | MB_ICONERROR);
         query->SQL().Assign(linhasAntigas);
-        devolveParametros(query, parametros);
+        DevolveParametros(query, parametros);
         query->Close();
         query->Open();
         Abort();

@@ -1,15 +1,8 @@
 #pragma once
 
-#include "TDBGrid.h"
-#include "TDataSource.h"
+#include "C_PesquisaBase.h"
 #include "TEdit.h"
-#include "TForm.h"
 #include "TLabel.h"
-#include "TPanel.h"
-#include "TPopupMenu.h"
-#include "TQuery.h"
-#include "TSpeedButton.h"
-#include "TToolBar.h"
 
 #include <QRadioButton>
 #include <QVariant>
@@ -18,29 +11,17 @@
 // Lookup dialog over a query the caller prepares: a SELECT that compares with
 // the parameter WordSearch, which the dialog fills from the typed word and the
 // search mode. Every column of the accepted row can be read back.
-class TF_PesquisaGlobal : public TForm {
+class TF_PesquisaGlobal : public TF_PesquisaBase {
     Q_OBJECT
 public:
     explicit TF_PesquisaGlobal(QObject *owner = nullptr);
 
-    TQuery *Query;
-    TDataSource *DataSource1;
-    TPanel *Panel_ToolBar;
-    TToolBar *ToolBar1;
-    TSpeedButton *B_OK;
-    TSpeedButton *B_Cancela;
-    TPanel *Panel1;
     TLabel *Label1;
     QRadioButton *RadioButton1; // "Conteúdo"
     QRadioButton *RadioButton2; // "Iniciado por"
     QRadioButton *RadioButton3; // "Finalizado por"
     TEdit *Word_Search;
     TSpeedButton *B_Pesquisa;
-    TDBGrid *DBGrid1;
-    TPopupMenu *PopupMenu1;
-    TMenuItem *Pesquisar1;
-    TMenuItem *OK1;
-    TMenuItem *Cancela1;
     TPopupMenu *PopupMenu2;
     TMenuItem *Pesquisar2;
 
@@ -53,16 +34,11 @@ public:
     QVariant Open();
     QVariant GetResults(int index) const; // 1-based column of the last accepted row
 
-    virtual void B_OKClick(QObject *Sender);
-    virtual void B_CancelaClick(QObject *Sender);
     virtual void B_PesquisaClick(QObject *Sender);
-    virtual void DBGrid1DblClick(QObject *Sender);
-    virtual void DBGrid1TitleClick(int Column);
-    virtual void OK1Click(QObject *Sender);
-    virtual void Cancela1Click(QObject *Sender);
-    virtual void Pesquisar1Click(QObject *Sender);
+    void DBGrid1TitleClick(int Column) override;
+    void Pesquisar1Click(QObject *Sender) override;
     virtual void Pesquisar2Click(QObject *Sender);
-    virtual void FormShow(QObject *Sender);
+    void FormShow(QObject *Sender) override;
 
 private:
     void criaLayout();

@@ -1,5 +1,4 @@
 #include "C_PesquisaGlobal5.h"
-#include "GradeDePesquisa.h"
 
 #include "Exception.h"
 #include "TDataSetModel.h"
@@ -12,66 +11,22 @@
 
 TF_PesquisaGlobal5 *F_PesquisaGlobal5 = nullptr;
 
-namespace {
-
-TSpeedButton *botao(QWidget *parent, const QString &nome, const QString &caption)
-{
-    auto *b = new TSpeedButton(parent);
-    b->setObjectName(nome);
-    b->SetCaption(caption);
-    return b;
-}
-
-} // namespace
-
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QObject *owner)
-    : TForm(owner),
-      Query(new TQuery(this)),
-      DataSource1(new TDataSource(this)),
-      Panel_ToolBar(new TPanel(this)),
-      ToolBar1(new TToolBar(Panel_ToolBar)),
-      B_OK(botao(ToolBar1, QStringLiteral("B_OK"), QStringLiteral("&OK"))),
-      B_Cancela(botao(ToolBar1, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"))),
-      B_Localiza(botao(ToolBar1, QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"))),
-      Panel1(new TPanel(this)),
+    : TF_PesquisaBase(owner, QStringLiteral("F_PesquisaGlobal5"), QStringLiteral("&Localizar")),
+      B_Localiza(BotaoDePesquisa(ToolBar1, QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"))),
       ComboBox1(new QComboBox(Panel1)),
       ComboBox2(new QComboBox(Panel1)),
       Word_Search(new TEdit(Panel1)),
       RadioMaiuscula(new QRadioButton(QStringLiteral("&Maiúsculas"), Panel1)),
       RadioMinuscula(new QRadioButton(QStringLiteral("Mi&núsculas"), Panel1)),
       RadioIdentico(new QRadioButton(QStringLiteral("&Idêntico"), Panel1)),
-      DBGrid1(new TDBGrid(this)),
-      PopupMenu1(new TPopupMenu(this)),
-      PopupMenu2(new TPopupMenu(Word_Search)),
-      model_(new TDataSetModel(this))
+      PopupMenu2(new TPopupMenu(Word_Search))
 {
-    setObjectName(QStringLiteral("F_PesquisaGlobal5"));
-    Query->setObjectName(QStringLiteral("Query"));
-    Query->DatabaseName = QStringLiteral("Data_Base");
     Query->AfterOpen = [this](TDataSet *ds) { QueryAfterOpen(ds); };
-    DataSource1->setObjectName(QStringLiteral("DataSource1"));
-    DataSource1->SetDataSet(Query);
     criaLayout();
-
-    B_OK->OnClick = [this](QObject *s) { B_OKClick(s); };
-    B_Cancela->OnClick = [this](QObject *s) { B_CancelaClick(s); };
     B_Localiza->OnClick = [this](QObject *s) { B_LocalizaClick(s); };
     B_Localiza->SetHint(QStringLiteral("Localiza um registro"));
     B_Localiza->setEnabled(false);
-
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Pesquisar1 = PopupMenu1->AddItem(QStringLiteral("Pesquisar1"), QStringLiteral("&Localizar"), QKeySequence(Qt::Key_F3));
-    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N1"));
-    OK1 = PopupMenu1->AddItem(QStringLiteral("OK1"), QStringLiteral("OK"), QKeySequence(Qt::Key_Return));
-    OK1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    Cancela1 = PopupMenu1->AddItem(QStringLiteral("Cancela1"), QStringLiteral("Cancela"), QKeySequence(Qt::Key_Escape));
-    Pesquisar1->OnClick = [this](QObject *s) { Pesquisar1Click(s); };
-    OK1->OnClick = [this](QObject *s) { OK1Click(s); };
-    Cancela1->OnClick = [this](QObject *s) { Cancela1Click(s); };
-    PopupMenu1->AttachTo(this);
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid1, &QWidget::customContextMenuRequested, PopupMenu1,
-            [this](const QPoint &pos) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(pos)); });
 
     // The search box's own menu: its Enter searches, and comes before the form's.
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
@@ -92,36 +47,19 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QObject *owner)
             static_cast<QLineEdit *>(edit)->selectAll();
     });
     autoSelecao->Observa(Word_Search);
-    connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
-            [this] { DispatchEvent(DBGrid1, [this] { DBGrid1DblClick(DBGrid1); }); });
-    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int column) { DispatchEvent(DBGrid1, [this, column] { DBGrid1TitleClick(column); }); });
     // A reset of the grid's model shows every column again: hide ROWID anew.
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         for (int c = 0; c < model_->columnCount(); ++c)
             if (TField *f = model_->FieldOf(c))
                 DBGrid1->setColumnHidden(c, !f->Visible);
     });
-    OnShow = [this](QObject *s) { FormShow(s); };
 }
 
 void TF_PesquisaGlobal5::criaLayout()
 {
-    SetCaption(QStringLiteral("Pesquisa "));
     SetClientSize(540, 438);
-
-    Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
-    Panel_ToolBar->SetColor(Qt::white);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->Add(B_OK);
-    ToolBar1->Add(B_Cancela);
     ToolBar1->AddDivider();
     ToolBar1->Add(B_Localiza);
-    auto *barra = new QVBoxLayout(Panel_ToolBar);
-    barra->setContentsMargins(5, 3, 5, 3);
-    barra->addWidget(ToolBar1);
-
-    Panel1->setObjectName(QStringLiteral("Panel1"));
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
     ComboBox2->addItems({QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
@@ -145,15 +83,7 @@ void TF_PesquisaGlobal5::criaLayout()
     painel->setContentsMargins(6, 4, 6, 4);
     painel->addLayout(busca);
     painel->addLayout(caixa);
-
-    PreparaGradeDePesquisa(DBGrid1, model_, Query);
-
-    auto *pagina = new QVBoxLayout(this);
-    pagina->setContentsMargins(0, 0, 0, 0);
-    pagina->setSpacing(0);
-    pagina->addWidget(Panel_ToolBar);
-    pagina->addWidget(Panel1);
-    pagina->addWidget(DBGrid1, 1);
+    montaPagina(RadioIdentico);
     setTabOrder(ComboBox1, ComboBox2);
     setTabOrder(ComboBox2, Word_Search);
     setTabOrder(Word_Search, RadioMaiuscula);
@@ -164,18 +94,13 @@ QVariant TF_PesquisaGlobal5::Open(const QString &SQL, int ResultField, int Defau
                                   pgStyle Style, const QString &OrderField)
 {
     using namespace SecoesSQL;
-    // No dialog keeps a cursor open between calls, whatever happens here.
-    struct FechaAoSair {
-        TQuery *q;
-        ~FechaAoSair() { q->Close(); }
-    } fecha{Query};
-
+    FechaAoSair fecha{Query};
     Query->Close();
     QStringList linhas{QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")"), MarcadorWhere, MarcadorOrderBy};
     if (!OrderField.trimmed().isEmpty())
         linhas << QStringLiteral("ORDER BY ") + Identificador(OrderField.trimmed());
     Query->SQL().Assign(linhas);
-    valorPesquisado_.clear();
+    esqueceValorPesquisado();
     Query->Open();
 
     if (Style == pgWordSearch) {
@@ -208,31 +133,13 @@ QVariant TF_PesquisaGlobal5::Open(const QString &SQL, int ResultField, int Defau
 
     if (ShowModal() != mrOk)
         return QVariant();
-    if (ResultField < 1 || ResultField > Query->FieldCount())
-        throw Exception(QStringLiteral("Coluna %1 fora dos limites da pesquisa").arg(ResultField));
-    return Query->Fields(ResultField - 1)->Value();
+    return valorDaColuna(ResultField);
 }
-
-void TF_PesquisaGlobal5::B_OKClick(QObject *) { SetModalResult(mrOk); }
-
-void TF_PesquisaGlobal5::B_CancelaClick(QObject *) { SetModalResult(mrCancel); }
 
 void TF_PesquisaGlobal5::B_LocalizaClick(QObject *)
 {
-    using namespace SecoesSQL;
-    {
-        TScreenCursor ampulheta(TCursor::crHourGlass);
-        const TModoCaixa modo = RadioMaiuscula->isChecked()   ? TModoCaixa::Maiusculas
-                                : RadioMinuscula->isChecked() ? TModoCaixa::Minusculas
-                                                              : TModoCaixa::Identico;
-        const TField *campo = Query->Active() ? Query->FindField(ComboBox1->currentText()) : nullptr;
-        const bool numerica = campo && (campo->DataType() == TFieldType::ftFloat || campo->DataType() == TFieldType::ftInteger);
-        const TLinhaPesquisa pesquisa
-            = LinhaDePesquisa(ComboBox1->currentText(), ComboBox2->currentText(), Word_Search->Text(), modo, numerica);
-        Query->SQL().Assign(TrocaPesquisa(Query->SQL().Lines(), pesquisa.Linha));
-        valorPesquisado_ = pesquisa.Valor;
-        abreComValorPesquisado();
-    }
+    pesquisaPorCampo(ComboBox1->currentText(), ComboBox2->currentText(), Word_Search->Text(),
+                     modoCaixa(RadioMaiuscula, RadioMinuscula));
 
     // Exactly one row is the answer: accept it. Two or more: stay on the first.
     if (Query->IsEmpty())
@@ -250,29 +157,7 @@ void TF_PesquisaGlobal5::B_LocalizaClick(QObject *)
         ClicaBotao(B_OK);
 }
 
-void TF_PesquisaGlobal5::abreComValorPesquisado()
-{
-    if (TParam *p = Query->Params().FindParam(QStringLiteral("WordSearch")))
-        p->SetAsString(valorPesquisado_);
-    Query->Open();
-}
-
-void TF_PesquisaGlobal5::DBGrid1DblClick(QObject *) { ClicaBotao(B_OK); }
-
-void TF_PesquisaGlobal5::DBGrid1TitleClick(int Column)
-{
-    TField *campo = model_->FieldOf(Column);
-    if (!campo)
-        return;
-    const QString nome = campo->FieldName(); // the field goes when the text changes
-    TScreenCursor ampulheta(TCursor::crHourGlass);
-    Query->SQL().Assign(SecoesSQL::TrocaOrdem(Query->SQL().Lines(), nome));
-    abreComValorPesquisado();
-}
-
-void TF_PesquisaGlobal5::OK1Click(QObject *) { ClicaBotao(B_OK); }
-
-void TF_PesquisaGlobal5::Cancela1Click(QObject *) { ClicaBotao(B_Cancela); }
+void TF_PesquisaGlobal5::DBGrid1TitleClick(int Column) { ordenaPorTitulo(Column); }
 
 void TF_PesquisaGlobal5::Pesquisar1Click(QObject *) { ClicaBotao(B_Localiza); }
 

@@ -1,15 +1,7 @@
 #pragma once
 
-#include "SecoesSQL.h"
-#include "TDBGrid.h"
-#include "TDataSource.h"
+#include "C_PesquisaBase.h"
 #include "TEdit.h"
-#include "TForm.h"
-#include "TPanel.h"
-#include "TPopupMenu.h"
-#include "TQuery.h"
-#include "TSpeedButton.h"
-#include "TToolBar.h"
 
 #include <QComboBox>
 #include <QRadioButton>
@@ -21,36 +13,22 @@
 enum pgStyle { pgSingle = 0, pgWordSearch = 1 };
 #endif
 
-class TDataSetModel;
-
 // Lookup dialog over any SELECT: the caller's text is wrapped as a derived table
 // with a WHERE line built from a column, an operator and a typed word, which is
 // always bound as the parameter WordSearch. A search that finds exactly one row
 // accepts it at once; ROWID columns are never shown nor offered.
-class TF_PesquisaGlobal5 : public TForm {
+class TF_PesquisaGlobal5 : public TF_PesquisaBase {
     Q_OBJECT
 public:
     explicit TF_PesquisaGlobal5(QObject *owner = nullptr);
 
-    TQuery *Query;
-    TDataSource *DataSource1;
-    TPanel *Panel_ToolBar;
-    TToolBar *ToolBar1;
-    TSpeedButton *B_OK;
-    TSpeedButton *B_Cancela;
     TSpeedButton *B_Localiza;
-    TPanel *Panel1;
     QComboBox *ComboBox1; // search column
     QComboBox *ComboBox2; // operator
     TEdit *Word_Search;
     QRadioButton *RadioMaiuscula;
     QRadioButton *RadioMinuscula;
     QRadioButton *RadioIdentico;
-    TDBGrid *DBGrid1;
-    TPopupMenu *PopupMenu1;
-    TMenuItem *Pesquisar1;
-    TMenuItem *OK1;
-    TMenuItem *Cancela1;
     TPopupMenu *PopupMenu2;
     TMenuItem *Localizar1;
 
@@ -68,26 +46,17 @@ public:
         return SecoesSQL::Predicado(operador, valor);
     }
 
-    virtual void B_OKClick(QObject *Sender);
-    virtual void B_CancelaClick(QObject *Sender);
     virtual void B_LocalizaClick(QObject *Sender);
-    virtual void DBGrid1DblClick(QObject *Sender);
-    virtual void DBGrid1TitleClick(int Column);
-    virtual void OK1Click(QObject *Sender);
-    virtual void Cancela1Click(QObject *Sender);
-    virtual void Pesquisar1Click(QObject *Sender);
+    void DBGrid1TitleClick(int Column) override;
+    void Pesquisar1Click(QObject *Sender) override;
     virtual void Localizar1Click(QObject *Sender);
     virtual void Word_SearchKeyDown(QObject *Sender, int &Key);
     virtual void Word_SearchChange(QObject *Sender);
     virtual void QueryAfterOpen(TDataSet *DataSet);
-    virtual void FormShow(QObject *Sender);
+    void FormShow(QObject *Sender) override;
 
 private:
     void criaLayout();
-    void abreComValorPesquisado();
-
-    TDataSetModel *model_;
-    QString valorPesquisado_; // the bound comparison value of the current search
 };
 
 extern TF_PesquisaGlobal5 *F_PesquisaGlobal5;

@@ -1,6 +1,7 @@
 #include "TcxGridDataController.h"
 
 #include "TDataSource.h"
+#include "FormatFloat.h"
 #include "cxGridUtils.h"
 
 TcxGridDBTableSummaryItem *TcxDataSummary::AddFooterItem(TcxSummaryKind kind, const QString &format,
@@ -35,7 +36,7 @@ QString TcxDataSummary::FooterSummaryText(int i) const
     const QVariant v = FooterSummaryValue(i);
     if (!v.isValid())
         return {};
-    return cxFormatFloat(FooterSummaryItems(i)->Format, v.toDouble());
+    return FormatFloat(FooterSummaryItems(i)->Format, v.toDouble());
 }
 
 TcxGridDataController::TcxGridDataController(QObject *owner)

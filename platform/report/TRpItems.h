@@ -96,7 +96,7 @@ public:
     using TRpCustomText::TRpCustomText;
     QPointer<TDataSet> DataSet;
     QString DataField;
-    QString DisplayFormat; // numbers and dates; see Rp::FormatFloat and Rp::FormatDateTime
+    QString DisplayFormat; // numbers and dates; see FormatFloat and Rp::FormatDateTime
     QString Text(const TRpPrintContext &) const override;
     TField *Field() const; // raises when the dataset has no such field
 };

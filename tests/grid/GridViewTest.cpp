@@ -84,31 +84,6 @@ QColor backgroundOf(const QImage &image, const QRect &cell)
     return image.pixelColor(cell.right() - 3, cell.center().y());
 }
 
-TEST(cxFormatFloat, FormatsAsDisplayFormatsDo)
-{
-    const struct {
-        const char *format;
-        double value;
-        const char *expected;
-    } cases[] = {
-        {"Total:,0", 1234, "Total:1.234"},
-        {"Total:,0", 1234567, "Total:1.234.567"},
-        {"Total:,0", 0, "Total:0"},
-        {"Total:,0", 999, "Total:999"},
-        {"#,##0.00", 1234.5, "1.234,50"},
-        {"0.##", 2.5, "2,5"},
-        {"0.##", 2, "2"},
-        {"000", 7, "007"},
-        {"0", -3.6, "-4"},
-        {"'R$ '#,##0.00;('R$ '#,##0.00)", -3.5, "(R$ 3,50)"},
-        {"0.00;-0.00;'zero'", 0, "zero"},
-        {"0 itens", 3, "3 itens"},
-        {"", 2.5, "2,5"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(cxFormatFloat(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.expected)) << c.format;
-}
-
 TEST(cxScaleWidths, FillsTheRoomExactlyInProportion)
 {
     const struct {

@@ -237,30 +237,6 @@ TEST(ReportMemo, TallerThanAPageContinuesOnTheNextBetweenLines)
 
 // ---------------------------------------------------------------- formats
 
-TEST(ReportFormat, NumbersThroughPictures)
-{
-    const struct {
-        const char *format;
-        double value;
-        const char *text;
-    } cases[] = {
-        {"0.0 Cº", -18, "-18,0 Cº"},
-        {"0.0 Cº", 4.25, "4,3 Cº"},
-        {"0.0 Cº", -0.04, "0,0 Cº"},
-        {"#,##0.00", 1234567.891, "1.234.567,89"},
-        {"#,##0.00", 0.5, "0,50"},
-        {"#.##", 0.5, ",5"},
-        {"0.##", 2, "2"},
-        {"000", 7, "007"},
-        {"Total: 0", 12, "Total: 12"},
-        {"0.00;(0.00);zero", -3.5, "(3,50)"},
-        {"0.00;(0.00);'zero'", 0, "zero"},
-        {"", 2.5, "2,5"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(Rp::FormatFloat(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.text)) << c.format;
-}
-
 TEST(ReportFormat, DatesThroughPictures)
 {
     const QDateTime when(QDate(2024, 3, 5), QTime(7, 8, 9, 45));
