@@ -25,7 +25,7 @@ TF_PesquisaBase::TF_PesquisaBase(QObject *owner, const QString &nome, const QStr
       B_OK(BotaoDePesquisa(ToolBar1, QStringLiteral("B_OK"), QStringLiteral("&OK"))),
       B_Cancela(BotaoDePesquisa(ToolBar1, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"))),
       Panel1(new TPanel(this)),
-      DBGrid1(new TDBGrid(this)),
+      DBGrid1(nullptr),
       PopupMenu1(new TPopupMenu(this)),
       model_(new TDataSetModel(this))
 {
@@ -46,18 +46,7 @@ TF_PesquisaBase::TF_PesquisaBase(QObject *owner, const QString &nome, const QStr
     barra->addWidget(ToolBar1);
     Panel1->setObjectName(QStringLiteral("Panel1"));
 
-    // The result grid: read-only, following the query's current record, bold clickable titles.
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     model_->SetDataSet(Query);
-    DBGrid1->setModel(model_);
-    model_->FollowCurrent(DBGrid1->selectionModel());
-    QHeaderView *titulos = DBGrid1->horizontalHeader();
-    titulos->setSectionsClickable(true);
-    titulos->setHighlightSections(false);
-    QFont fonte = titulos->font();
-    fonte.setBold(true);
-    titulos->setFont(fonte);
 
     B_OK->OnClick = [this](QObject *s) { B_OKClick(s); };
     B_Cancela->OnClick = [this](QObject *s) { B_CancelaClick(s); };
@@ -72,26 +61,44 @@ TF_PesquisaBase::TF_PesquisaBase(QObject *owner, const QString &nome, const QStr
     OK1->OnClick = [this](QObject *s) { OK1Click(s); };
     Cancela1->OnClick = [this](QObject *s) { Cancela1Click(s); };
     PopupMenu1->AttachTo(this);
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid1, &QWidget::customContextMenuRequested, PopupMenu1,
-            [this](const QPoint &pos) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(pos)); });
-
-    connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
-            [this] { DispatchEvent(DBGrid1, [this] { DBGrid1DblClick(DBGrid1); }); });
-    connect(titulos, &QHeaderView::sectionClicked, this,
-            [this](int column) { DispatchEvent(DBGrid1, [this, column] { DBGrid1TitleClick(column); }); });
     OnShow = [this](QObject *s) { FormShow(s); };
 }
 
-void TF_PesquisaBase::montaPagina(QWidget *ultimoDoPainel)
+void TF_PesquisaBase::montaPagina()
 {
+    criaGrade();
     auto *pagina = new QVBoxLayout(this);
     pagina->setContentsMargins(0, 0, 0, 0);
     pagina->setSpacing(0);
     pagina->addWidget(Panel_ToolBar);
     pagina->addWidget(Panel1);
     pagina->addWidget(DBGrid1, 1);
-    setTabOrder(ultimoDoPainel, DBGrid1);
+}
+
+// The result grid: read-only, following the query's current record, bold
+// clickable titles. Made after the search panel's controls, so that Tab reaches
+// it after them.
+void TF_PesquisaBase::criaGrade()
+{
+    DBGrid1 = new TDBGrid(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setModel(model_);
+    model_->FollowCurrent(DBGrid1->selectionModel());
+    QHeaderView *titulos = DBGrid1->horizontalHeader();
+    titulos->setSectionsClickable(true);
+    titulos->setHighlightSections(false);
+    QFont fonte = titulos->font();
+    fonte.setBold(true);
+    titulos->setFont(fonte);
+
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGrid1, &QWidget::customContextMenuRequested, PopupMenu1,
+            [this](const QPoint &pos) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(pos)); });
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
+            [this] { DispatchEvent(DBGrid1, [this] { DBGrid1DblClick(DBGrid1); }); });
+    connect(titulos, &QHeaderView::sectionClicked, this,
+            [this](int column) { DispatchEvent(DBGrid1, [this, column] { DBGrid1TitleClick(column); }); });
 }
 
 QVariant TF_PesquisaBase::valorDaColuna(int ResultField) const

@@ -29,7 +29,7 @@ public:
     TSpeedButton *B_OK;
     TSpeedButton *B_Cancela;
     TPanel *Panel1; // the search panel, filled by each dialog
-    TDBGrid *DBGrid1;
+    TDBGrid *DBGrid1; // made by montaPagina
     TPopupMenu *PopupMenu1;
     TMenuItem *Pesquisar1;
     TMenuItem *OK1;
@@ -48,9 +48,9 @@ public:
 protected:
     TF_PesquisaBase(QObject *owner, const QString &nome, const QString &legendaPesquisar);
 
-    // Toolbar, search panel and grid from top to bottom; the grid comes after
-    // the panel's last control when tabbing.
-    void montaPagina(QWidget *ultimoDoPainel);
+    // Toolbar, search panel and grid from top to bottom; each dialog calls it
+    // once its search panel is made.
+    void montaPagina();
 
     // Column ResultField (1-based) of the current row.
     QVariant valorDaColuna(int ResultField) const;
@@ -75,6 +75,8 @@ protected:
     TDataSetModel *model_;
 
 private:
+    void criaGrade();
+
     QString valorPesquisado_; // the bound comparison value of the current search
 };
 

@@ -74,7 +74,7 @@ void TF_PesquisaGlobal::criaLayout()
     painel->setContentsMargins(6, 4, 6, 4);
     painel->addLayout(modo);
     painel->addLayout(busca);
-    montaPagina(B_Pesquisa);
+    montaPagina();
 }
 
 QVariant TF_PesquisaGlobal::Open()

@@ -66,10 +66,10 @@ void TF_PesquisaGlobal2::criaLayout()
     painel->setContentsMargins(6, 4, 6, 4);
     painel->addLayout(busca);
     painel->addLayout(caixa);
-    montaPagina(RadioIdentico);
     setTabOrder(ComboBox1, ComboBox2);
     setTabOrder(ComboBox2, Word_Search);
     setTabOrder(Word_Search, RadioMaiuscula);
+    montaPagina();
 }
 
 QVariant TF_PesquisaGlobal2::Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator,

@@ -83,10 +83,10 @@ void TF_PesquisaGlobal5::criaLayout()
     painel->setContentsMargins(6, 4, 6, 4);
     painel->addLayout(busca);
     painel->addLayout(caixa);
-    montaPagina(RadioIdentico);
     setTabOrder(ComboBox1, ComboBox2);
     setTabOrder(ComboBox2, Word_Search);
     setTabOrder(Word_Search, RadioMaiuscula);
+    montaPagina();
     Word_Search->setFocus(); // the active control at design
 }
 
