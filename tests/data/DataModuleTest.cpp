@@ -4,7 +4,7 @@
 #include "Rotinas.h"
 #include "TApplication.h"
 #include "TQuery.h"
-#include "TestDatabase.h"
+#include "ModuleFixture.h"
 #include "U_Datamodule_Library.h"
 
 #include <QDir>
@@ -14,7 +14,7 @@
 
 namespace {
 
-class DataModuleTest : public ::testing::Test {
+class DataModuleTest : public ModuleFixture {
 protected:
     static void SetUpTestSuite() { db = new TestDatabase(QStringLiteral("datamodule")); }
     static void TearDownTestSuite()
@@ -24,20 +24,13 @@ protected:
     }
     void SetUp() override
     {
-        app = std::make_unique<TApplication>();
-        SetApplication(app.get());
-        app->MessageBoxAnswerer = [this](const TMessageRequest &r) {
-            shown << r.text;
-            return int(mrOk);
-        };
+        app->OnException = nullptr; // an error is a box too, as the user sees it
         qputenv("AFERICAO_ROLE_PASSWORD_FILE", qgetenv("PGHOST") + "/role-password");
         qunsetenv("AFERICAO_ROLE_PASSWORD");
     }
     void TearDown() override
     {
         dm.reset();
-        SetApplication(nullptr);
-        app.reset();
         QFile::remove(TDataModule_Library::TranslationFilePath());
         QDir().rmdir(TDataModule_Library::TranslationFilePath());
     }
@@ -55,9 +48,7 @@ protected:
     }
 
     static TestDatabase *db;
-    std::unique_ptr<TApplication> app;
     std::unique_ptr<TDataModule_Library> dm;
-    QStringList shown;
 };
 
 TestDatabase *DataModuleTest::db = nullptr;
@@ -119,8 +110,8 @@ TEST_F(DataModuleTest, SetEmpresaChangesTheSessionCompany)
 TEST_F(DataModuleTest, TranslationFileBesideTheExecutable)
 {
     dm = std::make_unique<TDataModule_Library>(app.get());
-    EXPECT_FALSE(dm->cxLocalizer->Active); // absent: nothing happens, nothing is shown
-    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_FALSE(dm->cxLocalizer->Active); // absent: nothing happens, nothing is messages
+    EXPECT_TRUE(messages.isEmpty());
     dm.reset();
 
     const struct {
@@ -147,8 +138,8 @@ TEST_F(DataModuleTest, UnreadableTranslationFileIsShownAndCreationGoesOn)
 {
     ASSERT_TRUE(QDir().mkpath(TDataModule_Library::TranslationFilePath())); // a folder cannot be read as a file
     dm = std::make_unique<TDataModule_Library>(app.get());
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown.first().contains(QStringLiteral("traducaodevexpress.ini")));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("traducaodevexpress.ini")));
     EXPECT_FALSE(dm->cxLocalizer->Active);
     EXPECT_EQ(dm->Database1->DatabaseName, QStringLiteral("Data_Base"));
 }

@@ -3,7 +3,8 @@
 #include "Rotinas.h"
 #include "TDatabase.h"
 #include "TQuery.h"
-#include "TestDatabase.h"
+#include "ErpRows.h"
+#include "ModuleFixture.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -11,22 +12,15 @@
 
 namespace {
 
-class RotinasTest : public ::testing::Test {
+class RotinasTest : public ModuleFixture {
 protected:
+    RotinasTest() : ModuleFixture(db) {}
     static void SetUpTestSuite() { db = new TestDatabase(QStringLiteral("rotinas")); }
     static void TearDownTestSuite()
     {
         delete db;
         db = nullptr;
     }
-    void SetUp() override
-    {
-        database = std::make_unique<TDatabase>();
-        database->DatabaseName = QStringLiteral("Data_Base");
-        db->Adopt(*database);
-    }
-    void TearDown() override { database.reset(); }
-
     static std::unique_ptr<TQuery> query(const QString &sql)
     {
         auto q = std::make_unique<TQuery>();
@@ -36,7 +30,6 @@ protected:
     }
 
     static TestDatabase *db;
-    std::unique_ptr<TDatabase> database;
 };
 
 TestDatabase *RotinasTest::db = nullptr;
@@ -54,8 +47,8 @@ TEST_F(RotinasTest, ServerClockUserAndCurrentCompany)
 
 TEST_F(RotinasTest, NomeEmpresaCapitalisesOnlyAToZ)
 {
-    db->Exec(QStringLiteral("insert into veran_fis.empresa(codigo_empresa, razao_social) "
-                            "values (91, 'frigorífico são joão ltda')"));
+    ErpRows(*db).Insere(ErpRows::Empresa{.codigo = 91, .razaoSocial = QStringLiteral("frigorífico são joão ltda"),
+                                         .comParametros = false});
     EXPECT_EQ(NomeEmpresa(91), QStringLiteral("FRIGORíFICO SãO JOãO LTDA"));
     EXPECT_EQ(NomeEmpresa(12345), QString()); // no such company: no row, empty name
 }
@@ -78,8 +71,10 @@ TEST_F(RotinasTest, LogotipoEmpresaOfTheCurrentCompany)
     EXPECT_FALSE(logo.isNull());
     EXPECT_GT(logo.width(), 0);
 
-    db->Exec(QStringLiteral("insert into veran_fis.empresa(codigo_empresa, razao_social, logotipo) "
-                            "values (92, 'Sem Logo', null), (93, 'Logo Quebrado', '\\x424d0000'::bytea)"));
+    const ErpRows erp(*db);
+    erp.Insere(ErpRows::Empresa{.codigo = 92, .razaoSocial = QStringLiteral("Sem Logo"), .comParametros = false});
+    erp.Insere(ErpRows::Empresa{.codigo = 93, .razaoSocial = QStringLiteral("Logo Quebrado"),
+                                .logotipo = QByteArray::fromHex("424d0000"), .comParametros = false});
     for (const char *empresa : {"92", "93", "999"}) {
         db->Exec(QStringLiteral("select veran.pkg_veran__set_empresa(%1)").arg(QLatin1String(empresa)));
         EXPECT_TRUE(LogotipoEmpresa().isNull()) << empresa;
@@ -115,8 +110,7 @@ TEST_F(RotinasTest, ProximoSequencialTrimsAndRewritesEveryFailure)
 
 TEST_F(RotinasTest, BuscaValorBindsTheKeyAsText)
 {
-    db->Exec(QStringLiteral("insert into veran_rh.funcionario(codigo_funcionario, nome) values "
-                            "(9001, 'Zé do Caminhão')"));
+    ErpRows(*db).Insere(ErpRows::Funcionario{.codigo = 9001, .nome = QStringLiteral("Zé do Caminhão")});
     const QString funcionarios = QStringLiteral("VERAN_RH.FUNCIONARIO");
     // A number compared with a numeric column travels as text and is converted.
     EXPECT_EQ(BuscaValor(funcionarios, QStringLiteral("NOME"), QStringLiteral("CODIGO_FUNCIONARIO"), {}, 9001.0),

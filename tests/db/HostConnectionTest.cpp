@@ -6,7 +6,7 @@
 #include "TDatabase.h"
 #include "TDateTime.h"
 #include "TQuery.h"
-#include "TestDatabase.h"
+#include "ModuleFixture.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -41,8 +41,9 @@ QString scalarOn(PGconn *conn, const QByteArray &sql)
 
 enum class Road { ReadingConnection, HostConnectionOnly };
 
-class HostConnectionTest : public ::testing::TestWithParam<Road> {
+class HostConnectionTest : public ModuleFixture, public ::testing::WithParamInterface<Road> {
 protected:
+    HostConnectionTest() : ModuleFixture(db) {}
     static void SetUpTestSuite()
     {
         db = new TestDatabase(QStringLiteral("host_connection"));
@@ -68,10 +69,7 @@ protected:
             host = PQconnectdb(info.constData());
         }
         ASSERT_EQ(PQstatus(host), CONNECTION_OK) << PQerrorMessage(host);
-        database = std::make_unique<TDatabase>();
-        database->DatabaseName = QStringLiteral("Data_Base");
-        database->RolePassword = [] { return TestDatabase::RolePassword(); };
-        database->SetHandle(host);
+        db->Adopt(*database, host);
     }
     void TearDown() override
     {
@@ -102,7 +100,6 @@ protected:
     static TestDatabase *db;
     static QString lonely;
     PGconn *host = nullptr;
-    std::unique_ptr<TDatabase> database;
 };
 
 TestDatabase *HostConnectionTest::db = nullptr;

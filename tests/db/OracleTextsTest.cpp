@@ -3,15 +3,16 @@
 #include "EDatabaseError.h"
 #include "TDatabase.h"
 #include "TQuery.h"
-#include "TestDatabase.h"
+#include "ModuleFixture.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
 
-class OracleTextsTest : public ::testing::Test {
+class OracleTextsTest : public ModuleFixture {
 protected:
+    OracleTextsTest() : ModuleFixture(db) {}
     static void SetUpTestSuite() { db = new TestDatabase(QStringLiteral("oracle_texts")); }
     static void TearDownTestSuite()
     {
@@ -21,8 +22,6 @@ protected:
     void SetUp() override
     {
         session = db->Connect(); // a session of its own: SET ROLE and the company stay here
-        database = std::make_unique<TDatabase>();
-        database->DatabaseName = QStringLiteral("Data_Base");
         db->Adopt(*database, session);
     }
     void TearDown() override
@@ -56,7 +55,6 @@ protected:
 
     static TestDatabase *db;
     PGconn *session = nullptr;
-    std::unique_ptr<TDatabase> database;
 };
 
 TestDatabase *OracleTextsTest::db = nullptr;

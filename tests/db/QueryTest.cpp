@@ -5,7 +5,7 @@
 #include "TDatabase.h"
 #include "TQuery.h"
 #include "TUpdateSQL.h"
-#include "TestDatabase.h"
+#include "ModuleFixture.h"
 
 #include <gtest/gtest.h>
 #include <QDateTime>
@@ -14,8 +14,9 @@
 
 namespace {
 
-class QueryTest : public ::testing::Test {
+class QueryTest : public ModuleFixture {
 protected:
+    QueryTest() : ModuleFixture(db) {}
     static void SetUpTestSuite()
     {
         db = new TestDatabase(QStringLiteral("query"));
@@ -33,15 +34,11 @@ protected:
         db->Exec(QStringLiteral("truncate item"));
         db->Exec(QStringLiteral("insert into item values (1, 'Caixa', 10.5, '2026-12-15 12:00:00', null),"
                                 " (2, 'Palete', 99, null, null), (3, 'Lona', null, null, null)"));
-        database = std::make_unique<TDatabase>();
-        database->DatabaseName = QStringLiteral("Data_Base");
-        db->Adopt(*database);
     }
     void TearDown() override
     {
         if (database && database->InTransaction())
             database->Rollback();
-        database.reset();
     }
 
     std::unique_ptr<TQuery> query(const QString &sql)
@@ -53,7 +50,6 @@ protected:
     }
 
     static TestDatabase *db;
-    std::unique_ptr<TDatabase> database;
 };
 
 TestDatabase *QueryTest::db = nullptr;

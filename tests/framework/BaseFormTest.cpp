@@ -1,6 +1,7 @@
 // The framework's base forms on the offscreen platform, driven with real keys
 // and clicks.
 #include "C_Form5.h"
+#include "ModuleFixture.h"
 #include "Exception.h"
 #include "TDBGrid.h"
 #include "TEdit.h"
@@ -19,13 +20,10 @@
 
 namespace {
 
-class BaseFormTest : public ::testing::Test {
+class BaseFormTest : public ModuleFixture {
 protected:
     void SetUp() override
     {
-        app = std::make_unique<TApplication>();
-        SetApplication(app.get());
-        app->OnException = [this](QObject *, const std::exception &e) { errors << ExceptionMessage(e); };
         form = std::make_unique<TF_Single_Form5>();
         auto *layout = new QVBoxLayout(form->ClientArea());
         first = new TEdit(form->ClientArea());
@@ -50,16 +48,14 @@ protected:
     void TearDown() override
     {
         form.reset();
-        SetApplication(nullptr);
+        EXPECT_TRUE(messages.isEmpty()) << "no box was expected: " << messages.join(QLatin1Char('|')).toStdString();
     }
 
-    std::unique_ptr<TApplication> app;
     std::unique_ptr<TF_Single_Form5> form;
     TEdit *first = nullptr, *second = nullptr;
     QPlainTextEdit *memo = nullptr;
     TDBGrid *grid = nullptr;
     QStandardItemModel model;
-    QStringList errors;
 };
 
 TEST_F(BaseFormTest, EnterMovesToTheNextControlWithoutReachingTheEdit)

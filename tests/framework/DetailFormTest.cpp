@@ -6,7 +6,7 @@
 #include "TDatabase.h"
 #include "TDataSource.h"
 #include "TUpdateSQL.h"
-#include "TestDatabase.h"
+#include "ModuleFixture.h"
 
 #include <QTest>
 #include <QTimer>
@@ -43,8 +43,9 @@ public:
     int mostras = 0;
 };
 
-class DetailFormTest : public ::testing::Test {
+class DetailFormTest : public ModuleFixture {
 protected:
+    DetailFormTest() : ModuleFixture(db) { answer = mrYes; }
     static void SetUpTestSuite()
     {
         db = new TestDatabase(QStringLiteral("detail"));
@@ -59,17 +60,6 @@ protected:
     {
         db->Exec(QStringLiteral("truncate item; insert into item values (1, 'Caixa'), (2, 'Palete')"));
         db->Admin(QStringLiteral("delete from veran.permissao_usuario"));
-        app = std::make_unique<TApplication>();
-        SetApplication(app.get());
-        app->OnException = [this](QObject *, const std::exception &e) { errors << ExceptionMessage(e); };
-        app->MessageBoxAnswerer = [this](const TMessageRequest &r) {
-            questions << r.text;
-            titles << r.caption;
-            return answer;
-        };
-        database = std::make_unique<TDatabase>();
-        database->DatabaseName = QStringLiteral("Data_Base");
-        db->Adopt(*database);
         table = std::make_unique<TQuery>();
         table->DatabaseName = QStringLiteral("Data_Base");
         table->SQL().Add(QStringLiteral("select codigo, nome from item order by codigo"));
@@ -88,9 +78,6 @@ protected:
     {
         delete form;
         table.reset();
-        database.reset();
-        SetApplication(nullptr);
-        app.reset();
     }
 
     // Runs the steps once the modal window is up, then lets the call return.
@@ -112,13 +99,9 @@ protected:
     QString rows() { return db->Scalar(QStringLiteral("select string_agg(codigo || ':' || nome, ',' order by codigo) from item")); }
 
     static TestDatabase *db;
-    std::unique_ptr<TApplication> app;
-    std::unique_ptr<TDatabase> database;
     std::unique_ptr<TQuery> table;
     std::unique_ptr<TUpdateSQL> upd;
     ItemDetalhe *form = nullptr;
-    QStringList errors, questions, titles;
-    int answer = mrYes;
 };
 
 TestDatabase *DetailFormTest::db = nullptr;
@@ -200,7 +183,7 @@ TEST_F(DetailFormTest, ClosingAnUntouchedInsertAsksNothingAndLeavesNoRecord)
 {
     whileShown([this] { form->B_Sair->Click(); });
     form->NovoRegistro(table.get());
-    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(table->State(), TDataSetState::dsBrowse);
     EXPECT_EQ(table->RecordCount(), 2);
 }
@@ -223,11 +206,11 @@ TEST_F(DetailFormTest, TheSaveQuestionOnClosingAChangedRecord)
             answer = mrNo;
             form->Close();
         });
-        questions.clear();
+        messages.clear();
         form->AlteraRegistro(table.get());
         EXPECT_EQ(visibleAfterClose, !c.closes) << c.answer;
-        EXPECT_EQ(questions.value(0), QStringLiteral("Dados alterados. Deseja gravar o registro?")) << c.answer;
-        EXPECT_EQ(titles.value(titles.size() - questions.size()), QStringLiteral("Confirmação")) << c.answer;
+        EXPECT_EQ(messages.value(0), QStringLiteral("Dados alterados. Deseja gravar o registro?")) << c.answer;
+        EXPECT_EQ(titles.value(titles.size() - messages.size()), QStringLiteral("Confirmação")) << c.answer;
         EXPECT_EQ(rows(), QString::fromUtf8(c.rows)) << c.answer;
     }
 }
@@ -255,7 +238,7 @@ TEST_F(DetailFormTest, DeleteAsksOrFollowsTheGivenAnswer)
     EXPECT_EQ(rows(), QStringLiteral("1:Caixa,2:Palete"));
     answer = mrNo;
     form->ExcluiRegistro(table.get(), true, mrYes);
-    EXPECT_EQ(questions, QStringList{QStringLiteral("Deseja excluir registro?")});
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Deseja excluir registro?")});
     EXPECT_EQ(titles, QStringList{QStringLiteral("Confirmação")});
     EXPECT_EQ(rows(), QStringLiteral("1:Caixa,2:Palete"));
     form->ExcluiRegistro(table.get(), false, mrYes);
@@ -300,7 +283,7 @@ TEST_F(DetailFormTest, ReadOnlyPassForAChangeDenialAndItsUndo)
     EXPECT_TRUE(sairWhileShown);
     EXPECT_TRUE(editEditable);
     EXPECT_EQ(disabledExtras, 600);
-    EXPECT_TRUE(questions.isEmpty()); // closing asks nothing
+    EXPECT_TRUE(messages.isEmpty()); // closing asks nothing
     EXPECT_EQ(table->State(), TDataSetState::dsBrowse);
     EXPECT_EQ(rows(), QStringLiteral("1:Caixa,2:Palete"));
 

@@ -12,15 +12,16 @@
 #include "TDBGrid.h"
 #include "TDataSetModel.h"
 #include "TDatabase.h"
-#include "TestDatabase.h"
+#include "ModuleFixture.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
 
-class EntryGridTest : public ::testing::Test {
+class EntryGridTest : public ModuleFixture {
 protected:
+    EntryGridTest() : ModuleFixture(db) {}
     static void SetUpTestSuite()
     {
         db = new TestDatabase(QStringLiteral("entrygrid"));
@@ -35,12 +36,6 @@ protected:
     void SetUp() override
     {
         db->Admin(QStringLiteral("delete from veran.permissao_usuario"));
-        app = std::make_unique<TApplication>();
-        SetApplication(app.get());
-        app->OnException = [this](QObject *, const std::exception &e) { errors << ExceptionMessage(e); };
-        database = std::make_unique<TDatabase>();
-        database->DatabaseName = QStringLiteral("Data_Base");
-        db->Adopt(*database);
         form = std::make_unique<TF_EntryGrid5>();
         grid = new TDBGrid(form->ClientArea());
         auto *model = new TDataSetModel(grid);
@@ -50,8 +45,7 @@ protected:
     void TearDown() override
     {
         form.reset();
-        database.reset();
-        SetApplication(nullptr);
+        EXPECT_TRUE(messages.isEmpty()) << "no box was expected: " << messages.join(QLatin1Char('|')).toStdString();
     }
     void show(const QString &where)
     {
@@ -65,11 +59,8 @@ protected:
     }
 
     static TestDatabase *db;
-    std::unique_ptr<TApplication> app;
-    std::unique_ptr<TDatabase> database;
     std::unique_ptr<TF_EntryGrid5> form;
     TDBGrid *grid = nullptr;
-    QStringList errors;
 };
 
 TestDatabase *EntryGridTest::db = nullptr;

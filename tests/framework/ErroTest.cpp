@@ -9,7 +9,7 @@
 #include "TClipboard.h"
 #include "TDatabase.h"
 #include "TQuery.h"
-#include "TestDatabase.h"
+#include "ModuleFixture.h"
 
 #include <QPointer>
 #include <QTest>
@@ -20,8 +20,9 @@ namespace {
 
 const QString kSemTraducao = QStringLiteral("<sem tradução>");
 
-class ErroTest : public ::testing::Test {
+class ErroTest : public ModuleFixture {
 protected:
+    ErroTest() : ModuleFixture(db) {}
     static void SetUpTestSuite()
     {
         db = new TestDatabase(QStringLiteral("erro"));
@@ -50,15 +51,6 @@ protected:
     {
         db->Exec(QStringLiteral("delete from veran_fis.inconsistencia_contabilizacao"));
         db->Exec(QStringLiteral("delete from public.chamada_pacote"));
-        app = std::make_unique<TApplication>();
-        SetApplication(app.get());
-        app->MessageBoxAnswerer = [this](const TMessageRequest &r) {
-            caixas << r.text;
-            return int(mrOk);
-        };
-        database = std::make_unique<TDatabase>();
-        database->DatabaseName = QStringLiteral("Data_Base");
-        db->Adopt(*database);
         F_Erro = new TF_Erro(app.get());
         app->OnException = [](QObject *s, const std::exception &e) { F_Erro->Translate(s, e); };
         TClipboard::SetObserver([this](const QString &t) { copiado = t; });
@@ -68,9 +60,6 @@ protected:
         TClipboard::SetObserver(nullptr);
         delete F_Erro;
         F_Erro = nullptr;
-        database.reset();
-        SetApplication(nullptr);
-        app.reset();
     }
 
     // The error a statement raises on the module's connection.
@@ -134,9 +123,6 @@ protected:
     }
 
     static TestDatabase *db;
-    std::unique_ptr<TApplication> app;
-    std::unique_ptr<TDatabase> database;
-    QStringList caixas;
     QString copiado;
 };
 
@@ -167,7 +153,7 @@ TEST_F(ErroTest, AccountingErrorShowsTheRecordedListInsteadOfTheDialogAndEmpties
     EXPECT_EQ(chamadas(), QStringLiteral("grava_inconsistencia,zera_inconsistencia"));
     EXPECT_EQ(inconsistenciasGravadas(), 0);
     EXPECT_TRUE(F_Erro->MensagemTecnica().isEmpty()) << "the accounting road keeps no technical text";
-    EXPECT_TRUE(caixas.isEmpty()) << caixas.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(ErroTest, AccountingErrorWithNothingRecordedShowsNothingAndStillCleansUp)
@@ -182,7 +168,7 @@ TEST_F(ErroTest, AccountingErrorWithNothingRecordedShowsNothingAndStillCleansUp)
     }
     EXPECT_EQ(chamadas(), QStringLiteral("grava_inconsistencia,zera_inconsistencia"));
     EXPECT_EQ(F_ProcessarContabilizacaoInconsistencia, nullptr);
-    EXPECT_TRUE(caixas.isEmpty());
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(ErroTest, CleanUpRunsWhenTheListCannotBeMade)
@@ -236,7 +222,7 @@ TEST_F(ErroTest, DialogShowsTheTranslationAndCopiesBothTexts)
         EXPECT_FALSE(F_Erro->isVisible());
     }
     EXPECT_EQ(chamadas(), QString()) << "no accounting block on the ordinary road";
-    EXPECT_TRUE(caixas.isEmpty());
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(ErroTest, OkEnterAndTheMenuCloseTheDialog)
@@ -309,7 +295,7 @@ TEST_F(ErroTest, FailedTranslationStillShowsTheRawMessageOnce)
         EXPECT_EQ(vezes, 1);
         EXPECT_EQ(memo, bruta + QStringLiteral("\n\n") + TF_Erro::FalhaNaTraducao());
         EXPECT_EQ(F_Erro->MensagemTecnica(), bruta);
-        EXPECT_TRUE(caixas.isEmpty()) << "no second box: " << caixas.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(messages.isEmpty()) << "no second box: " << messages.join(QLatin1Char('|')).toStdString();
     }
     // The database answers again afterwards.
     QString memo;

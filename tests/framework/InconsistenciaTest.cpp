@@ -9,7 +9,7 @@
 #include "TDateTime.h"
 #include "TcxGridColumn.h"
 #include "TcxGridDBTableView.h"
-#include "TestDatabase.h"
+#include "ModuleFixture.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -27,8 +27,9 @@ QString descricaoLonga()
     return texto.left(289) + QStringLiteral(" FIMDOTEXTO");
 }
 
-class InconsistenciaTest : public ::testing::Test {
+class InconsistenciaTest : public ModuleFixture {
 protected:
+    InconsistenciaTest() : ModuleFixture(db) { answer = mrYes; }
     static void SetUpTestSuite() { db = new TestDatabase(QStringLiteral("inconsistencia")); }
     static void TearDownTestSuite()
     {
@@ -39,16 +40,6 @@ protected:
     {
         db->Exec(QStringLiteral("delete from veran_fis.inconsistencia_contabilizacao"));
         db->Exec(QStringLiteral("select veran.pkg_veran__set_empresa(1)"));
-        app = std::make_unique<TApplication>();
-        SetApplication(app.get());
-        app->OnException = [this](QObject *, const std::exception &e) { erros << ExceptionMessage(e); };
-        app->MessageBoxAnswerer = [this](const TMessageRequest &r) {
-            caixas << r.text;
-            return resposta;
-        };
-        database = std::make_unique<TDatabase>();
-        database->DatabaseName = QStringLiteral("Data_Base");
-        db->Adopt(*database);
         ganchos = Rp::DeviceHooks();
         Rp::DeviceHooks().PrinterNames = [] { return QStringList(); };
         Rp::DeviceHooks().PdfFileName = [this](QWidget *, const QString &) { return pdf; };
@@ -59,8 +50,6 @@ protected:
     {
         form.reset();
         Rp::DeviceHooks() = ganchos;
-        database.reset();
-        SetApplication(nullptr);
     }
     // Two inconsistencies, given out of order: the long one is the later.
     static void gravaDuas()
@@ -82,14 +71,10 @@ protected:
     }
 
     static TestDatabase *db;
-    std::unique_ptr<TApplication> app;
-    std::unique_ptr<TDatabase> database;
     std::unique_ptr<TF_ProcessarContabilizacaoInconsistencia> form;
     Rp::TDeviceHooks ganchos;
     QTemporaryDir pasta;
     QString pdf;
-    int resposta = mrYes;
-    QStringList caixas, erros;
 };
 
 TestDatabase *InconsistenciaTest::db = nullptr;
@@ -137,7 +122,7 @@ TEST_F(InconsistenciaTest, GridCutsTheDescriptionAndCountsTheRows)
     form->resize(form->width() + 200, form->height());
     QApplication::processEvents();
     EXPECT_EQ(form->cxGrid1DBTableView1DESCRICAO->Width(), view->Site()->viewport()->width() - outras);
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(InconsistenciaTest, WithoutAPrinterTheReportGoesWholeIntoAPdf)
@@ -145,9 +130,9 @@ TEST_F(InconsistenciaTest, WithoutAPrinterTheReportGoesWholeIntoAPdf)
     gravaDuas();
     abre();
     form->B_Imprime->Click();
-    ASSERT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('|')).toStdString();
-    ASSERT_EQ(caixas.size(), 1);
-    EXPECT_TRUE(caixas[0].contains(QStringLiteral("Não há impressora instalada"))) << caixas[0].toStdString();
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("Não há impressora instalada"))) << messages[0].toStdString();
     ASSERT_TRUE(QFile::exists(pdf));
 
     EXPECT_EQ(PdfProbe::PageSize(pdf).toSize(), QSize(595, 842)); // A4 portrait
@@ -193,11 +178,11 @@ TEST_F(InconsistenciaTest, DecliningThePdfWritesNothing)
 {
     gravaDuas();
     abre();
-    resposta = mrNo;
+    answer = mrNo;
     form->Imprime1->trigger(); // the menu item clicks the button
-    EXPECT_EQ(caixas.size(), 1);
+    EXPECT_EQ(messages.size(), 1);
     EXPECT_FALSE(QFile::exists(pdf));
-    EXPECT_TRUE(erros.isEmpty());
+    EXPECT_TRUE(errors.isEmpty());
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "TUpdateSQL.h"
 #include "TcxGridDBBandedTableView.h"
 #include "TcxRadioGroup.h"
-#include "TestDatabase.h"
+#include "ModuleFixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,19 +21,14 @@
 
 namespace {
 
-class GridDbTest : public ::testing::Test {
+class GridDbTest : public ModuleFixture {
 protected:
+    GridDbTest() : ModuleFixture(db) {}
     static void SetUpTestSuite() { db = new TestDatabase(QStringLiteral("grid")); }
     static void TearDownTestSuite()
     {
         delete db;
         db = nullptr;
-    }
-    void SetUp() override
-    {
-        database = std::make_unique<TDatabase>();
-        database->DatabaseName = QStringLiteral("Data_Base");
-        db->Adopt(*database);
     }
     void TearDown() override
     {
@@ -41,7 +36,6 @@ protected:
         query.reset();
         if (database->InTransaction())
             database->Rollback();
-        database.reset();
     }
 
     TQuery &openQuery(const QString &sql)
@@ -78,7 +72,6 @@ protected:
     }
 
     static TestDatabase *db;
-    std::unique_ptr<TDatabase> database;
     TDataSource source;
     std::unique_ptr<TQuery> query;
     std::unique_ptr<TcxGridDBTableView> view;

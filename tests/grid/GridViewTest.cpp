@@ -2,10 +2,11 @@
 // fit-to-width, image columns, footer totals, style sheet colours, the focused
 // column, double clicks through the dispatcher; radio groups and date edits.
 #include "Exception.h"
-#include "MemoryDataSet.h"
 #include "TApplication.h"
 #include "TDataSource.h"
 #include "TImageList.h"
+#include "TMemDataSet.h"
+#include "TQuery.h"
 #include "TcxDateEdit.h"
 #include "TcxGrid.h"
 #include "TcxGridDBBandedTableView.h"
@@ -139,17 +140,17 @@ protected:
         for (const ColumnSpec &c : kColumns) {
             const QString name = QString::fromLatin1(c.field);
             const bool number = name == QLatin1String("ID") || name.startsWith(QLatin1String("ICONE")) || name.startsWith(QLatin1String("COD"));
-            data.columns.append({name, number ? TFieldType::ftFloat : TFieldType::ftString});
+            data.Columns.append({name, number ? TFieldType::ftFloat : TFieldType::ftString});
         }
         const double resultIcons[] = {0, 2, 1}; // 1 has no picture
         const double actionIcons[] = {1, 2, 3};
         for (int r = 0; r < 30; ++r) {
             QVector<QVariant> row;
-            for (int c = 0; c < data.columns.size(); ++c)
-                row.append(data.columns[c].type == TFieldType::ftFloat ? QVariant(double(r + 1)) : QVariant(QStringLiteral("v%1").arg(r)));
+            for (int c = 0; c < data.Columns.size(); ++c)
+                row.append(data.Columns[c].type == TFieldType::ftFloat ? QVariant(double(r + 1)) : QVariant(QStringLiteral("v%1").arg(r)));
             row[kResultIcon] = resultIcons[r % 3];
             row[kActionIcon] = actionIcons[r % 3];
-            data.rows.append(row);
+            data.Rows.push_back(row);
         }
         source.SetDataSet(&data);
         data.Open();
@@ -186,7 +187,7 @@ protected:
 
     int columnLeft(int column) const { return view.Header()->sectionViewportPosition(column); }
 
-    MemoryDataSet data;
+    TMemDataSet data;
     TDataSource source;
     TImageList images{16, 16};
     TcxStyleRepository styles;
@@ -378,7 +379,8 @@ class TableViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        data.columns = {{QStringLiteral("CODIGO_EMPRESA"), TFieldType::ftFloat},
+        data.Batch = TQuery::kFetchBatch; // handed out as a query's cursor hands them
+        data.Columns = {{QStringLiteral("CODIGO_EMPRESA"), TFieldType::ftFloat},
                         {QStringLiteral("ESPECIE"), TFieldType::ftString},
                         {QStringLiteral("DATA"), TFieldType::ftDateTime}};
         addRows(1234);
@@ -388,7 +390,7 @@ protected:
         const int widths[] = {100, 50, 50};
         for (int i = 0; i < 3; ++i) {
             TcxGridDBColumn *c = view.CreateColumn();
-            c->SetFieldName(data.columns[i].name);
+            c->SetFieldName(data.Columns[i].name);
             c->SetCaption(QString::fromUtf8(captions[i]));
             c->SetWidth(widths[i]);
         }
@@ -397,12 +399,12 @@ protected:
 
     void addRows(int count)
     {
-        data.rows.clear();
+        data.Rows.clear();
         for (int i = 0; i < count; ++i)
-            data.rows.append({double(i + 1), QStringLiteral("NF"), QDateTime(QDate(2026, 12, 15), QTime(10, 30))});
+            data.Rows.push_back({double(i + 1), QStringLiteral("NF"), QDateTime(QDate(2026, 12, 15), QTime(10, 30))});
     }
 
-    MemoryDataSet data;
+    TMemDataSet data;
     TDataSource source;
     TcxGridDBTableView view;
 };
@@ -613,8 +615,8 @@ class DBDateEditTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        data.columns = {{QStringLiteral("DATA_CONFERENCIA"), TFieldType::ftDateTime}};
-        data.rows = {{QDateTime(QDate(2026, 12, 15), QTime(8, 0))}, {QVariant()}};
+        data.Columns = {{QStringLiteral("DATA_CONFERENCIA"), TFieldType::ftDateTime}};
+        data.Rows = {{QDateTime(QDate(2026, 12, 15), QTime(8, 0))}, {QVariant()}};
         data.CachedUpdates = true;
         source.SetDataSet(&data);
         data.Open();
@@ -627,7 +629,7 @@ protected:
         QTest::keyClick(&edit, Qt::Key_Return);
     }
 
-    MemoryDataSet data;
+    TMemDataSet data;
     TDataSource source;
     TcxDBDateEdit edit;
 };

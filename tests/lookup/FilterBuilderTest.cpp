@@ -4,7 +4,7 @@
 #include "C_FiltroGlobal2.h"
 #include "Exception.h"
 #include "TDatabase.h"
-#include "TestDatabase.h"
+#include "ModuleFixture.h"
 
 #include <QApplication>
 #include <QTest>
@@ -37,8 +37,9 @@ struct Resultado {
     QStringList teste; // the trial text
 };
 
-class FilterTest : public ::testing::Test {
+class FilterTest : public ModuleFixture {
 protected:
+    FilterTest() : ModuleFixture(db) {}
     static void SetUpTestSuite()
     {
         db = new TestDatabase(QStringLiteral("filtro"));
@@ -57,16 +58,6 @@ protected:
     }
     void SetUp() override
     {
-        app = std::make_unique<TApplication>();
-        SetApplication(app.get());
-        app->OnException = [this](QObject *, const std::exception &e) { errors << ExceptionMessage(e); };
-        app->MessageBoxAnswerer = [this](const TMessageRequest &r) {
-            messages << r;
-            return int(mrOk);
-        };
-        database = std::make_unique<TDatabase>();
-        database->DatabaseName = QStringLiteral("Data_Base");
-        db->Adopt(*database);
         lista = std::make_unique<TQuery>();
         lista->DatabaseName = QStringLiteral("Data_Base");
         abreLista(kLista);
@@ -74,9 +65,6 @@ protected:
     void TearDown() override
     {
         lista.reset();
-        database.reset();
-        SetApplication(nullptr);
-        app.reset();
     }
 
     void abreLista(const QStringList &sql)
@@ -147,12 +135,8 @@ protected:
     }
 
     static TestDatabase *db;
-    std::unique_ptr<TApplication> app;
-    std::unique_ptr<TDatabase> database;
     std::unique_ptr<TQuery> lista;
     QList<Criterio> mantidos;
-    QStringList errors;
-    QList<TMessageRequest> messages;
 };
 
 TestDatabase *FilterTest::db = nullptr;
@@ -206,7 +190,7 @@ TEST_F(FilterTest, EveryOperatorByFieldClassBindsItsValues)
         }
         EXPECT_EQ(r.teste.last(), QStringLiteral("AND 1 = 0"));
     }
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(boxes.isEmpty());
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
 }
 
@@ -283,15 +267,15 @@ TEST_F(FilterTest, AnUnparsableDateTellsTheUserAndAbortsSilently)
     };
     for (const Criterio &c : casos) {
         SCOPED_TRACE((c.operador + QLatin1Char(' ') + c.valor1 + QLatin1Char(' ') + c.valor2).toStdString());
-        messages.clear();
+        boxes.clear();
         mantidos = {c};
         const Resultado r = filtra();
         EXPECT_TRUE(r.abortou);
         EXPECT_FALSE(r.ok);
-        ASSERT_EQ(messages.size(), 1);
-        EXPECT_EQ(messages[0].text, QStringLiteral("Data Inválida!\n\rFormato válido : DD/MM/AAAA"));
-        EXPECT_EQ(messages[0].flags, unsigned(MB_OK | MB_ICONERROR));
-        EXPECT_EQ(messages[0].caption, QStringLiteral("Erro"));
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0].text, QStringLiteral("Data Inválida!\n\rFormato válido : DD/MM/AAAA"));
+        EXPECT_EQ(boxes[0].flags, unsigned(MB_OK | MB_ICONERROR));
+        EXPECT_EQ(boxes[0].caption, QStringLiteral("Erro"));
         EXPECT_EQ(lista->SQL().Lines(), kLista); // untouched
         EXPECT_TRUE(lista->Active());
         EXPECT_EQ(codigos().size(), 6);
@@ -325,20 +309,20 @@ TEST_F(FilterTest, ShortDatesAreReadAsThePlatformReadsThem)
         EXPECT_DOUBLE_EQ(lista->ParamByName(QStringLiteral("FILTRO_1")).AsFloat(),
                          DateTimeUtil::fromQDateTime(QDateTime(c.data, QTime(0, 0))));
     }
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(boxes.isEmpty());
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
 
     // What the conversion refuses is refused here too.
     for (const char *typed : {"1/2/3/4", "10-03-2024", "10/3/024", "29/2/23", "/3/24"}) {
         SCOPED_TRACE(typed);
-        messages.clear();
+        boxes.clear();
         abreLista(kLista);
         mantidos = {{"E", "Data", "IGUAL", QString::fromLatin1(typed), ""}};
         const Resultado r = filtra();
         EXPECT_TRUE(r.abortou);
         EXPECT_FALSE(r.ok);
-        ASSERT_EQ(messages.size(), 1);
-        EXPECT_EQ(messages[0].text, QStringLiteral("Data Inválida!\n\rFormato válido : DD/MM/AAAA"));
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0].text, QStringLiteral("Data Inválida!\n\rFormato válido : DD/MM/AAAA"));
         EXPECT_EQ(lista->SQL().Lines(), kLista);
     }
 }
@@ -351,15 +335,15 @@ TEST_F(FilterTest, ATrialTheDatabaseRejectsAppliesNothing)
     };
     for (const Criterio &c : casos) {
         SCOPED_TRACE((c.campo + QLatin1Char(' ') + c.operador).toStdString());
-        messages.clear();
+        boxes.clear();
         mantidos = {c};
         const Resultado r = filtra();
         EXPECT_FALSE(r.ok);
         EXPECT_FALSE(r.abortou);
-        ASSERT_EQ(messages.size(), 1);
-        EXPECT_EQ(messages[0].text, QStringLiteral("Erro no Critério de Seleção!"));
-        EXPECT_EQ(messages[0].flags, unsigned(MB_OK | MB_ICONERROR));
-        EXPECT_EQ(messages[0].caption, QStringLiteral("Erro"));
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0].text, QStringLiteral("Erro no Critério de Seleção!"));
+        EXPECT_EQ(boxes[0].flags, unsigned(MB_OK | MB_ICONERROR));
+        EXPECT_EQ(boxes[0].caption, QStringLiteral("Erro"));
         EXPECT_EQ(r.teste.last(), QStringLiteral("AND 1 = 0"));
         EXPECT_EQ(lista->SQL().Lines(), kLista);
         EXPECT_TRUE(lista->Active());

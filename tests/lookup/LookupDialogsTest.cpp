@@ -4,7 +4,7 @@
 #include "C_PesquisaGlobal2.h"
 #include "C_PesquisaGlobal5.h"
 #include "TDatabase.h"
-#include "TestDatabase.h"
+#include "ModuleFixture.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -22,8 +22,9 @@ const QString kMarcadorOrderBy = QStringLiteral("/* Clausula ORDER BY */");
 // What the callers pass: quoted aliases become titles and search columns.
 const QString kPessoas = QStringLiteral("SELECT codigo \"Código\", nome \"Nome\", cidade \"Cidade\" FROM pessoa");
 
-class LookupTest : public ::testing::Test {
+class LookupTest : public ModuleFixture {
 protected:
+    LookupTest() : ModuleFixture(db) {}
     static void SetUpTestSuite()
     {
         db = new TestDatabase(QStringLiteral("lookup"));
@@ -41,26 +42,6 @@ protected:
         delete db;
         db = nullptr;
     }
-    void SetUp() override
-    {
-        app = std::make_unique<TApplication>();
-        SetApplication(app.get());
-        app->OnException = [this](QObject *, const std::exception &e) { errors << ExceptionMessage(e); };
-        app->MessageBoxAnswerer = [this](const TMessageRequest &r) {
-            messages << r.text;
-            return int(mrOk);
-        };
-        database = std::make_unique<TDatabase>();
-        database->DatabaseName = QStringLiteral("Data_Base");
-        db->Adopt(*database);
-    }
-    void TearDown() override
-    {
-        database.reset();
-        SetApplication(nullptr);
-        app.reset();
-    }
-
     // Runs the steps once the modal dialog is up; a test that left it open
     // cancels it rather than hanging.
     static void whileShown(TForm *dialog, std::function<void()> steps)
@@ -116,9 +97,6 @@ protected:
     }
 
     static TestDatabase *db;
-    std::unique_ptr<TApplication> app;
-    std::unique_ptr<TDatabase> database;
-    QStringList errors, messages;
 };
 
 TestDatabase *LookupTest::db = nullptr;

@@ -13,7 +13,7 @@
 #include "TSpeedButton.h"
 #include "TcxGridDBBandedTableView.h"
 #include "TcxGridDBTableView.h"
-#include "TestDatabase.h"
+#include "ModuleFixture.h"
 #include "U_Listagem5.h"
 
 #include <QApplication>
@@ -48,8 +48,9 @@ struct Column {
     bool hidden = false;
 };
 
-class ListagemTest : public ::testing::Test {
+class ListagemTest : public ModuleFixture {
 protected:
+    ListagemTest() : ModuleFixture(db) {}
     static void SetUpTestSuite() { db = new TestDatabase(QStringLiteral("listagem")); }
     static void TearDownTestSuite()
     {
@@ -59,13 +60,7 @@ protected:
 
     void SetUp() override
     {
-        SetApplication(&app);
-        app.MessageBoxAnswerer = [this](const TMessageRequest &r) {
-            messages << r.text;
-            return int(mrOk);
-        };
-        database.DatabaseName = QStringLiteral("Data_Base");
-        db->Adopt(database);
+        app->OnException = nullptr; // an error is a box too, as the user sees it
         db->Exec(QStringLiteral("select veran.pkg_veran__set_empresa(1)")); // the company with a logo
         query.DatabaseName = QStringLiteral("Data_Base");
         query.SQL().SetText(QString::fromUtf8(kGaugings));
@@ -81,8 +76,6 @@ protected:
         views.clear();
         grid.reset();
         query.Close();
-        database.SetHandle(nullptr);
-        SetApplication(nullptr);
     }
 
     // Builds the grid or view with these columns and lists it.
@@ -154,13 +147,10 @@ protected:
     TRpDBText *value(int i) const { return static_cast<TRpDBText *>(F_Listagem5->DetailBand1->Items().at(i)); }
 
     static TestDatabase *db;
-    TApplication app;
-    TDatabase database;
     TQuery query;
     TDataSource source;
     std::unique_ptr<TDBGrid> grid;
     std::vector<std::unique_ptr<TcxGridDBTableView>> views;
-    QStringList messages;
     QTemporaryDir dir;
 };
 

@@ -1,5 +1,6 @@
 // The framework's report preview on the offscreen platform, driven with real keys.
 #include "TMemDataSet.h"
+#include "ModuleFixture.h"
 #include "NumEdit.h"
 #include "QtPrinters.h"
 #include "RpDevices.h"
@@ -18,16 +19,11 @@
 
 namespace {
 
-class PreviewTest : public ::testing::Test {
+class PreviewTest : public ModuleFixture {
 protected:
     void SetUp() override
     {
-        SetApplication(&app);
-        app.OnException = [this](QObject *, const std::exception &e) { errors << ExceptionMessage(e); };
-        app.MessageBoxAnswerer = [this](const TMessageRequest &r) {
-            messages << r.text;
-            return int(mrNo);
-        };
+        answer = mrNo;
         savedHooks = Rp::DeviceHooks();
         Rp::DeviceHooks().PrinterNames = [] { return QStringList(); };
 
@@ -48,7 +44,6 @@ protected:
     void TearDown() override
     {
         Rp::DeviceHooks() = savedHooks;
-        SetApplication(nullptr);
     }
 
     // Opens the preview as a caller does and runs the checks while it is shown.
@@ -79,12 +74,10 @@ protected:
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &f, Qt::Key(k), mods);
     }
 
-    TApplication app;
     Rp::TDeviceHooks savedHooks;
     TMemDataSet data;
     TRpReport report;
     int generations = 0;
-    QStringList errors, messages;
 };
 
 TEST_F(PreviewTest, OpeningGeneratesTheReportAtPageOneAndPageWidth)

@@ -4,7 +4,7 @@
 #include "QtPrinters.h"
 #include "RpDevices.h"
 #include "RpFormat.h"
-#include "TApplication.h"
+#include "ModuleFixture.h"
 #include "TRpReport.h"
 
 #include <QPrinter>
@@ -412,16 +412,13 @@ TEST(ReportPdf, AlignmentsLandWhereTheyShould)
 
 // ---------------------------------------------------------------- printing
 
-class ReportPrinting : public ::testing::Test {
+class ReportPrinting : public ModuleFixture {
 protected:
     void SetUp() override
     {
         saved = Rp::DeviceHooks();
-        SetApplication(&app);
-        app.MessageBoxAnswerer = [this](const TMessageRequest &request) {
-            asked.push_back(request);
-            return answer;
-        };
+        app->OnException = nullptr; // an error is a box too, as the user sees it
+        answer = mrYes;
         Rp::DeviceHooks().PdfFileName = [this](QWidget *, const QString &suggested) {
             suggestions << suggested;
             return chosen;
@@ -430,13 +427,9 @@ protected:
     void TearDown() override
     {
         Rp::DeviceHooks() = saved;
-        SetApplication(nullptr);
     }
 
     Rp::TDeviceHooks saved;
-    TApplication app;
-    std::vector<TMessageRequest> asked;
-    int answer = mrYes;
     QStringList suggestions;
     QString chosen;
     QTemporaryDir dir;
@@ -449,20 +442,20 @@ TEST_F(ReportPrinting, WithoutPrinterTheUserIsToldAndMaySaveAPdf)
     r.report.DeviceType = QStringLiteral("Printer");
     chosen = dir.filePath(QStringLiteral("listagem")); // the extension is added
     r.report.Print();
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_TRUE(asked[0].text.contains(QStringLiteral("impressora")));
-    EXPECT_EQ(asked[0].flags & 0x0F, unsigned(MB_YESNO));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("impressora")));
+    EXPECT_EQ(boxes[0].flags & 0x0F, unsigned(MB_YESNO));
     EXPECT_EQ(suggestions, QStringList{QDir::home().filePath(QStringLiteral("Lista.pdf"))});
     EXPECT_EQ(PdfProbe::Pages(chosen + QStringLiteral(".pdf")), 2);
     EXPECT_TRUE(PdfProbe::Text(chosen + QStringLiteral(".pdf")).contains(QStringLiteral("Linha30")));
 
     // Declining saves nothing and asks for no file.
     answer = mrNo;
-    asked.clear();
+    boxes.clear();
     suggestions.clear();
     chosen = dir.filePath(QStringLiteral("recusado.pdf"));
     r.report.Print();
-    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(boxes.size(), 1);
     EXPECT_TRUE(suggestions.isEmpty());
     EXPECT_FALSE(QFile::exists(chosen));
 }
@@ -486,7 +479,7 @@ TEST_F(ReportPrinting, WithAPrinterThePagesGoThroughThePrintDialog)
     r.report.DeviceType = QStringLiteral("Printer");
     r.report.Print();
     EXPECT_EQ(dialogs, 1);
-    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(PdfProbe::Pages(out), 2);
     EXPECT_GT(PdfProbe::PageSize(out).width(), PdfProbe::PageSize(out).height());
     EXPECT_TRUE(PdfProbe::Text(out, 2).contains(QStringLiteral("Linha20")));

@@ -11,7 +11,8 @@
 #include "TDatabase.h"
 #include "TcxDateEdit.h"
 #include "TcxRadioGroup.h"
-#include "TestDatabase.h"
+#include "ErpRows.h"
+#include "ModuleFixture.h"
 #include "U_AfericaoTemperaturaVeicular.h"
 #include "U_AfericaoTemperaturaVeicularDetalhe.h"
 
@@ -33,35 +34,40 @@ const QString kEquipamentoInvalido = QStringLiteral("ATENÇÃO: Equipamento não
 const QString kFuncionarioInvalido = QStringLiteral("ATENÇÃO: Funcionário não cadastrado, por favor verifique!");
 const QString kTransportadoraInvalida = QStringLiteral("ATENÇÃO: Transportadora não cadastrada, por favor verifique!");
 
-class AfericaoDetalheTest : public ::testing::Test {
+class AfericaoDetalheTest : public ModuleFixture {
 protected:
+    AfericaoDetalheTest() : ModuleFixture(db)
+    {
+        answer = mrNo;
+        answerOf = [this](const TMessageRequest &r) { return r.text == kPerguntaGravar ? answer : int(mrOk); };
+    }
     static void SetUpTestSuite()
     {
         db = new TestDatabase(QStringLiteral("afericao_detalhe"));
-        db->Exec(QStringLiteral(
-            "insert into veran_fis.empresa(codigo_empresa, razao_social) values"
-            "  (77, 'Empresa Detalhe'), (78, 'Empresa Faixas Invertidas');"
-            "insert into veran_ven.parametros(codigo_empresa,"
-            "  temperatura_resfriado_ini, temperatura_resfriado_fim,"
-            "  temperatura_congelado_mi_ini, temperatura_congelado_mi_fim,"
-            "  temperatura_congelado_me_ini, temperatura_congelado_me_fim, quantidade_dias_inspecao) values"
-            "  (77, 0, 5, -18, -12, -25, -15, 10),"
-            "  (78, 5, 0, -12, -18, -15, -25, 10);"
-            "insert into veran_fro.proprietario(codigo_proprietario, nome, cnpj_cpf)"
-            "  values (77001, 'Dono Detalhe', '11222333000181'), (77002, 'Dono Sem Documento', null);"
-            // Two carriers share the owner's document: the equipment check must still find it once.
-            "insert into veran_ven.transportadora(sequencial_transportadora, razao_social, cgc) values"
-            "  (77001, 'Frio Sul Transportes', '11222333000181'),"
-            "  (77002, 'Rodo Gelo Ltda', '11222333000181'),"
-            "  (-6, 'Transportadora Negativa', null);"
-            "insert into veran_rh.funcionario(codigo_funcionario, nome, data_demissao) values"
-            "  (77001, '  ZEFERINO ATIVO  ', null),"
-            "  (77002, 'DEMITIDO SILVA', date '2020-01-31');"
-            "insert into veran_fro.equipamento(codigo_equipamento, numero_placa, codigo_proprietario,"
-            "  descricao, modelo, data_baixa) values"
-            "  (77001, 'TST-7701', 77001, 'Carreta frigorifica', 'Modelo X', null),"
-            "  (77002, 'TST-7702', 77001, 'Carreta baixada', null, timestamp '2025-01-01 00:00:00'),"
-            "  (77003, 'TST-7703', 77002, 'Truck bau', 'Curto', null);"));
+        const ErpRows erp(*db);
+        erp.Insere(ErpRows::Empresa{.codigo = 77, .razaoSocial = QStringLiteral("Empresa Detalhe")});
+        erp.Insere(ErpRows::Empresa{.codigo = 78, .razaoSocial = QStringLiteral("Empresa Faixas Invertidas"),
+                                    .faixas = {5, 0, -12, -18, -15, -25}});
+        erp.Insere(ErpRows::Proprietario{.codigo = 77001, .nome = QStringLiteral("Dono Detalhe"),
+                                         .cnpjCpf = QStringLiteral("11222333000181")});
+        erp.Insere(ErpRows::Proprietario{.codigo = 77002, .nome = QStringLiteral("Dono Sem Documento")});
+        // Two carriers share the owner's document: the equipment check must still find it once.
+        erp.Insere(ErpRows::Transportadora{.sequencial = 77001, .razaoSocial = QStringLiteral("Frio Sul Transportes"),
+                                           .cgc = QStringLiteral("11222333000181")});
+        erp.Insere(ErpRows::Transportadora{.sequencial = 77002, .razaoSocial = QStringLiteral("Rodo Gelo Ltda"),
+                                           .cgc = QStringLiteral("11222333000181")});
+        erp.Insere(ErpRows::Transportadora{.sequencial = -6, .razaoSocial = QStringLiteral("Transportadora Negativa")});
+        erp.Insere(ErpRows::Funcionario{.codigo = 77001, .nome = QStringLiteral("  ZEFERINO ATIVO  ")});
+        erp.Insere(ErpRows::Funcionario{.codigo = 77002, .nome = QStringLiteral("DEMITIDO SILVA"),
+                                        .demissao = QDate(2020, 1, 31)});
+        erp.Insere(ErpRows::Equipamento{.codigo = 77001, .placa = QStringLiteral("TST-7701"), .proprietario = 77001,
+                                        .descricao = QStringLiteral("Carreta frigorifica"),
+                                        .modelo = QStringLiteral("Modelo X")});
+        erp.Insere(ErpRows::Equipamento{.codigo = 77002, .placa = QStringLiteral("TST-7702"), .proprietario = 77001,
+                                        .descricao = QStringLiteral("Carreta baixada"),
+                                        .baixa = QDateTime(QDate(2025, 1, 1), QTime(0, 0))});
+        erp.Insere(ErpRows::Equipamento{.codigo = 77003, .placa = QStringLiteral("TST-7703"), .proprietario = 77002,
+                                        .descricao = QStringLiteral("Truck bau"), .modelo = QStringLiteral("Curto")});
     }
     static void TearDownTestSuite()
     {
@@ -72,26 +78,22 @@ protected:
     void SetUp() override
     {
         db->Admin(QStringLiteral("delete from veran.permissao_usuario"));
-        db->Exec(QStringLiteral(
-            "delete from veran_fro.equipamento_ctl_temperatura where codigo_empresa in (77, 78);"
-            "insert into veran_fro.equipamento_ctl_temperatura(id_equipamento_ctl_temperatura, codigo_empresa,"
-            "  codigo_equipamento, tipo_equipamento, data_conferencia, sequencial_transportadora,"
-            "  codigo_motorista, nome_motorista, odometro_horimetro, marca_equipamento_frio,"
-            "  data_hora_finalizacao, temperatura_veiculo, temperatura_termometro, observacao)"
-            "  values (770001, 77, 77001, 2, date '2026-01-10', 77001, 77001, 'ZEFERINO ATIVO', 1500,"
-            "          'Thermo King', timestamp '2026-01-10 07:08:09', 3, 3.5, 'inicial');"
-            "select set_config('veran.empresa', '77', false)"));
-        app = std::make_unique<TApplication>();
-        SetApplication(app.get());
-        app->OnException = [this](QObject *, const std::exception &e) { errors << ExceptionMessage(e); };
-        app->MessageBoxAnswerer = [this](const TMessageRequest &r) {
-            messages << r.text;
-            titles << r.caption;
-            return r.text == kPerguntaGravar ? answer : int(mrOk);
-        };
-        database = std::make_unique<TDatabase>();
-        database->DatabaseName = QStringLiteral("Data_Base");
-        db->Adopt(*database);
+        db->Exec(QStringLiteral("delete from veran_fro.equipamento_ctl_temperatura where codigo_empresa in (77, 78)"));
+        ErpRows(*db).Insere(ErpRows::Afericao{.id = 770001,
+                                              .empresa = 77,
+                                              .equipamento = 77001,
+                                              .transportadora = 77001,
+                                              .tipo = 2,
+                                              .data = QDateTime(QDate(2026, 1, 10), QTime(0, 0)),
+                                              .temperaturaVeiculo = 3,
+                                              .temperaturaTermometro = 3.5,
+                                              .motorista = 77001,
+                                              .nomeMotorista = QStringLiteral("ZEFERINO ATIVO"),
+                                              .finalizacao = QDateTime(QDate(2026, 1, 10), QTime(7, 8, 9)),
+                                              .odometro = 1500,
+                                              .marcaFrio = QStringLiteral("Thermo King"),
+                                              .observacao = QStringLiteral("inicial")});
+        db->Exec(QStringLiteral("select set_config('veran.empresa', '77', false)"));
         F_PesquisaGlobal5 = new TF_PesquisaGlobal5(app.get());
         lista = new TF_AfericaoTemperaturaVeicular(app.get());
         F_AfericaoTemperaturaVeicular = lista;
@@ -109,9 +111,6 @@ protected:
         delete lista; // releases the entry form
         delete F_PesquisaGlobal5;
         F_PesquisaGlobal5 = nullptr;
-        database.reset();
-        SetApplication(nullptr);
-        app.reset();
     }
 
     // ------------------------------------------------------------ driving
@@ -251,14 +250,11 @@ protected:
     QString erros() const { return errors.join(QLatin1Char('|')); }
 
     static TestDatabase *db;
-    std::unique_ptr<TApplication> app;
-    std::unique_ptr<TDatabase> database;
     TF_AfericaoTemperaturaVeicular *lista = nullptr;
     TF_AfericaoTemperaturaVeicularDetalhe *form = nullptr;
     std::unique_ptr<QTimer> vigia;
     bool atendendo = false;
-    QStringList errors, messages, titles, pesquisas;
-    int answer = mrNo;
+    QStringList pesquisas;
 };
 
 TestDatabase *AfericaoDetalheTest::db = nullptr;

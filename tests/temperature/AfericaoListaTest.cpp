@@ -8,7 +8,8 @@
 #include "TLabel.h"
 #include "TcxGridDBBandedTableView.h"
 #include "TcxRadioGroup.h"
-#include "TestDatabase.h"
+#include "ErpRows.h"
+#include "ModuleFixture.h"
 #include "U_AfericaoTemperaturaVeicular.h"
 #include "U_AfericaoTemperaturaVeicularDetalhe.h"
 #include "C_PesquisaGlobal5.h"
@@ -26,8 +27,9 @@
 
 namespace {
 
-class AfericaoListaTest : public ::testing::Test {
+class AfericaoListaTest : public ModuleFixture {
 protected:
+    AfericaoListaTest() : ModuleFixture(db) {}
     static void SetUpTestSuite() { db = new TestDatabase(QStringLiteral("afericao_lista")); }
     static void TearDownTestSuite()
     {
@@ -38,25 +40,12 @@ protected:
     {
         db->Exec(QStringLiteral("select veran.pkg_veran__set_empresa(1)"));
         db->Admin(QStringLiteral("delete from veran.permissao_usuario_empresa"));
-        app = std::make_unique<TApplication>();
-        SetApplication(app.get());
-        app->OnException = [this](QObject *, const std::exception &e) { errors << ExceptionMessage(e); };
-        app->MessageBoxAnswerer = [this](const TMessageRequest &r) {
-            messages << r.text;
-            titles << r.caption;
-            return int(mrOk);
-        };
-        database = std::make_unique<TDatabase>();
-        database->DatabaseName = QStringLiteral("Data_Base");
-        db->Adopt(*database);
         form = std::make_unique<TF_AfericaoTemperaturaVeicular>();
         F_AfericaoTemperaturaVeicular = form.get();
     }
     void TearDown() override
     {
         form.reset();
-        database.reset();
-        SetApplication(nullptr);
     }
 
     void showForm()
@@ -126,10 +115,7 @@ protected:
     }
 
     static TestDatabase *db;
-    std::unique_ptr<TApplication> app;
-    std::unique_ptr<TDatabase> database;
     std::unique_ptr<TF_AfericaoTemperaturaVeicular> form;
-    QStringList errors, messages, titles;
 };
 
 TestDatabase *AfericaoListaTest::db = nullptr;
@@ -357,8 +343,7 @@ TEST_F(AfericaoListaTest, MissingSequenceStopsNewBeforeTheEntryForm)
 
 TEST_F(AfericaoListaTest, DoubleClickOnAnEmptyListDoesNothing)
 {
-    db->Exec(QStringLiteral("insert into veran_fis.empresa(codigo_empresa, razao_social) values (77, 'Vazia')"));
-    db->Exec(QStringLiteral("insert into veran_ven.parametros(codigo_empresa, quantidade_dias_inspecao) values (77, 10)"));
+    ErpRows(*db).Insere(ErpRows::Empresa{.codigo = 77, .razaoSocial = QStringLiteral("Vazia")});
     db->Exec(QStringLiteral("select veran.pkg_veran__set_empresa(77)"));
     showForm();
     ASSERT_EQ(form->EmpresaSelecionada(), 77);

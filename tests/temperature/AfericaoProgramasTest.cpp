@@ -1,6 +1,7 @@
 // The gauging screen driven from outside, as a deployment runs it: afericao-cli
 // exporting the list and a sheet, and veran-host opening the screen through the
 // module's export, each against a fresh copy of the demo database.
+#include "ErpRows.h"
 #include "TestDatabase.h"
 
 #include <QDeadlineTimer>
@@ -351,18 +352,23 @@ protected:
     static void SetUpTestSuite()
     {
         AfericaoProgramasTest::SetUpTestSuite();
-        db->Exec(QStringLiteral(
-            "insert into veran_fro.equipamento(codigo_equipamento, numero_placa, codigo_proprietario, descricao, modelo)"
-            "  select 96000 + n, 'ZZC-000' || n, (select min(codigo_proprietario) from veran_fro.proprietario),"
-            "         'Carreta de teste', 'M' from generate_series(1, 2) n;"
-            "insert into veran_fro.equipamento_ctl_temperatura(id_equipamento_ctl_temperatura, codigo_empresa,"
-            "  codigo_equipamento, tipo_equipamento, data_conferencia, sequencial_transportadora,"
-            "  temperatura_veiculo, temperatura_termometro) values"
-            "  (960001, 1, 96001, 1, current_date - 20, 1, -18, -18.5),"
-            "  (960002, 1, 96001, 1, current_date - 15, 1, 30, 30),"
-            "  (960003, 2, 96001, 1, current_date - 10, 1, 2, 5),"
-            "  (960004, 2, 96001, 1, current_date - 5, 1, 3, 3.5),"
-            "  (960005, 1, 96002, 1, current_date - 5, 1, 3, 3)"));
+        const ErpRows erp(*db);
+        const int dono = db->Scalar(QStringLiteral("select min(codigo_proprietario) from veran_fro.proprietario")).toInt();
+        for (int n = 1; n <= 2; ++n)
+            erp.Insere(ErpRows::Equipamento{.codigo = 96000 + n, .placa = QStringLiteral("ZZC-000%1").arg(n),
+                                            .proprietario = dono, .descricao = QStringLiteral("Carreta de teste"),
+                                            .modelo = QStringLiteral("M")});
+        const struct {
+            int id, empresa, equipamento, diasAtras;
+            double veiculo, termometro;
+        } afericoes[] = {
+            {960001, 1, 96001, 20, -18, -18.5}, {960002, 1, 96001, 15, 30, 30}, {960003, 2, 96001, 10, 2, 5},
+            {960004, 2, 96001, 5, 3, 3.5},      {960005, 1, 96002, 5, 3, 3},
+        };
+        for (const auto &a : afericoes)
+            erp.Insere(ErpRows::Afericao{.id = a.id, .empresa = a.empresa, .equipamento = a.equipamento,
+                                         .transportadora = 1, .diasAtras = a.diasAtras,
+                                         .temperaturaVeiculo = a.veiculo, .temperaturaTermometro = a.termometro});
     }
     // Pixels of exactly this colour on the first page drawn at 50 dpi.
     static int pixels(const QString &pdf, QRgb cor)

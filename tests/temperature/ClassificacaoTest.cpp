@@ -6,7 +6,8 @@
 #include "Rotinas.h"
 #include "TDatabase.h"
 #include "TQuery.h"
-#include "TestDatabase.h"
+#include "ErpRows.h"
+#include "ModuleFixture.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -23,79 +24,64 @@ struct Faixas {
 };
 const Faixas kPadrao = {"0", "5", "-18", "-12", "-25", "-15"};
 
-class ClassificacaoTest : public ::testing::Test {
+class ClassificacaoTest : public ModuleFixture {
 protected:
+    ClassificacaoTest() : ModuleFixture(db) {}
     static void SetUpTestSuite()
     {
         db = new TestDatabase(QStringLiteral("classificacao"));
-        db->Exec(QStringLiteral(
-            "insert into veran_fro.proprietario(codigo_proprietario, nome) values (90001, 'Dono');"
-            "insert into veran_ven.transportadora(sequencial_transportadora, razao_social) "
-            "  values (90001, 'Transportes Frio Sul');"
-            "insert into veran_rh.funcionario(codigo_funcionario, nome) values (90001, 'João Motorista');"
-            "insert into veran_fro.equipamento(codigo_equipamento, numero_placa, codigo_proprietario, descricao, modelo)"
-            "  select 90000 + n, 'ZZA-' || lpad(n::text, 4, '0'), 90001,"
-            "         'Carreta frigorífica de três eixos', 'Modelo ' || n"
-            "    from generate_series(1, 20) n;"));
+        const ErpRows erp(*db);
+        erp.Insere(ErpRows::Proprietario{.codigo = 90001});
+        erp.Insere(ErpRows::Transportadora{.sequencial = 90001, .razaoSocial = QStringLiteral("Transportes Frio Sul")});
+        erp.Insere(ErpRows::Funcionario{.codigo = 90001, .nome = QStringLiteral("João Motorista")});
+        for (int n = 1; n <= 20; ++n)
+            erp.Insere(ErpRows::Equipamento{.codigo = 90000 + n,
+                                            .placa = QStringLiteral("ZZA-%1").arg(n, 4, 10, QLatin1Char('0')),
+                                            .proprietario = 90001,
+                                            .descricao = QStringLiteral("Carreta frigorífica de três eixos"),
+                                            .modelo = QStringLiteral("Modelo %1").arg(n)});
     }
     static void TearDownTestSuite()
     {
         delete db;
         db = nullptr;
     }
-    void SetUp() override
+    static ErpRows::Faixas faixasDe(const Faixas &f)
     {
-        database = std::make_unique<TDatabase>();
-        database->DatabaseName = QStringLiteral("Data_Base");
-        db->Adopt(*database);
+        return {f.resfriadoIni, f.resfriadoFim, f.miIni, f.miFim, f.meIni, f.meFim};
     }
-    void TearDown() override { database.reset(); }
-
-    // A company with its parameter row; dias is an SQL literal ("null" allowed).
-    static void empresa(int codigo, const Faixas &f = kPadrao, const char *dias = "10")
+    // A company with its parameter row (a null interval allowed).
+    static void empresa(int codigo, const Faixas &f = kPadrao, const QVariant &dias = 10)
     {
-        db->Exec(QStringLiteral("insert into veran_fis.empresa(codigo_empresa, razao_social) "
-                                "values (%1, 'Empresa %1')").arg(codigo));
-        db->Exec(QStringLiteral("insert into veran_ven.parametros(codigo_empresa,"
-                                " temperatura_resfriado_ini, temperatura_resfriado_fim,"
-                                " temperatura_congelado_mi_ini, temperatura_congelado_mi_fim,"
-                                " temperatura_congelado_me_ini, temperatura_congelado_me_fim,"
-                                " quantidade_dias_inspecao) values (%1, %2, %3, %4, %5, %6, %7, %8)")
-                     .arg(codigo).arg(f.resfriadoIni, f.resfriadoFim, f.miIni, f.miFim, f.meIni,
-                                      f.meFim, dias));
+        ErpRows(*db).Insere(ErpRows::Empresa{.codigo = codigo, .faixas = faixasDe(f), .diasInspecao = dias});
     }
-    static void faixas(int codigo, const Faixas &f)
-    {
-        db->Exec(QStringLiteral("update veran_ven.parametros set"
-                                " temperatura_resfriado_ini = %2, temperatura_resfriado_fim = %3,"
-                                " temperatura_congelado_mi_ini = %4, temperatura_congelado_mi_fim = %5,"
-                                " temperatura_congelado_me_ini = %6, temperatura_congelado_me_fim = %7"
-                                " where codigo_empresa = %1")
-                     .arg(codigo).arg(f.resfriadoIni, f.resfriadoFim, f.miIni, f.miFim, f.meIni, f.meFim));
-    }
+    static void faixas(int codigo, const Faixas &f) { ErpRows(*db).AlteraFaixas(codigo, faixasDe(f)); }
 
     struct Afericao {
         int id;
         int empresa;
         int equipamento; // 1..20 -> plate ZZA-00nn
-        const char *temperatura = "0";
+        QVariant temperatura = 0;
         int diasAtras = 0;
         int tipo = 1;
-        const char *motorista = "null";
-        const char *nome = "null";
+        QVariant motorista;
+        QVariant nome;
     };
+    // Carrier 90001, at 15:30, finished 2026-01-02 07:08:09; both temperatures alike.
     static void afericao(const Afericao &a)
     {
-        db->Exec(QStringLiteral(
-                     "insert into veran_fro.equipamento_ctl_temperatura(id_equipamento_ctl_temperatura,"
-                     " codigo_empresa, codigo_equipamento, tipo_equipamento, data_conferencia,"
-                     " sequencial_transportadora, codigo_motorista, nome_motorista,"
-                     " data_hora_finalizacao, temperatura_veiculo, temperatura_termometro)"
-                     " values (%1, %2, %3, %4, current_date - %5 + interval '15:30', 90001, %6, %7,"
-                     " timestamp '2026-01-02 07:08:09', %8, %8)")
-                     .arg(a.id).arg(a.empresa).arg(90000 + a.equipamento).arg(a.tipo).arg(a.diasAtras)
-                     .arg(QString::fromUtf8(a.motorista), QString::fromUtf8(a.nome),
-                          QString::fromUtf8(a.temperatura)));
+        ErpRows(*db).Insere(ErpRows::Afericao{.id = a.id,
+                                              .empresa = a.empresa,
+                                              .equipamento = 90000 + a.equipamento,
+                                              .transportadora = 90001,
+                                              .tipo = a.tipo,
+                                              .diasAtras = a.diasAtras,
+                                              .hora = QStringLiteral("15:30"),
+                                              .temperaturaVeiculo = a.temperatura,
+                                              .temperaturaTermometro = a.temperatura,
+                                              .motorista = a.motorista,
+                                              .nomeMotorista = a.nome,
+                                              .finalizacao = QDateTime(QDate(2026, 1, 2), QTime(7, 8, 9))});
     }
 
     // The list query as the list form runs it: every segment off, then the ones asked for.
@@ -146,7 +132,6 @@ protected:
     }
 
     static TestDatabase *db;
-    std::unique_ptr<TDatabase> database;
 };
 
 TestDatabase *ClassificacaoTest::db = nullptr;
@@ -276,14 +261,14 @@ TEST_F(ClassificacaoTest, NextActionDateAndIcon)
 
 TEST_F(ClassificacaoTest, IntervalNullGivesNoDateAndRedIconZeroIsRejected)
 {
-    empresa(84, kPadrao, "null");
+    empresa(84, kPadrao, QVariant());
     afericao({900031, 84, 4, "3", 2});
     auto q = umRegistro(84, 900031);
     EXPECT_TRUE(nulo(*q, "DATA_PROXIMA_ACAO"));
     EXPECT_EQ(q->FieldByName(QStringLiteral("STATUS_ICONE_ACAO"))->AsFloat(), 3.0);
     EXPECT_EQ(texto(*q, "STATUS"), QStringLiteral("Aprovado Resfriado - MI"));
 
-    empresa(85, kPadrao, "0");
+    empresa(85, kPadrao, 0);
     afericao({900032, 85, 5, "3", 2});
     try {
         lista(85, 1);
@@ -296,12 +281,12 @@ TEST_F(ClassificacaoTest, IntervalNullGivesNoDateAndRedIconZeroIsRejected)
 TEST_F(ClassificacaoTest, DescriptiveColumns)
 {
     empresa(86);
-    afericao({900041, 86, 6, "1", 0, 1, "90001", "null"});          // employee, name from the register
-    afericao({900042, 86, 7, "1", 0, 2, "90001", "'Nome Digitado'"}); // employee, name typed
-    afericao({900043, 86, 8, "1", 0, 3, "null", "'Zé Avulso'"});     // no employee
-    db->Exec(QStringLiteral("insert into veran_fro.equipamento_ctl_temperatura(id_equipamento_ctl_temperatura,"
-                            " codigo_empresa, codigo_equipamento, tipo_equipamento, data_conferencia,"
-                            " sequencial_transportadora) values (900044, 86, 90009, 3, current_date, 90001)"));
+    afericao({900041, 86, 6, "1", 0, 1, 90001, {}});                              // employee, name from the register
+    afericao({900042, 86, 7, "1", 0, 2, 90001, QStringLiteral("Nome Digitado")}); // employee, name typed
+    afericao({900043, 86, 8, "1", 0, 3, {}, QStringLiteral("Zé Avulso")});        // no employee
+    // Today at midnight, no temperature, no driver, not finished.
+    ErpRows(*db).Insere(ErpRows::Afericao{.id = 900044, .empresa = 86, .equipamento = 90009, .transportadora = 90001,
+                                          .tipo = 3});
     struct Caso {
         int id;
         const char *tipo, *motorista, *codigoFuncionario;
@@ -402,9 +387,9 @@ TEST_F(ClassificacaoTest, RangesOfOneCompany)
 
 TEST_F(ClassificacaoTest, CompanyListDisplayNamesAndPermission)
 {
-    db->Exec(QStringLiteral("insert into veran_fis.empresa(codigo_empresa, razao_social) values"
-                            " (72, 'Sem Parâmetros'), (9, 'Alfa Nove');"
-                            "insert into veran_ven.parametros(codigo_empresa) values (9);"));
+    const ErpRows erp(*db);
+    erp.Insere(ErpRows::Empresa{.codigo = 72, .razaoSocial = QStringLiteral("Sem Parâmetros"), .comParametros = false});
+    erp.Insere(ErpRows::Empresa{.codigo = 9, .razaoSocial = QStringLiteral("Alfa Nove")});
     auto empresas = [] {
         TQuery q;
         q.DatabaseName = QStringLiteral("Data_Base");

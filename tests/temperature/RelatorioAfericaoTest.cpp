@@ -10,7 +10,8 @@
 #include "TDatabase.h"
 #include "TQuery.h"
 #include "TRpReport.h"
-#include "TestDatabase.h"
+#include "ErpRows.h"
+#include "ModuleFixture.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -99,24 +100,20 @@ int imagensNoPdf(const QString &pdf)
     return int(linhas.size()) - 2; // two header lines
 }
 
-class RelatorioAfericaoTest : public ::testing::Test {
+class RelatorioAfericaoTest : public ModuleFixture {
 protected:
+    RelatorioAfericaoTest() : ModuleFixture(db) {}
     static void SetUpTestSuite()
     {
         db = new TestDatabase(QStringLiteral("relatorio_afericao"));
-        db->Exec(QStringLiteral(
-            "insert into veran_fis.empresa(codigo_empresa, razao_social) values (71, 'Empresa Com Logo'),"
-            "  (72, 'Empresa Sem Logo');"
-            "insert into veran_ven.parametros(codigo_empresa, temperatura_resfriado_ini, temperatura_resfriado_fim,"
-            "  temperatura_congelado_mi_ini, temperatura_congelado_mi_fim,"
-            "  temperatura_congelado_me_ini, temperatura_congelado_me_fim, quantidade_dias_inspecao)"
-            "  values (71, 0, 5, -18, -12, -25, -15, 10), (72, 0, 5, -18, -12, -25, -15, 10);"
-            "insert into veran_fro.proprietario(codigo_proprietario, nome) values (71001, 'Dono');"
-            "insert into veran_ven.transportadora(sequencial_transportadora, razao_social)"
-            "  values (71001, 'Transportes Frio Sul');"
-            "insert into veran_rh.funcionario(codigo_funcionario, nome) values (71001, 'João Motorista');"
-            "insert into veran_fro.equipamento(codigo_equipamento, numero_placa, codigo_proprietario, descricao, modelo)"
-            "  values (71001, 'ZZB-0001', 71001, 'Baú frigorífico', 'X1');"));
+        const ErpRows erp(*db);
+        erp.Insere(ErpRows::Empresa{.codigo = 71, .razaoSocial = QStringLiteral("Empresa Com Logo")});
+        erp.Insere(ErpRows::Empresa{.codigo = 72, .razaoSocial = QStringLiteral("Empresa Sem Logo")});
+        erp.Insere(ErpRows::Proprietario{.codigo = 71001});
+        erp.Insere(ErpRows::Transportadora{.sequencial = 71001, .razaoSocial = QStringLiteral("Transportes Frio Sul")});
+        erp.Insere(ErpRows::Funcionario{.codigo = 71001, .nome = QStringLiteral("João Motorista")});
+        erp.Insere(ErpRows::Equipamento{.codigo = 71001, .placa = QStringLiteral("ZZB-0001"), .proprietario = 71001,
+                                        .descricao = QStringLiteral("Baú frigorífico"), .modelo = QStringLiteral("X1")});
     }
     static void TearDownTestSuite()
     {
@@ -125,14 +122,10 @@ protected:
     }
     void SetUp() override
     {
-        database = std::make_unique<TDatabase>();
-        database->DatabaseName = QStringLiteral("Data_Base");
-        db->Adopt(*database);
         sessao(71);
         logotipo(71, bitmap(QSize(60, 30), Qt::red));
         ASSERT_TRUE(dir.isValid());
     }
-    void TearDown() override { database.reset(); }
 
     static void sessao(int empresa)
     {
@@ -156,31 +149,33 @@ protected:
     struct Afericao {
         int id;
         int empresa = 71;
-        const char *temperatura = "-18";
-        const char *termometro = "-17.5";
-        const char *motorista = "71001";
-        const char *nome = "null";
-        const char *observacao = "'Carga de frango congelado'";
+        QVariant temperatura = -18;
+        QVariant termometro = QStringLiteral("-17.5");
+        QVariant motorista = 71001;
+        QVariant nome;
+        QVariant observacao = QStringLiteral("Carga de frango congelado");
     };
+    // Equipment and carrier 71001 on 2026-03-04, finished at 07:08:09.
     static void afericao(const Afericao &a)
     {
-        db->Exec(QStringLiteral(
-                     "insert into veran_fro.equipamento_ctl_temperatura(id_equipamento_ctl_temperatura,"
-                     " codigo_empresa, codigo_equipamento, tipo_equipamento, data_conferencia,"
-                     " sequencial_transportadora, codigo_motorista, nome_motorista, odometro_horimetro,"
-                     " marca_equipamento_frio, data_hora_finalizacao, temperatura_veiculo,"
-                     " temperatura_termometro, observacao)"
-                     " values (%1, %2, 71001, 1, timestamp '2026-03-04 00:00:00', 71001, %3, %4, 12345,"
-                     " 'Thermo King', timestamp '2026-03-04 07:08:09', %5, %6, %7)")
-                     .arg(a.id).arg(a.empresa)
-                     .arg(QString::fromUtf8(a.motorista), QString::fromUtf8(a.nome), QString::fromUtf8(a.temperatura),
-                          QString::fromUtf8(a.termometro), QString::fromUtf8(a.observacao)));
+        ErpRows(*db).Insere(ErpRows::Afericao{.id = a.id,
+                                              .empresa = a.empresa,
+                                              .equipamento = 71001,
+                                              .transportadora = 71001,
+                                              .data = QDateTime(QDate(2026, 3, 4), QTime(0, 0)),
+                                              .temperaturaVeiculo = a.temperatura,
+                                              .temperaturaTermometro = a.termometro,
+                                              .motorista = a.motorista,
+                                              .nomeMotorista = a.nome,
+                                              .finalizacao = QDateTime(QDate(2026, 3, 4), QTime(7, 8, 9)),
+                                              .odometro = 12345,
+                                              .marcaFrio = QStringLiteral("Thermo King"),
+                                              .observacao = a.observacao});
     }
 
     QString pdf(const QString &nome) const { return dir.filePath(nome); }
 
     static TestDatabase *db;
-    std::unique_ptr<TDatabase> database;
     QTemporaryDir dir;
 };
 
@@ -281,12 +276,12 @@ TEST_F(RelatorioAfericaoTest, DriverLineCarriesTheEmployeeCodeOnlyWhenThereIsOne
 {
     const struct {
         int id;
-        const char *motorista, *nome;
+        QVariant motorista, nome;
         QString linha;
     } casos[] = {
-        {710011, "71001", "null", "Motorista: 71001 - João Motorista"},
-        {710012, "71001", "'Nome Digitado'", "Motorista: 71001 - Nome Digitado"},
-        {710013, "null", "'Pedro Avulso'", "Motorista: - Pedro Avulso"},
+        {710011, 71001, {}, "Motorista: 71001 - João Motorista"},
+        {710012, 71001, QStringLiteral("Nome Digitado"), "Motorista: 71001 - Nome Digitado"},
+        {710013, {}, QStringLiteral("Pedro Avulso"), "Motorista: - Pedro Avulso"},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.id);
@@ -305,11 +300,12 @@ TEST_F(RelatorioAfericaoTest, TemperaturesPrintWithOneDecimalCommaAndUnit)
         QString impresso;
     } casos[] = {
         {710021, "-18", "-18,0 Cº"}, {710022, "3.5", "3,5 Cº"}, {710023, "0", "0,0 Cº"},
-        {710024, "-0.5", "-0,5 Cº"}, {710025, "12", "12,0 Cº"}, {710026, "null", ""},
+        {710024, "-0.5", "-0,5 Cº"}, {710025, "12", "12,0 Cº"}, {710026, nullptr, ""},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.temperatura);
-        afericao({.id = c.id, .temperatura = c.temperatura, .termometro = c.temperatura});
+        const QVariant temperatura = c.temperatura ? QVariant(QString::fromLatin1(c.temperatura)) : QVariant();
+        afericao({.id = c.id, .temperatura = temperatura, .termometro = temperatura});
         Folha folha;
         const QString texto = PdfProbe::Text(folha.Imprime(71, c.id, pdf(QStringLiteral("t%1.pdf").arg(c.id))));
         for (const QString &rotulo : {QStringLiteral("Temperatura Final do Veículo:"),
@@ -410,7 +406,7 @@ TEST_F(RelatorioAfericaoTest, LongNotesGrowTheSheetBelowTheirBox)
     for (int i = 1; i <= 12; ++i)
         notas << QStringLiteral("Nota%1").arg(i, 2, 10, QLatin1Char('0'));
     notas.insert(6, QString()); // an empty line between Nota06 and Nota07 is kept
-    afericao({.id = 710061, .observacao = "null"});
+    afericao({.id = 710061, .observacao = {}});
     {
         const QByteArray texto = notas.join(QLatin1Char('\n')).toUtf8();
         const char *values[] = {texto.constData()};
