@@ -3,70 +3,59 @@
 // fixture rows of their own (companies 91 to 94, equipment 95001 on, gauging
 // keys from 950001).
 #include "DerivaTermometro.h"
+#include "ErpRows.h"
 #include "Exception.h"
 #include "HistoricoEquipamento.h"
-#include "TDatabase.h"
-#include "TestDatabase.h"
+#include "ModuleFixture.h"
 #include "VencimentosAfericao.h"
 
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace {
 
-class HistoricoVencimentosTest : public ::testing::Test {
+class HistoricoVencimentosTest : public ModuleFixture {
 protected:
+    HistoricoVencimentosTest() : ModuleFixture(db) {}
+
     static void SetUpTestSuite()
     {
         db = new TestDatabase(QStringLiteral("historico_vencimentos"));
-        db->Exec(QStringLiteral(
-            "insert into veran_fro.proprietario(codigo_proprietario, nome) values (95001, 'Dono');"
-            "insert into veran_ven.transportadora(sequencial_transportadora, razao_social) values (95001, 'Frio Sul');"
-            "insert into veran_fro.equipamento(codigo_equipamento, numero_placa, codigo_proprietario, descricao, modelo)"
-            "  select 95000 + n, 'ZZB-' || lpad(n::text, 4, '0'), 95001, 'Carreta frigorífica', 'M' || n"
-            "    from generate_series(1, 12) n;"
-            // 91 and 92 judge by different ranges; 93 gauges every 10 days; 94 has no interval;
-            // 95's interval is 0 days.
-            "insert into veran_fis.empresa(codigo_empresa, razao_social) values"
-            "  (91, 'Empresa Noventa e Um'), (92, 'Empresa Noventa e Dois'), (93, 'Empresa Noventa e Três'),"
-            "  (94, 'Empresa Noventa e Quatro'), (95, 'Empresa Noventa e Cinco');"
-            "insert into veran_ven.parametros(codigo_empresa, temperatura_resfriado_ini, temperatura_resfriado_fim,"
-            "  temperatura_congelado_mi_ini, temperatura_congelado_mi_fim, temperatura_congelado_me_ini,"
-            "  temperatura_congelado_me_fim, quantidade_dias_inspecao) values"
-            "  (91, 0, 5, -18, -12, -25, -15, 10), (92, 6, 8, -20, -16, -30, -22, 10),"
-            "  (93, 0, 5, -18, -12, -25, -15, 10), (94, 0, 5, -18, -12, -25, -15, null),"
-            "  (95, 0, 5, -18, -12, -25, -15, 0);"));
+        const ErpRows erp(*db);
+        erp.Insere(ErpRows::Proprietario{95001});
+        erp.Insere(ErpRows::Transportadora{95001, QStringLiteral("Frio Sul")});
+        for (int n = 1; n <= 12; ++n)
+            erp.Insere(ErpRows::Equipamento{95000 + n, QStringLiteral("ZZB-%1").arg(n, 4, 10, QLatin1Char('0')), 95001,
+                                            QStringLiteral("Carreta frigorífica"), QStringLiteral("M%1").arg(n)});
+        // 91 and 92 judge by different ranges; 93 gauges every 10 days; 94 has
+        // no interval; 95's interval is 0 days.
+        erp.Insere(ErpRows::Empresa{91, QStringLiteral("Empresa Noventa e Um")});
+        erp.Insere(ErpRows::Empresa{92, QStringLiteral("Empresa Noventa e Dois"), {}, true, kFaixas92});
+        erp.Insere(ErpRows::Empresa{93, QStringLiteral("Empresa Noventa e Três")});
+        erp.Insere(ErpRows::Empresa{94, QStringLiteral("Empresa Noventa e Quatro"), {}, true, {}, QVariant()});
+        erp.Insere(ErpRows::Empresa{95, QStringLiteral("Empresa Noventa e Cinco"), {}, true, {}, 0});
     }
     static void TearDownTestSuite()
     {
         delete db;
         db = nullptr;
     }
-    void SetUp() override
-    {
-        database = std::make_unique<TDatabase>();
-        database->DatabaseName = QStringLiteral("Data_Base");
-        db->Adopt(*database);
-    }
-    void TearDown() override { database.reset(); }
 
-    // A gauging `diasAtras` days ago at 15:30; temperatures as SQL literals.
-    static void afericao(int id, int empresa, int equipamento, int diasAtras, const char *veiculo,
-                         const char *termometro)
+    static inline const ErpRows::Faixas kFaixas92{6, 8, -20, -16, -30, -22};
+
+    // A gauging `diasAtras` days ago at 15:30; no temperature is null.
+    static void afericao(int id, int empresa, int equipamento, int diasAtras, QVariant veiculo, QVariant termometro)
     {
-        db->Exec(QStringLiteral(
-                     "insert into veran_fro.equipamento_ctl_temperatura(id_equipamento_ctl_temperatura,"
-                     " codigo_empresa, codigo_equipamento, tipo_equipamento, data_conferencia,"
-                     " sequencial_transportadora, temperatura_veiculo, temperatura_termometro)"
-                     " values (%1, %2, %3, 1, current_date - %4 + interval '15:30', 95001, %5, %6)")
-                     .arg(id).arg(empresa).arg(95000 + equipamento).arg(diasAtras)
-                     .arg(QString::fromLatin1(veiculo), QString::fromLatin1(termometro)));
+        ErpRows::Afericao a{id, empresa, 95000 + equipamento, 95001};
+        a.diasAtras = diasAtras;
+        a.hora = QStringLiteral("15:30");
+        a.temperaturaVeiculo = veiculo;
+        a.temperaturaTermometro = termometro;
+        ErpRows(*db).Insere(a);
     }
 
     static QDate hoje() { return QDate::fromString(db->Scalar(QStringLiteral("select current_date")), Qt::ISODate); }
 
     static TestDatabase *db;
-    std::unique_ptr<TDatabase> database;
 };
 
 TestDatabase *HistoricoVencimentosTest::db = nullptr;
@@ -75,12 +64,12 @@ TestDatabase *HistoricoVencimentosTest::db = nullptr;
 // judged by its own company's ranges, as the list shows it there.
 TEST_F(HistoricoVencimentosTest, HistoryCrossesCompaniesWithTheirOwnRangesOldestFirst)
 {
-    afericao(950001, 91, 1, 40, "3", "3");     // before the period
-    afericao(950002, 91, 1, 30, "3", "1.1");   // resfriado in 91; differs by 1.9
-    afericao(950003, 91, 1, 20, "-14", "-16"); // congelado MI in 91; differs by 2.0
-    afericao(950004, 92, 1, 10, "3", "0.9");   // 92 chills at 6..8: failed; differs by 2.1
-    afericao(950005, 92, 1, 5, "7", "null");
-    afericao(950006, 92, 2, 5, "7", "7");      // another equipment
+    afericao(950001, 91, 1, 40, 3, 3);     // before the period
+    afericao(950002, 91, 1, 30, 3, 1.1);   // resfriado in 91; differs by 1.9
+    afericao(950003, 91, 1, 20, -14, -16); // congelado MI in 91; differs by 2.0
+    afericao(950004, 92, 1, 10, 3, 0.9);   // 92 chills at 6..8: failed; differs by 2.1
+    afericao(950005, 92, 1, 5, 7, QVariant());
+    afericao(950006, 92, 2, 5, 7, 7);      // another equipment
 
     const HistoricoEquipamento h = LeHistoricoEquipamento(95001, hoje().addDays(-35), hoje().addDays(-5), 2.0);
     EXPECT_EQ(h.placa, QStringLiteral("ZZB-0001"));
@@ -112,6 +101,17 @@ TEST_F(HistoricoVencimentosTest, HistoryCrossesCompaniesWithTheirOwnRangesOldest
     EXPECT_EQ(LeHistoricoEquipamento(95001, {}, {}, 2.0).leituras.size(), 5u) << "an open period";
     EXPECT_EQ(LeHistoricoEquipamento(95001, hoje().addDays(-5), hoje().addDays(-5), 2.0).leituras.size(), 1u)
         << "the last day counts whole";
+
+    // The ERP keeps one set of ranges per company: once 92's change, its past
+    // readings are judged by the new ones, in the history as in the list.
+    ErpRows(*db).AlteraFaixas(92, {}); // chilled now 0..5
+    const HistoricoEquipamento depois = LeHistoricoEquipamento(95001, hoje().addDays(-35), hoje().addDays(-5), 2.0);
+    ErpRows(*db).AlteraFaixas(92, kFaixas92);
+    ASSERT_EQ(depois.leituras.size(), 4u);
+    EXPECT_EQ(depois.leituras[2].status, QStringLiteral("Aprovado Resfriado - MI"));
+    EXPECT_EQ(depois.leituras[2].resfriadoIni.toDouble(), 0.0);
+    EXPECT_EQ(depois.leituras[3].status, QStringLiteral("Reprovado")) << "7 degrees is out of 0..5";
+    EXPECT_EQ(depois.reprovadas, 1);
     db->Exec(QStringLiteral("delete from veran_fro.equipamento_ctl_temperatura where id_equipamento_ctl_temperatura >= 950001"));
 }
 
@@ -156,22 +156,20 @@ TEST(DerivaTermometroTest, TheToleranceItselfIsStillAgreement)
 // Company 93 gauges every 10 days; the list warns 3 days ahead.
 TEST_F(HistoricoVencimentosTest, DueListBoundariesMostUrgentFirstAndNoIntervalApart)
 {
-    afericao(950101, 93, 3, 11, "2", "2");   // overdue by one day
-    afericao(950102, 93, 4, 10, "2", "2");   // due today
-    afericao(950103, 93, 5, 7, "2", "2");    // due in 3 days: the last day warned
-    afericao(950104, 93, 6, 6, "2", "2");    // due in 4 days: not yet
-    afericao(950105, 93, 7, 30, "2", "2");   // its latest gauging is company 91's: not 93's
-    afericao(950106, 91, 7, 2, "2", "2");
-    afericao(950107, 94, 8, 50, "2", "2");   // no interval
+    afericao(950101, 93, 3, 11, 2, 4.5); // overdue by one day
+    afericao(950102, 93, 4, 10, 2, 2);   // due today
+    afericao(950103, 93, 5, 7, 2, 2);    // due in 3 days: the last day warned
+    afericao(950104, 93, 6, 6, 2, 2);    // due in 4 days: not yet
+    afericao(950105, 93, 7, 30, 2, 2);   // its latest gauging is company 91's: not 93's
+    afericao(950106, 91, 7, 2, 2, 2);
+    afericao(950107, 94, 8, 50, 2, 2);   // no interval
     // Older readings (lower keys): equipment 3 drifted in each of its last
     // three readings, 4 in two of three.
-    afericao(950091, 93, 3, 40, "2", "4.5");
-    afericao(950092, 93, 3, 30, "2", "4.5");
-    afericao(950093, 93, 3, 20, "2", "4.5");
-    db->Exec(QStringLiteral("update veran_fro.equipamento_ctl_temperatura set temperatura_termometro = 4.5"
-                            " where id_equipamento_ctl_temperatura = 950101"));
-    afericao(950094, 93, 4, 40, "2", "4.5");
-    afericao(950095, 93, 4, 30, "2", "4.5");
+    afericao(950091, 93, 3, 40, 2, 4.5);
+    afericao(950092, 93, 3, 30, 2, 4.5);
+    afericao(950093, 93, 3, 20, 2, 4.5);
+    afericao(950094, 93, 4, 40, 2, 4.5);
+    afericao(950095, 93, 4, 30, 2, 4.5);
 
     const ListaVencimentos lista = LeVencimentos(93, 3, 2.0);
     EXPECT_EQ(lista.hoje, hoje());
@@ -195,7 +193,7 @@ TEST_F(HistoricoVencimentosTest, DueListBoundariesMostUrgentFirstAndNoIntervalAp
     EXPECT_EQ(semIntervalo.contagem(SituacaoVencimento::SemIntervalo), 1);
     EXPECT_EQ(LeVencimentos(93, 4, 2.0).itens.size(), 4u) << "four days ahead takes equipment 6 too";
 
-    afericao(950108, 95, 9, 1, "2", "2");
+    afericao(950108, 95, 9, 1, 2, 2);
     try {
         LeVencimentos(95, 3, 2.0);
         ADD_FAILURE() << "an interval of 0 days has no due date";
