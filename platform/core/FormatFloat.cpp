@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -114,14 +115,24 @@ QString formatNumber(const Section &s, double magnitude)
     return frac.isEmpty() ? intPart : intPart + fs.DecimalSeparator + frac;
 }
 
+// As printf's "%.15g". Whole numbers (codes, keys: most of a grid's cells)
+// take the integer path; QString::number's precision mode is many times
+// slower than both.
+QString shortestText(double d)
+{
+    if (d == std::trunc(d) && std::abs(d) < 1e15)
+        return QString::number(qint64(d));
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 15);
+    return QString::fromLatin1(buf, qsizetype(r.ptr - buf));
+}
+
 } // namespace
 
 QString FormatFloat(const QString &format, double value)
 {
-    if (format.isEmpty()) {
-        QString s = QString::number(value, 'g', 15);
-        return s.replace(QLatin1Char('.'), FormatSettings().DecimalSeparator);
-    }
+    if (format.isEmpty())
+        return shortestText(value).replace(QLatin1Char('.'), FormatSettings().DecimalSeparator);
     const QStringList sections = splitSections(format);
     QString chosen = sections[0];
     bool signInFormat = false;

@@ -8,5 +8,6 @@
 // before and after the number, and anything quoted, is copied as written. Up to
 // three sections separated by ';' give the positive, negative and zero forms; a
 // negative value whose digits all round away prints without its sign. An empty
-// format gives the shortest exact text. Separators come from FormatSettings().
+// format gives the number as a field shows it (as printf's "%.15g").
+// Separators come from FormatSettings().
 QString FormatFloat(const QString &format, double value);

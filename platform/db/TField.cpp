@@ -1,10 +1,10 @@
 #include "TField.h"
 
 #include "EDatabaseError.h"
+#include "FormatFloat.h"
 #include "FormatSettings.h"
 #include "TDataSet.h"
 
-#include <charconv>
 #include <cmath>
 
 TField::TField(TDataSet *dataSet, int index, const QString &name, TFieldType type)
@@ -22,21 +22,6 @@ bool TField::IsNull() const
     return !v.isValid() || v.isNull();
 }
 
-namespace {
-
-// As printf's "%.15g". Whole numbers (codes, keys) take the integer path;
-// QString::number's precision mode is many times slower than both.
-QString numberText(double d)
-{
-    if (d == std::trunc(d) && std::abs(d) < 1e15)
-        return QString::number(qint64(d));
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 15);
-    return QString::fromLatin1(buf, qsizetype(r.ptr - buf));
-}
-
-} // namespace
-
 QString TField::TextOf(const QVariant &v) const
 {
     if (!v.isValid() || v.isNull())
@@ -45,9 +30,7 @@ QString TField::TextOf(const QVariant &v) const
     switch (type_) {
     case TFieldType::ftFloat:
     case TFieldType::ftInteger: {
-        QString s = numberText(v.toDouble());
-        s.replace(QLatin1Char('.'), fs.DecimalSeparator);
-        return s;
+        return FormatFloat(QString(), v.toDouble());
     }
     case TFieldType::ftDateTime: {
         const QDateTime dt = v.toDateTime();

@@ -37,7 +37,12 @@ TEST(FormatFloat, FormatsAsDisplayFormatsDo)
         {"'R$ '#,##0.00;('R$ '#,##0.00)", -3.5, "(R$ 3,50)"},
         {"0.00;-0.00;'zero'", 0, "zero"},
         {"0.00;;'zero'", -1, "-1,00"}, // an empty negative section: the positive one, signed
+        // no format: as a field shows its value
         {"", 2.5, "2,5"},
+        {"", 950001, "950001"},
+        {"", -0.5, "-0,5"},
+        {"", 1.0 / 3, "0,333333333333333"},
+        {"", 1e20, "1e+20"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(FormatFloat(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.text)) << c.format << " " << c.value;
