@@ -2,9 +2,13 @@ cmake_minimum_required(VERSION 3.25)
 
 # Runs `afericao-cli soap-registry` and checks its listing against what the
 # service descriptions fix: how many registrations of each kind the fourteen
-# interfaces make, and a few lines field by field. Run by ctest with
+# interfaces make, and a few lines field by field. Then the whole listing must be
+# byte for byte the one kept in EXPECTED: any change to the registrations a load
+# makes, their order included, shows up here. Run by ctest with
 # AFERICAO_SOAP_RAVEX_HOST set, so the namespace setting is checked too.
-#   cmake -DCLI=<path to afericao-cli> -P check-soap-registry.cmake
+#   cmake -DCLI=<path to afericao-cli> -DEXPECTED=<listing> -P check-soap-registry.cmake
+# After a deliberate change to the definitions, write the listing anew with
+#   AFERICAO_SOAP_RAVEX_HOST=http://ravex.example/ afericao-cli soap-registry > <listing>
 
 execute_process(COMMAND ${CLI} soap-registry
   OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE status)
@@ -82,4 +86,35 @@ foreach(line IN LISTS required_lines)
     message(FATAL_ERROR "missing line: ${line}")
   endif()
 endforeach()
-message(STATUS "afericao-cli soap-registry: ${n} registrations as expected")
+
+file(READ "${EXPECTED}" kept)
+if(NOT listing STREQUAL kept)
+  # Name the first line that differs; the comparison itself is on the bytes.
+  string(REPLACE ";" "\\;" listing_lines "${listing}")
+  string(REPLACE "\n" ";" listing_lines "${listing_lines}")
+  string(REPLACE ";" "\\;" kept_lines "${kept}")
+  string(REPLACE "\n" ";" kept_lines "${kept_lines}")
+  list(LENGTH listing_lines listed)
+  list(LENGTH kept_lines expected_count)
+  set(line 0)
+  while(line LESS listed AND line LESS expected_count)
+    list(GET listing_lines ${line} got)
+    list(GET kept_lines ${line} want)
+    if(NOT got STREQUAL want)
+      break()
+    endif()
+    math(EXPR line "${line} + 1")
+  endwhile()
+  math(EXPR number "${line} + 1")
+  set(got "(none)")
+  set(want "(none)")
+  if(line LESS listed)
+    list(GET listing_lines ${line} got)
+  endif()
+  if(line LESS expected_count)
+    list(GET kept_lines ${line} want)
+  endif()
+  message(FATAL_ERROR "the listing differs from ${EXPECTED} at line ${number}:\n"
+                      "  listed:   ${got}\n  expected: ${want}")
+endif()
+message(STATUS "afericao-cli soap-registry: ${n} registrations as expected, identical to ${EXPECTED}")

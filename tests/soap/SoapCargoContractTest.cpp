@@ -2,6 +2,7 @@
 // data contract: what each unit registers, the parameter registration rules, the wire
 // forms of their edge cases, and results read back.
 
+#include "DataContract.h"
 #include "ESOAPError.h"
 #include "QtPrinters.h"
 #include "SoapBindings.h"

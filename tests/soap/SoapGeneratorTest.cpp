@@ -94,10 +94,11 @@ struct Definition {
     const char *text;
 };
 
-GeneratorRun soapgenFiles(const QTemporaryDir &dir, const QList<Definition> &definitions)
+GeneratorRun soapgenFiles(const QTemporaryDir &dir, const QList<Definition> &definitions, int libraryParts = 1)
 {
-    QStringList arguments{dir.filePath(QStringLiteral("out")), dir.filePath(QStringLiteral("Settings.soapdef"))};
-    QFile s(arguments[1]);
+    QStringList arguments{QStringLiteral("--library-parts"), QString::number(libraryParts),
+                          dir.filePath(QStringLiteral("out")), dir.filePath(QStringLiteral("Settings.soapdef"))};
+    QFile s(arguments[3]);
     EXPECT_TRUE(s.open(QIODevice::WriteOnly));
     s.write("setting HOST \"http://h\"\n");
     s.close();
@@ -115,6 +116,13 @@ GeneratorRun soapgenFiles(const QTemporaryDir &dir, const QList<Definition> &def
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
 }
 
+QString generated(const QTemporaryDir &dir, const QString &name)
+{
+    QFile file(dir.filePath(QStringLiteral("out/") + name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    return QString::fromUtf8(file.readAll());
+}
+
 const char *const kLibrary = "library Lib\nnamespace lib = HOST + \"/lib\"\n"
                              "class Pessoa in lib element\n  Nome: string 5\nend\n"
                              "array ArrayOfPessoa in lib of Pessoa\nenum Tipo in lib: A B\n";
@@ -127,18 +135,63 @@ TEST(SoapGenerator, UnitsRegisterTheSharedTypesTheyName)
                 "  namespace lib\n  encoding \"\"\n  action \"\"\n  op F(p: Pessoa, t: Tipo): ArrayOfPessoa\n"
                 "    param p namespace lib flags 4\nend\nregister Tipo Pessoa\n"}});
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
-    QFile source(dir.filePath(QStringLiteral("out/Use.cpp")));
-    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(source.readAll());
-    const qsizetype tipo = text.indexOf(QStringLiteral("RegisterXSInfo(::Lib::TypeInfo_Tipo"));
-    const qsizetype pessoa = text.indexOf(QStringLiteral("RegisterXSClass(::Lib::Pessoa::StaticInfo"));
-    const qsizetype element = text.indexOf(QStringLiteral("RegisterXSClass(::Lib::Pessoa2::StaticInfo"));
+    // The registration is a table of type rows, in the order the registry receives them.
+    const QString text = generated(dir, QStringLiteral("Use.cpp"));
+    const qsizetype tipo = text.indexOf(QStringLiteral("{SoapTable::TypeKind::Info, &::Lib::TypeInfo_Tipo, "));
+    const qsizetype pessoa = text.indexOf(QStringLiteral("{SoapTable::TypeKind::Class, &::Lib::TypeInfo_Pessoa, "));
+    const qsizetype element = text.indexOf(QStringLiteral("{SoapTable::TypeKind::Class, &::Lib::TypeInfo_Pessoa2, "));
     EXPECT_TRUE(tipo >= 0 && pessoa > tipo && element > pessoa) << text.toStdString();
-    EXPECT_FALSE(text.contains(QStringLiteral("ArrayOfPessoa::StaticInfo,"))); // not named: not registered
+    EXPECT_FALSE(text.contains(QStringLiteral("&::Lib::TypeInfo_ArrayOfPessoa, "))); // not named: not registered
+    // The parameter row: its namespace is the library's namespace text, flags as written.
+    EXPECT_TRUE(text.contains(QStringLiteral("{\"p\", 0, \"\", 4},"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("RegisterSoapTable(kRegistrations, settings)")));
     // The library registers nothing by itself.
-    QFile library(dir.filePath(QStringLiteral("out/Lib.h")));
-    ASSERT_TRUE(library.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(QString::fromUtf8(library.readAll()).contains(QStringLiteral("void Register(")));
+    for (const char *file : {"Lib.h", "LibTypes.h", "LibTypes.cpp", "LibPart1.h", "LibPart1.cpp"}) {
+        SCOPED_TRACE(file);
+        const QString library = generated(dir, QString::fromLatin1(file));
+        EXPECT_FALSE(library.contains(QStringLiteral("Register(")) || library.contains(QStringLiteral("SoapTable")));
+    }
+}
+
+// A library split in parts: each data class defined in one part with its element class,
+// a part's code includes the parts whose classes it holds, and a unit's header needs
+// only the library's types header.
+TEST(SoapGenerator, SplitsALibraryIntoParts)
+{
+    QTemporaryDir dir;
+    const GeneratorRun run = soapgenFiles(dir, {{"Lib", "library Lib\nnamespace lib = HOST + \"/lib\"\n"
+                                                        "class Endereco in lib element\n  Rua: string 0\n  Numero: int 0\n"
+                                                        "  Bairro: string 0\nend\n"
+                                                        "class Pessoa in lib element\n  Nome: string 0\n"
+                                                        "  Endereco: Endereco 1\n  Outros: ArrayOfEndereco 1\nend\n"
+                                                        "array ArrayOfEndereco in lib of Endereco\n"},
+                                                {"Use", "unit Use\nuse Lib\ninterface I {00000000-0000-0000-0000-000000000000}\n"
+                                                        "  namespace lib\n  encoding \"\"\n  action \"\"\n"
+                                                        "  op F(p: Pessoa): Endereco\nend\nregister Pessoa\n"}},
+                                           2);
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const QString all = generated(dir, QStringLiteral("Lib.h"));
+    for (const char *header : {"#include \"LibTypes.h\"", "#include \"LibPart1.h\"", "#include \"LibPart2.h\""})
+        EXPECT_TRUE(all.contains(QString::fromLatin1(header))) << header;
+    const QString part1 = generated(dir, QStringLiteral("LibPart1.h"));
+    const QString part2 = generated(dir, QStringLiteral("LibPart2.h"));
+    EXPECT_TRUE(part1.contains(QStringLiteral("class Endereco : public TRemotable")));
+    EXPECT_TRUE(part1.contains(QStringLiteral("class Endereco2 : public ::Lib::Endereco")));
+    EXPECT_TRUE(part2.contains(QStringLiteral("class Pessoa : public TRemotable")));
+    EXPECT_TRUE(part2.contains(QStringLiteral("class Pessoa2 : public ::Lib::Pessoa")));
+    EXPECT_FALSE(part1.contains(QStringLiteral("class Pessoa")) || part2.contains(QStringLiteral("class Endereco")));
+    // Pessoa frees an Endereco and an array of them: its code needs Endereco's part;
+    // the array's own code lives with its item class.
+    const QString code2 = generated(dir, QStringLiteral("LibPart2.cpp"));
+    EXPECT_TRUE(code2.contains(QStringLiteral("#include \"LibPart1.h\"")));
+    EXPECT_TRUE(generated(dir, QStringLiteral("LibPart1.cpp")).contains(QStringLiteral("ArrayOfEndereco::~ArrayOfEndereco()")));
+    EXPECT_FALSE(generated(dir, QStringLiteral("LibPart1.cpp")).contains(QStringLiteral("LibPart2.h")));
+    const QString types = generated(dir, QStringLiteral("LibTypes.h"));
+    EXPECT_TRUE(types.contains(QStringLiteral("class ArrayOfEndereco final")));
+    EXPECT_TRUE(types.contains(QStringLiteral("extern const TRemotableClassInfo TypeInfo_Pessoa;")));
+    const QString unit = generated(dir, QStringLiteral("Use.h"));
+    EXPECT_TRUE(unit.contains(QStringLiteral("#include \"LibTypes.h\"")));
+    EXPECT_FALSE(unit.contains(QStringLiteral("LibPart")) || unit.contains(QStringLiteral("#include \"Lib.h\"")));
 }
 
 TEST(SoapGenerator, ReportsMistakesWithSharedTypes)

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -260,6 +261,24 @@ TEST_F(Load, AFailedRegistrationLeavesEmptyRegistriesAndCanBeRetried)
 
     RegisterSoapBindings();
     EXPECT_EQ(InvRegistry().Interfaces().size(), 14);
+}
+
+// A whole load, line for line and byte for byte the listing kept with the tests (the
+// support tool's test holds its output to the same file), so that the AddressSanitizer
+// build of the bindings is held to it too.
+TEST_F(Load, MakesExactlyTheRegistrationsOfTheKeptListing)
+{
+    qputenv("AFERICAO_SOAP_RAVEX_HOST", "http://ravex.example/");
+    RegisterSoapBindings();
+    qunsetenv("AFERICAO_SOAP_RAVEX_HOST");
+    QFile kept(QStringLiteral(SOAP_REGISTRY_EXPECTED));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << SOAP_REGISTRY_EXPECTED;
+    const QList<QByteArray> expected = kept.readAll().split('\n');
+    const QList<QByteArray> listed = (log.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8().split('\n');
+    for (qsizetype n = 0; n < std::max(listed.size(), expected.size()); ++n)
+        ASSERT_EQ((n < listed.size() ? listed[n] : "(none)").toStdString(),
+                  (n < expected.size() ? expected[n] : "(none)").toStdString())
+            << "line " << n + 1;
 }
 
 TEST_F(Load, NamespaceSettingsComeFromTheEnvironmentAtEachLoad)

@@ -1,12 +1,14 @@
 // soapgen: turns the SOAP binding definitions (*.soapdef) into C++.
 //
-//   soapgen <output folder> <settings.soapdef> <unit.soapdef>...
+//   soapgen [--library-parts N] <output folder> <settings.soapdef> <unit.soapdef>...
 //
 // For every unit it writes <Unit>.h (interfaces, data classes, arrays,
-// enumerations) and <Unit>.cpp (the static type descriptions and the unit's
-// Register function); from the settings file it writes SoapSettingIds.h. The
-// grammar is described in module/soap/README.md. Any error stops the build with
-// the file and line at fault.
+// enumerations) and <Unit>.cpp (the static type descriptions, the unit's
+// registration table and its Register function). A library's types go to
+// <Lib>Types.h/.cpp and its data classes to N parts, <Lib>Part1.h/.cpp...,
+// so no one file has to hold them all; <Lib>.h includes everything. From the
+// settings file it writes SoapSettingIds.h. The grammar is described in
+// module/soap/README.md. Any error stops the build with the file and line at fault.
 
 #include <algorithm>
 #include <cstdlib>
@@ -285,6 +287,7 @@ struct Decl {
     std::string itemType;        // Array
     std::vector<std::string> values; // Enum
     std::string scalar;          // Alias
+    int part = -1;               // a library's data class or element class: its part, from 0
 };
 
 // A type of a library that a unit registers ('register' line).
@@ -388,11 +391,6 @@ std::string cppString(const std::string &text)
     return out + "\"";
 }
 
-std::string qstring(const std::string &text)
-{
-    return text.empty() ? "QString()" : "QStringLiteral(" + cppString(text) + ")";
-}
-
 // A member's C++ name: it may not be its class's name (that would be a
 // constructor) nor a name the generated class uses itself.
 std::string memberIdentifier(const std::string &className, const std::string &member)
@@ -408,8 +406,6 @@ std::string declare(const std::string &type, const std::string &name)
     const bool glued = !type.empty() && (type.back() == '&' || type.back() == '*');
     return type + (glued ? "" : " ") + name;
 }
-
-std::string variableName(const std::string &alias) { return "ns_" + cppName(alias); }
 
 // ---------------------------------------------------------------------------
 // Parsing
@@ -771,14 +767,7 @@ public:
     {
         if (const Scalar *s = findScalar(type))
             return std::string("&") + s->info;
-        const Decl &d = *find(type);
-        switch (d.kind) {
-        case DeclKind::Enum:
-        case DeclKind::Alias:
-            return "&" + typeInfo(d);
-        default:
-            return "&" + qualified(d) + "::StaticInfo";
-        }
+        return "&" + typeInfo(*find(type));
     }
 
     std::string qualified(const Decl &d) const { return "::" + d.owner + "::" + d.binding; }
@@ -791,6 +780,12 @@ public:
             return s;
         const Decl &d = *find(type);
         return d.kind == DeclKind::Alias ? findScalar(d.scalar) : nullptr;
+    }
+
+    // The header that defines a class: its library part, or its unit's header.
+    std::string headerOf(const Decl &d) const
+    {
+        return d.part < 0 ? d.owner + ".h" : d.owner + "Part" + std::to_string(d.part + 1) + ".h";
     }
 
     const Decl *classDecl(const Decl &d) const
@@ -934,16 +929,44 @@ class Writer {
 public:
     Writer(const Unit &unit, const Resolved &r) : u_(unit), r_(r) {}
 
-    std::string header() const
+    // The files of the unit, name and content. A unit is <Unit>.h / <Unit>.cpp. A library
+    // is <Lib>Types.h/.cpp (enumerations, arrays, forward declarations and the
+    // descriptors of every type), <Lib>Part<N>.h/.cpp (the data classes, split into
+    // `parts` by member count) and <Lib>.h including them all.
+    std::vector<std::pair<std::string, std::string>> files(int parts) const
     {
-        std::ostringstream h;
-        h << banner() << "#pragma once\n\n"
-          << "#include \"IInvokable.h\"\n#include \"TRemotable.h\"\n#include \"TXMLDocument.h\"\n"
-          << "#include \"TXSDateTime.h\"\n#include \"TXSDecimal.h\"\n\n"
-          << "#include <QString>\n#include <QVariant>\n\n#include <memory>\n\n";
-        for (const Unit *library : u_.uses)
-            h << "#include \"" << library->name << ".h\"\n";
-        h << (u_.uses.empty() ? "" : "\n") << "class TSoapSettings;\n\nnamespace " << u_.name << " {\n\n";
+        if (!u_.library)
+            return {{u_.name + ".h", unitHeader()}, {u_.name + ".cpp", unitSource()}};
+        std::vector<std::pair<std::string, std::string>> out;
+        std::ostringstream all;
+        all << banner() << "#pragma once\n\n// Every type of the library.\n#include \"" << typesName() << ".h\"\n";
+        for (int n = 0; n < parts; ++n)
+            all << "#include \"" << partName(n) << ".h\"\n";
+        out.push_back({u_.name + ".h", all.str()});
+        out.push_back({typesName() + ".h", typesHeader()});
+        out.push_back({typesName() + ".cpp", typesSource()});
+        for (int n = 0; n < parts; ++n) {
+            out.push_back({partName(n) + ".h", partHeader(n)});
+            out.push_back({partName(n) + ".cpp", partSource(n)});
+        }
+        return out;
+    }
+
+private:
+    std::string typesName() const { return u_.name + "Types"; }
+    std::string partName(int n) const { return u_.name + "Part" + std::to_string(n + 1); }
+
+    static std::string commonIncludes()
+    {
+        return "#include \"TRemotable.h\"\n#include \"TXMLDocument.h\"\n"
+               "#include \"TXSDateTime.h\"\n#include \"TXSDecimal.h\"\n\n"
+               "#include <QString>\n#include <QVariant>\n\n#include <memory>\n\n";
+    }
+
+    // Enumerations, aliases, forward declarations, the descriptors and the array classes:
+    // all a declaration needs to name a type, pass it by pointer or hold an array.
+    void typeDeclarations(std::ostream &h) const
+    {
         for (const Decl &d : u_.decls)
             if (d.kind == DeclKind::Enum)
                 enumDeclaration(h, d);
@@ -952,32 +975,31 @@ public:
                   << "extern const TScalarTypeInfo TypeInfo_" << d.binding << ";\n\n";
         for (const Decl &d : u_.decls)
             if (d.kind == DeclKind::Class || d.kind == DeclKind::Element)
-                h << "class " << d.binding << ";\n";
+                h << "class " << d.binding << ";\n"
+                  << "extern const TRemotableClassInfo TypeInfo_" << d.binding << ";\n";
+        for (const Decl &d : u_.decls)
+            if (d.kind == DeclKind::Array)
+                h << "extern const TArrayTypeInfo TypeInfo_" << d.binding << ";\n";
         h << "\n";
         for (const Decl &d : u_.decls)
             if (d.kind == DeclKind::Array)
                 arrayDeclaration(h, d);
-        for (const Decl &d : u_.decls)
+    }
+
+    void classDeclarations(std::ostream &h, int part = -1) const
+    {
+        for (const Decl &d : u_.decls) {
+            if (d.part != part)
+                continue;
             if (d.kind == DeclKind::Class)
                 classDeclaration(h, d);
             else if (d.kind == DeclKind::Element)
                 elementDeclaration(h, d);
-        for (const Interface &i : u_.interfaces)
-            interfaceDeclaration(h, i);
-        if (!u_.library)
-            h << "// Registers the unit's interfaces and types, in the order of the binding conventions.\n"
-              << "void Register(const TSoapSettings &settings);\n\n";
-        h << "} // namespace " << u_.name << "\n";
-        return h.str();
+        }
     }
 
-    std::string source() const
+    void typeDefinitions(std::ostream &s, bool objectArrays) const
     {
-        std::ostringstream s;
-        s << banner() << "#include \"" << u_.name << ".h\"\n\n"
-          << "#include \"SoapAttributes.h\"\n#include \"SoapSettings.h\"\n#include \"TSoapXmlReader.h\"\n"
-          << "#include \"TInvokableClassRegistry.h\"\n#include \"TRemotableClassRegistry.h\"\n\n"
-          << "namespace " << u_.name << " {\n\n";
         for (const Decl &d : u_.decls)
             if (d.kind == DeclKind::Enum)
                 enumDefinition(s, d);
@@ -987,20 +1009,124 @@ public:
                   << cppString(findScalar(d.scalar)->name == std::string("widestring") ? "string" : d.scalar)
                   << "};\n\n";
         for (const Decl &d : u_.decls)
-            if (d.kind == DeclKind::Array)
-                arrayDefinition(s, d);
+            if (d.kind == DeclKind::Array) {
+                arrayInfoDefinition(s, d);
+                if (objectArrays || !isObjectArray(d))
+                    arrayDefinition(s, d);
+            }
+    }
+
+    // The library parts holding the class types a data class's code needs complete:
+    // object members and the items of arrays of objects.
+    std::set<std::string> neededHeaders(const Decl &d) const
+    {
+        std::set<std::string> headers;
+        for (const Member &m : d.members) {
+            const MemberKind k = kindOf(m.type);
+            const Decl *cls = k.isClass() ? k.decl : k.isArray() && isObjectArray(*k.decl) ? r_.find(k.decl->itemType)
+                                                                                         : nullptr;
+            if (cls && (cls->owner != u_.name || u_.library))
+                headers.insert(r_.headerOf(*cls));
+        }
+        return headers;
+    }
+
+    std::string unitHeader() const
+    {
+        std::ostringstream h;
+        h << banner() << "#pragma once\n\n#include \"IInvokable.h\"\n" << commonIncludes();
+        for (const Unit *library : u_.uses)
+            h << "#include \"" << library->name << "Types.h\"\n";
+        h << (u_.uses.empty() ? "" : "\n") << "class TSoapSettings;\n\nnamespace " << u_.name << " {\n\n";
+        typeDeclarations(h);
+        classDeclarations(h);
+        for (const Interface &i : u_.interfaces)
+            interfaceDeclaration(h, i);
+        h << "// Registers the unit's interfaces and types, in the order of the binding conventions.\n"
+          << "void Register(const TSoapSettings &settings);\n\n"
+          << "} // namespace " << u_.name << "\n";
+        return h.str();
+    }
+
+    std::string unitSource() const
+    {
+        std::set<std::string> headers;
+        for (const Decl &d : u_.decls) {
+            if (d.kind == DeclKind::Class)
+                for (const std::string &header : neededHeaders(d))
+                    headers.insert(header);
+            if (d.kind == DeclKind::Array && isObjectArray(d) && r_.find(d.itemType)->owner != u_.name)
+                headers.insert(r_.headerOf(*r_.find(d.itemType)));
+        }
+        std::ostringstream s;
+        s << banner() << "#include \"" << u_.name << ".h\"\n\n";
+        for (const std::string &header : headers)
+            s << "#include \"" << header << "\"\n";
+        s << "#include \"SoapRegistrationTable.h\"\n#include \"SoapSettingIds.h\"\n#include \"TSoapXmlReader.h\"\n\n"
+          << "namespace " << u_.name << " {\n\n";
+        typeDefinitions(s, true);
         for (const Decl &d : u_.decls)
             if (d.kind == DeclKind::Class || d.kind == DeclKind::Element)
                 classDefinition(s, d);
         for (const Interface &i : u_.interfaces)
             interfaceDefinition(s, i);
-        if (!u_.library)
-            registerFunction(s);
+        registrationTable(s);
         s << "} // namespace " << u_.name << "\n";
         return s.str();
     }
 
-private:
+    std::string typesHeader() const
+    {
+        std::ostringstream h;
+        h << banner() << "#pragma once\n\n" << commonIncludes() << "namespace " << u_.name << " {\n\n";
+        typeDeclarations(h);
+        h << "} // namespace " << u_.name << "\n";
+        return h.str();
+    }
+
+    std::string typesSource() const
+    {
+        std::ostringstream s;
+        s << banner() << "#include \"" << typesName() << ".h\"\n\n#include \"TSoapXmlReader.h\"\n\n"
+          << "namespace " << u_.name << " {\n\n";
+        typeDefinitions(s, false); // arrays of objects live with their item class
+        s << "} // namespace " << u_.name << "\n";
+        return s.str();
+    }
+
+    std::string partHeader(int part) const
+    {
+        std::ostringstream h;
+        h << banner() << "#pragma once\n\n#include \"" << typesName() << ".h\"\n\nnamespace " << u_.name << " {\n\n";
+        classDeclarations(h, part);
+        h << "} // namespace " << u_.name << "\n";
+        return h.str();
+    }
+
+    std::string partSource(int part) const
+    {
+        std::set<std::string> headers;
+        for (const Decl &d : u_.decls)
+            if (d.part == part && d.kind == DeclKind::Class)
+                for (const std::string &header : neededHeaders(d))
+                    headers.insert(header);
+        headers.erase(partName(part) + ".h");
+        std::ostringstream s;
+        s << banner() << "#include \"" << partName(part) << ".h\"\n\n";
+        for (const std::string &header : headers)
+            s << "#include \"" << header << "\"\n";
+        s << (headers.empty() ? "" : "\n") << "#include \"TSoapXmlReader.h\"\n\nnamespace " << u_.name << " {\n\n";
+        for (const Decl &d : u_.decls)
+            if (d.part == part)
+                classDefinition(s, d);
+        // The arrays of this part's classes.
+        for (const Decl &d : u_.decls)
+            if (d.kind == DeclKind::Array && isObjectArray(d) && r_.find(d.itemType)->part == part)
+                arrayDefinition(s, d);
+        s << "} // namespace " << u_.name << "\n";
+        return s.str();
+    }
+
     std::string banner() const
     {
         return "// Generated by soapgen from " + u_.file + ". Edit the definition, not this file.\n\n";
@@ -1063,15 +1189,20 @@ private:
             h << "class " << d.binding << " final : public TValueArray<" << itemCppType(d) << "> {\npublic:\n"
               << "    using TValueArray::TValueArray;\n";
         }
-        h << "    static const TArrayTypeInfo StaticInfo;\n"
+        h << "    static constexpr const TArrayTypeInfo &StaticInfo = TypeInfo_" << d.binding << ";\n"
           << "    const TArrayTypeInfo &ArrayInfo() const override { return StaticInfo; }\n"
           << "    TSoapValue Item(int index) const override;\n};\n\n";
     }
 
+    void arrayInfoDefinition(std::ostream &s, const Decl &d) const
+    {
+        s << "constinit const TArrayTypeInfo TypeInfo_" << d.binding << "{{TSoapTypeKind::Array, "
+          << cppString(d.binding) << "}, " << r_.info(d.itemType) << "};\n";
+    }
+
+    // The array's own functions: an array of objects needs its item class complete.
     void arrayDefinition(std::ostream &s, const Decl &d) const
     {
-        s << "constinit const TArrayTypeInfo " << d.binding << "::StaticInfo{{TSoapTypeKind::Array, "
-          << cppString(d.binding) << "}, " << r_.info(d.itemType) << "};\n";
         const Decl *item = r_.find(d.itemType);
         if (isObjectArray(d)) {
             s << d.binding << "::" << d.binding << "() = default;\n"
@@ -1121,18 +1252,21 @@ private:
 
     void classDeclaration(std::ostream &h, const Decl &d) const
     {
-        h << "class " << d.binding << " : public TRemotable {\npublic:\n"
-          << "    " << d.binding << "() = default;\n";
+        // A class that owns objects is made and freed out of line: the classes it holds
+        // may be only declared here.
+        h << "class " << d.binding << " : public TRemotable {\npublic:\n";
         if (ownsObjects(d))
-            h << "    ~" << d.binding << "() override;\n";
-        h << "    static const TRemotableClassInfo StaticInfo;\n"
+            h << "    " << d.binding << "();\n    ~" << d.binding << "() override;\n";
+        else
+            h << "    " << d.binding << "() = default;\n";
+        h << "    static constexpr const TRemotableClassInfo &StaticInfo = TypeInfo_" << d.binding << ";\n"
           << "    const TRemotableClassInfo &ClassInfo() const override { return StaticInfo; }\n"
           << "    static TRemotable *Create();\n";
+        if (!d.members.empty())
+            h << "    static const TPropInfo Props[]; // the members in wire order, read through StaticInfo\n";
         for (const Member &m : d.members)
             accessors(h, d, m);
         h << "\nprivate:\n";
-        if (!d.members.empty())
-            h << "    static const TPropInfo Props[];\n";
         for (const Member &m : d.members) {
             const MemberKind k = kindOf(m.type);
             const std::string id = memberId(d, m);
@@ -1181,7 +1315,7 @@ private:
     {
         h << "// Element class: exists for the registry only.\n"
           << "class " << d.binding << " : public " << r_.qualified(*r_.find(d.parent)) << " {\npublic:\n"
-          << "    static const TRemotableClassInfo StaticInfo;\n"
+          << "    static constexpr const TRemotableClassInfo &StaticInfo = TypeInfo_" << d.binding << ";\n"
           << "    const TRemotableClassInfo &ClassInfo() const override { return StaticInfo; }\n"
           << "    static TRemotable *Create();\n};\n\n";
     }
@@ -1229,14 +1363,13 @@ private:
             }
             s << "};\n";
         }
-        const std::string parent = d.kind == DeclKind::Element ? "&" + r_.qualified(*r_.find(d.parent)) + "::StaticInfo"
-                                                               : "nullptr";
-        s << "constinit const TRemotableClassInfo " << c << "::StaticInfo{{TSoapTypeKind::Class, " << cppString(c)
+        const std::string parent = d.kind == DeclKind::Element ? "&" + r_.typeInfo(*r_.find(d.parent)) : "nullptr";
+        s << "constinit const TRemotableClassInfo TypeInfo_" << c << "{{TSoapTypeKind::Class, " << cppString(c)
           << "}, " << parent << ", " << (d.members.empty() ? "{}" : c + "::Props") << ", &" << c << "::Create};\n"
           << "TRemotable *" << c << "::Create() { return new " << c << "; }\n";
         if (d.kind == DeclKind::Class && ownsObjects(d)) {
             // Arrays of objects first, then object members, each in member order.
-            s << c << "::~" << c << "()\n{\n";
+            s << c << "::" << c << "() = default;\n" << c << "::~" << c << "()\n{\n";
             for (const Member &m : d.members) {
                 const MemberKind k = kindOf(m.type);
                 if (k.isArray() && isObjectArray(*k.decl))
@@ -1334,128 +1467,171 @@ private:
 
     // --- registration --------------------------------------------------------
 
-    std::string expr(const Expr &e) const
+    // The registration table's rows, written as C++ initialisers.
+    struct Table {
+        std::vector<std::string> terms, texts, interfaces, operations, params, types, itemNames;
+        std::map<std::string, int> textIndex;      // by the text's terms
+        std::map<std::string, int> namespaceIndex; // namespace name -> its text
+    };
+
+    // A text's index in the table; a lone namespace name is that namespace's text.
+    int text(Table &t, const Expr &e) const
     {
-        if (e.size() == 1 && e[0].kind == Term::Literal)
-            return qstring(e[0].text);
-        std::string out;
-        for (std::size_t n = 0; n < e.size(); ++n) {
-            if (n)
-                out += " + ";
-            const Term &t = e[n];
-            if (t.kind == Term::Literal)
-                out += qstring(t.text);
-            else if (t.kind == Term::Setting)
-                out += "settings.Value(SoapSetting::" + t.text + ")";
+        if (e.size() == 1 && e[0].kind == Term::Namespace)
+            return t.namespaceIndex.at(e[0].text);
+        std::vector<std::string> terms;
+        for (const Term &term : e)
+            if (term.kind == Term::Literal)
+                terms.push_back("{SoapTable::TermKind::Literal, " + cppString(term.text) + ", 0}");
+            else if (term.kind == Term::Setting)
+                terms.push_back("{SoapTable::TermKind::Setting, nullptr, int(SoapSetting::" + term.text + ")}");
             else
-                out += variableName(t.text);
-        }
-        return out;
+                terms.push_back("{SoapTable::TermKind::Text, nullptr, " + std::to_string(t.namespaceIndex.at(term.text))
+                                + "}");
+        std::string key;
+        for (const std::string &term : terms)
+            key += term + "\n";
+        if (auto it = t.textIndex.find(key); it != t.textIndex.end())
+            return it->second;
+        t.texts.push_back("{" + std::to_string(t.terms.size()) + ", " + std::to_string(terms.size()) + "}");
+        t.terms.insert(t.terms.end(), terms.begin(), terms.end());
+        return t.textIndex[key] = int(t.texts.size() - 1);
     }
 
-    std::string attributes(const std::string &returnName, const std::optional<Expr> &ns, const std::string &item) const
+    void operationRows(Table &t, const Interface &i, const Operation &op) const
     {
-        std::vector<std::string> pairs;
-        if (!returnName.empty())
-            pairs.push_back("{QStringLiteral(\"ReturnName\"), " + qstring(returnName) + "}");
-        if (ns)
-            pairs.push_back("{QStringLiteral(\"Namespace\"), " + expr(*ns) + "}");
-        if (!item.empty())
-            pairs.push_back("{QStringLiteral(\"ArrayItemName\"), " + qstring(item) + "}");
-        if (pairs.empty())
-            return "QString()";
-        std::string out = "SoapAttributes::Format({";
-        for (std::size_t n = 0; n < pairs.size(); ++n)
-            out += (n ? ", " : "") + pairs[n];
-        return out + "})";
-    }
-
-    void registerFunction(std::ostream &s) const
-    {
-        s << "void Register([[maybe_unused]] const TSoapSettings &settings)\n{\n"
-          << "    [[maybe_unused]] TInvokableClassRegistry &invokable = InvRegistry();\n"
-          << "    [[maybe_unused]] TRemotableClassRegistry &remotable = RemClassRegistry();\n";
-        for (const auto &[name, e] : u_.namespaces)
-            s << "    const QString " << variableName(name) << " = " << expr(e) << ";\n";
-        s << "\n    // Interfaces.\n";
-        for (const Interface &i : u_.interfaces) {
-            const std::string info = i.name + "::StaticInfo";
-            s << "    invokable.RegisterInterface(" << info << ", " << expr(*i.ns) << ", " << qstring(*i.encoding)
-              << ", QString(), QString());\n"
-              << "    invokable.RegisterDefaultSOAPAction(" << info << ", " << expr(*i.action) << ");\n";
-            if (i.document)
-                s << "    invokable.RegisterInvokeOptions(" << info << ", ioDocument);\n";
-        }
-        s << "\n    // Operation and parameter data.\n";
-        for (const Interface &i : u_.interfaces)
-            for (const Operation &op : i.ops)
-                operationData(s, i, op);
-        s << "\n    // Types.\n";
-        for (const Decl &d : u_.decls)
-            typeRegistration(s, d);
-        if (!u_.registers.empty())
-            s << "\n    // Types of the shared data contract that this unit's interfaces use.\n";
-        for (const SharedType &shared : u_.registers) {
-            const Decl &d = *r_.find(shared.binding);
-            typeRegistration(s, d);
-            if (d.kind == DeclKind::Class)
-                for (const Decl *element : r_.elementsOf(d))
-                    typeRegistration(s, *element);
-        }
-        s << "}\n\n";
-    }
-
-    void operationData(std::ostream &s, const Interface &i, const Operation &op) const
-    {
-        const std::string info = i.name + "::StaticInfo";
-        if (op.method)
-            s << "    invokable.RegisterMethodInfo(" << info << ", " << qstring(op.name) << ", QString(), "
-              << attributes(op.method->returnName, std::nullopt, "") << ", " << op.method->flags << ");\n";
-        auto paramLine = [&](const ParamReg &r) {
-            s << "    invokable.RegisterParamInfo(" << info << ", " << qstring(op.name) << ", " << qstring(r.name)
-              << ", QString(), " << attributes("", r.ns, r.item) << ", " << r.flags << ");\n";
+        const std::size_t first = t.params.size();
+        auto paramRow = [&](const ParamReg &r) {
+            t.params.push_back("{" + cppString(r.name) + ", " + std::to_string(r.ns ? text(t, *r.ns) : -1) + ", "
+                               + cppString(r.item) + ", " + std::to_string(r.flags) + "}");
         };
         // Parameters in declaration order, then the result element.
         for (const Param &p : op.params)
             for (const ParamReg &r : op.paramRegs)
                 if (r.name == p.name)
-                    paramLine(r);
+                    paramRow(r);
         for (const ParamReg &r : op.paramRegs) {
             const bool isParam = std::any_of(op.params.begin(), op.params.end(),
                                              [&](const Param &p) { return p.name == r.name; });
             if (!isParam)
-                paramLine(r);
+                paramRow(r);
         }
+        t.operations.push_back("{&" + i.name + "::StaticInfo, " + cppString(op.name) + ", "
+                               + (op.method ? "true, " + cppString(op.method->returnName) + ", "
+                                                  + std::to_string(op.method->flags)
+                                            : std::string("false, \"\", 0"))
+                               + ", " + std::to_string(first) + ", " + std::to_string(t.params.size() - first) + "}");
     }
 
-    void typeRegistration(std::ostream &s, const Decl &d) const
+    void typeRow(Table &t, const Decl &d) const
     {
-        const std::string external = d.binding == d.xmlName ? "QString()" : qstring(d.xmlName);
-        switch (d.kind) {
-        case DeclKind::Class:
-        case DeclKind::Element:
-            s << "    remotable.RegisterXSClass(" << r_.qualified(d) << "::StaticInfo, " << expr(d.ns) << ", "
-              << qstring(d.binding) << ", " << external << ", false, TObjectMultiReference::ocDefault);\n";
-            for (const Member &m : d.members)
-                if (!m.item.empty())
-                    s << "    remotable.RegisterExternalPropName(" << r_.qualified(d) << "::StaticInfo, "
-                      << qstring(m.name) << ", " << attributes("", std::nullopt, m.item) << ");\n";
-            break;
-        case DeclKind::Array:
-            s << "    remotable.RegisterXSInfo(" << r_.qualified(d) << "::StaticInfo, " << expr(d.ns) << ", "
-              << qstring(d.binding) << ", " << external << ");\n";
-            break;
-        case DeclKind::Enum:
-        case DeclKind::Alias:
-            s << "    remotable.RegisterXSInfo(" << r_.typeInfo(d) << ", " << expr(d.ns) << ", "
-              << qstring(d.binding) << ", " << external << ");\n";
-            break;
+        const bool isClass = d.kind == DeclKind::Class || d.kind == DeclKind::Element;
+        const std::size_t first = t.itemNames.size();
+        for (const Member &m : d.members)
+            if (!m.item.empty())
+                t.itemNames.push_back("{" + cppString(m.name) + ", " + cppString(m.item) + "}");
+        t.types.push_back(std::string("{SoapTable::TypeKind::") + (isClass ? "Class" : "Info") + ", &"
+                          + r_.typeInfo(d) + ", " + std::to_string(text(t, d.ns)) + ", " + cppString(d.binding) + ", "
+                          + cppString(d.binding == d.xmlName ? "" : d.xmlName) + ", " + std::to_string(first) + ", "
+                          + std::to_string(t.itemNames.size() - first) + "}");
+    }
+
+    static void rows(std::ostream &s, const char *type, const char *name, const std::vector<std::string> &rows)
+    {
+        if (rows.empty())
+            return;
+        s << "static constexpr SoapTable::" << type << " " << name << "[] = {\n";
+        for (const std::string &row : rows)
+            s << "    " << row << ",\n";
+        s << "};\n";
+    }
+
+    // The unit's registrations as rows, in the order the registry receives them:
+    // interfaces, operation data, then every type in file order and the shared types
+    // the unit names, each data class followed by its element classes.
+    void registrationTable(std::ostream &s) const
+    {
+        Table t;
+        for (const auto &[name, e] : u_.namespaces)
+            t.namespaceIndex[name] = text(t, e);
+        for (const Interface &i : u_.interfaces)
+            t.interfaces.push_back("{&" + i.name + "::StaticInfo, " + std::to_string(text(t, *i.ns)) + ", "
+                                   + cppString(*i.encoding) + ", " + std::to_string(text(t, *i.action)) + ", "
+                                   + (i.document ? "true" : "false") + "}");
+        for (const Interface &i : u_.interfaces)
+            for (const Operation &op : i.ops)
+                operationRows(t, i, op);
+        for (const Decl &d : u_.decls)
+            typeRow(t, d);
+        for (const SharedType &shared : u_.registers) {
+            const Decl &d = *r_.find(shared.binding);
+            typeRow(t, d);
+            if (d.kind == DeclKind::Class)
+                for (const Decl *element : r_.elementsOf(d))
+                    typeRow(t, *element);
         }
+        s << "// Registrations, walked row by row by RegisterSoapTable.\n";
+        rows(s, "Term", "kTerms", t.terms);
+        rows(s, "Text", "kTexts", t.texts);
+        rows(s, "Interface", "kInterfaces", t.interfaces);
+        rows(s, "Operation", "kOperations", t.operations);
+        rows(s, "Param", "kParams", t.params);
+        rows(s, "Type", "kTypes", t.types);
+        rows(s, "ItemName", "kItemNames", t.itemNames);
+        auto span = [](const std::vector<std::string> &rows, const char *name) {
+            return rows.empty() ? std::string("{}") : std::string(name);
+        };
+        s << "static constexpr TSoapRegistrationTable kRegistrations{" << span(t.terms, "kTerms") << ", "
+          << span(t.texts, "kTexts") << ", " << span(t.interfaces, "kInterfaces") << ", "
+          << span(t.operations, "kOperations") << ", " << span(t.params, "kParams") << ", "
+          << span(t.types, "kTypes") << ", " << span(t.itemNames, "kItemNames") << "};\n\n"
+          << "void Register(const TSoapSettings &settings) { RegisterSoapTable(kRegistrations, settings); }\n\n";
     }
 
     const Unit &u_;
     const Resolved &r_;
 };
+
+// Puts each data class of a library in one of `parts` parts, its element classes with
+// it, in declaration order: the parts' largest member count (one more per class) is
+// the smallest such a split allows, since the members' code is what costs compiling.
+void splitLibrary(Unit &library, const Resolved &r, int parts)
+{
+    std::vector<Decl *> classes;
+    for (Decl &d : library.decls)
+        if (d.kind == DeclKind::Class)
+            classes.push_back(&d);
+    const auto weight = [](const Decl *d) { return 1 + d->members.size(); };
+    // Fills parts in order up to `limit` each; returns how many parts that takes.
+    const auto pack = [&](std::size_t limit, bool assign) {
+        int part = 0;
+        std::size_t inPart = 0;
+        for (Decl *d : classes) {
+            if (inPart > 0 && inPart + weight(d) > limit) {
+                ++part;
+                inPart = 0;
+            }
+            inPart += weight(d);
+            if (assign)
+                d->part = part;
+        }
+        return part + 1;
+    };
+    std::size_t low = 1, high = 0;
+    for (const Decl *d : classes)
+        high += weight(d);
+    while (low < high) {
+        const std::size_t mid = (low + high) / 2;
+        if (pack(mid, false) <= parts)
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    pack(high, true);
+    for (Decl &d : library.decls)
+        if (d.kind == DeclKind::Element)
+            d.part = r.find(d.parent)->part;
+}
 
 std::string settingsHeader(const std::vector<Setting> &settings)
 {
@@ -1494,8 +1670,14 @@ void writeFile(const fs::path &path, const std::string &content)
 
 int main(int argc, char **argv)
 {
-    if (argc < 3) {
-        std::cerr << "usage: soapgen <output folder> <settings.soapdef> <unit.soapdef>...\n";
+    int parts = 1;
+    if (argc > 2 && std::string(argv[1]) == "--library-parts") {
+        parts = std::atoi(argv[2]);
+        argv += 2;
+        argc -= 2;
+    }
+    if (argc < 3 || parts < 1) {
+        std::cerr << "usage: soapgen [--library-parts N] <output folder> <settings.soapdef> <unit.soapdef>...\n";
         return 2;
     }
     try {
@@ -1519,9 +1701,10 @@ int main(int argc, char **argv)
                 libraries[unit.name] = &unit;
                 resolvedLibraries[unit.name] = resolved.back().get();
             }
-            const Writer writer(unit, *resolved.back());
-            writeFile(out / (unit.name + ".h"), writer.header());
-            writeFile(out / (unit.name + ".cpp"), writer.source());
+            if (unit.library)
+                splitLibrary(unit, *resolved.back(), parts);
+            for (const auto &[name, content] : Writer(unit, *resolved.back()).files(parts))
+                writeFile(out / name, content);
         }
     } catch (const DefError &e) {
         std::cerr << "soapgen: " << e.what() << "\n";
