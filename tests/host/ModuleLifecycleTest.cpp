@@ -344,7 +344,7 @@ protected:
     {
         ModuleLifecycleTest::SetUp();
         dbSync();
-        database()->StartTransaction(); // the server's clock stands still inside a transaction
+        database()->StartTransaction(); // as a host may be when it opens a screen
         servidor = DataHoraServidor();
     }
     void TearDown() override
@@ -363,12 +363,21 @@ TEST_F(ExibeFormularioTest, ModalOpensOnlyWithinThreeHoursOfTheServer)
         bool abre;
     } cases[] = {{0, true}, {3 * hora, true}, {-3 * hora, true}, {3 * hora + segundo, false}, {-3 * hora - segundo, false}};
     for (const auto &c : cases) {
-        messages.clear();
+        // The server's SYSDATE moves in whole seconds, also inside a transaction:
+        // a case whose call saw the second change is tried again.
         int mostradas = 0;
-        auto *tela = new TelaDeTeste(Application());
-        tela->contador = &mostradas;
-        QPointer<TelaDeTeste> vigia(tela);
-        ExibeFormulario(tela, true, [&] { return servidor + c.desvio; });
+        QPointer<TelaDeTeste> vigia;
+        for (int tentativa = 0; tentativa < 5; ++tentativa) {
+            messages.clear();
+            mostradas = 0;
+            auto *tela = new TelaDeTeste(Application());
+            tela->contador = &mostradas;
+            vigia = tela;
+            const TDateTime antes = DataHoraServidor();
+            ExibeFormulario(tela, true, [&] { return antes + c.desvio; });
+            if (DataHoraServidor() == antes)
+                break;
+        }
         EXPECT_TRUE(vigia.isNull()) << "the form is destroyed in both cases, desvio " << c.desvio;
         EXPECT_EQ(mostradas, c.abre ? 1 : 0) << c.desvio;
         if (c.abre) {
