@@ -15,10 +15,15 @@
 // and written as CSV from the same columns and values.
 struct RelatorioTabela {
     struct Coluna {
+        // A text column needs only its title and width.
+        Coluna(QString titulo = {}, double largura = 20, TFieldType tipo = TFieldType::ftString,
+               TRpAlignment alinhamento = TRpAlignment::taLeftJustify, QString formato = {})
+            : titulo(std::move(titulo)), largura(largura), tipo(tipo), alinhamento(alinhamento),
+              formato(std::move(formato)) {}
         QString titulo;
-        double largura = 20; // millimetres
-        TFieldType tipo = TFieldType::ftString;
-        TRpAlignment alinhamento = TRpAlignment::taLeftJustify;
+        double largura;      // millimetres
+        TFieldType tipo;
+        TRpAlignment alinhamento;
         QString formato;     // numbers and dates in the report
     };
 

@@ -43,8 +43,9 @@ TEST(StrToDate, ReadsDayMonthAndYearInTheShortDateFormatsOrder)
         QDate read(1900, 1, 1);
         const bool ok = TryStrToDate(QString::fromLatin1(c.typed), read, c.today);
         EXPECT_EQ(ok, c.read.isValid()) << c.typed;
-        if (ok)
+        if (ok) {
             EXPECT_EQ(read, c.read) << c.typed;
+        }
     }
 }
 

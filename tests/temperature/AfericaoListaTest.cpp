@@ -377,7 +377,7 @@ TEST_F(AfericaoListaTest, HistoryOfTheCurrentRowsEquipmentOpensInThePreview)
     QTimer::singleShot(0, [&] {
         if (F_Preview && F_Preview->isVisible()) {
             mostrada = true;
-            QTest::qWaitFor([] { return F_Preview->ppViewer1->Pages() != nullptr; }, 5000); // laid out once shown
+            EXPECT_TRUE(QTest::qWaitFor([] { return F_Preview->ppViewer1->Pages() != nullptr; }, 5000)); // laid out once shown
             const TRpPreparedReportPtr paginas = F_Preview->ppViewer1->Pages();
             if (paginas)
                 for (const TRpDrawCommand &c : paginas->Page(0).commands)
