@@ -157,8 +157,7 @@ void TcxGridCellPainter::paint(QPainter *painter, const QStyleOptionViewItem &op
     if (!text.isEmpty()) {
         painter->setFont(styleFont(style, option.font));
         painter->setPen(styleText(style, selected ? pal.highlightedText().color() : pal.text().color()));
-        const QString shown = painter->fontMetrics().elidedText(text, Qt::ElideRight, textRect.width());
-        painter->drawText(textRect, int(alignment | Qt::AlignVCenter), shown);
+        texts_.Draw(painter, textRect, alignment, text);
     }
     if (option.state & QStyle::State_HasFocus) {
         painter->setPen(QPen(styleText(style, pal.text().color()), 1, Qt::DotLine));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TcxGridTextCache.h"
+
 #include <QHeaderView>
 #include <QStyledItemDelegate>
 #include <QWidget>
@@ -42,6 +44,7 @@ public:
 
 private:
     TcxGridDBTableView *view_;
+    mutable TcxGridTextCache texts_;
 };
 
 // The strip under the rows with the footer totals, each under its column.
