@@ -1,12 +1,10 @@
 #include "C_PesquisaGlobal2.h"
 
-#include "Exception.h"
 #include "TDataSetModel.h"
 #include "TScreenCursor.h"
 #include "TeclasDoControle.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QVBoxLayout>
 
 TF_PesquisaGlobal2 *F_PesquisaGlobal2 = nullptr;
