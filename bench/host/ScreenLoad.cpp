@@ -140,7 +140,7 @@ int main(int argc, char **argv)
     QHash<int, double> tela, gemeo;
     try {
         for (const int kk : ks) {
-            for (const QString lado : {QStringLiteral("tela"), QStringLiteral("gemeo")}) {
+            for (const QString &lado : {QStringLiteral("tela"), QStringLiteral("gemeo")}) {
                 BaseDeCarga::Prepara(s);
                 const Rodada r = roda(lado, kk, m, s);
                 const double porSegundo = r.salvas / r.segundos;
