@@ -4,6 +4,7 @@
 #include "TcxGridPainters.h"
 #include "cxGridUtils.h"
 
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -27,8 +28,34 @@ void TcxGridSite::resizeEvent(QResizeEvent *event)
     view_->ApplyWidths();
 }
 
+namespace {
+
+// Whether the rows that are not selected look the same in an active and an
+// inactive window: they take their colours from the style sheet or from these.
+bool onlySelectionFollowsActivation(const QPalette &palette)
+{
+    for (const QPalette::ColorRole role : {QPalette::Base, QPalette::AlternateBase, QPalette::Text, QPalette::Window,
+                                           QPalette::WindowText})
+        if (palette.brush(QPalette::Active, role) != palette.brush(QPalette::Inactive, role))
+            return false;
+    return true;
+}
+
+} // namespace
+
 bool TcxGridSite::viewportEvent(QEvent *event)
 {
+    // A window's activation changes the colours of the selected rows and of the
+    // focus frame only: the list behind a modal entry form repaints just them
+    // each time the form opens or closes, not every visible cell.
+    if ((event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) &&
+        onlySelectionFollowsActivation(viewport()->palette())) {
+        for (QObject *child : viewport()->children())
+            if (auto *w = qobject_cast<QWidget *>(child); w && w->isVisible() && !w->isWindow())
+                QCoreApplication::sendEvent(w, event);
+        updateSelection();
+        return true;
+    }
     const bool handled = QTableView::viewportEvent(event);
     if (event->type() == QEvent::Resize)
         view_->ApplyWidths(); // a vertical scroll bar came or went
@@ -46,6 +73,12 @@ void TcxGridSite::focusOutEvent(QFocusEvent *event)
 {
     QTableView::focusOutEvent(event);
     viewport()->update();
+}
+
+void TcxGridSite::updateSelection()
+{
+    if (selectionModel())
+        viewport()->update(visualRegionForSelection(selectionModel()->selection()) + visualRect(currentIndex()));
 }
 
 TcxGridDBTableView::TcxGridDBTableView(QWidget *parent)

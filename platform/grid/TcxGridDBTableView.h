@@ -30,6 +30,9 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    // Repaints what the window's activation changes without the focus: the
+    // selected rows and the current cell's frame.
+    void updateSelection();
     TcxGridDBTableView *view_;
 };
 

@@ -16,6 +16,8 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QPaintEvent>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
@@ -327,6 +329,60 @@ TEST_F(BandedViewTest, StyleSheetColoursReachEachPart)
     view.Site()->clearFocus();
     QApplication::processEvents();
     EXPECT_EQ(backgroundOf(view.grab().toImage(), cell(0)), kInactiveColour);
+}
+
+// The parts of a widget painted since the last look.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget *w) { w->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
+// Another window taking the activation (a modal entry form opening over the
+// list, the grid without the focus), then giving it back: the grid repaints
+// its selected row, whose colours may follow the activation, and no other.
+TEST_F(BandedViewTest, AnActivationChangeRepaintsTheSelectedRowOnly)
+{
+    QWidget list;
+    auto *plate = new QLineEdit(&list); // where the list's focus is
+    view.setParent(&list);
+    view.setGeometry(0, 30, 900, 370);
+    view.show(); // hidden by the change of parent
+    list.resize(900, 400);
+    QWidget entryForm;
+    entryForm.resize(200, 100);
+    showAndSettle(entryForm);
+    showAndSettle(list);
+    QApplication::setActiveWindow(&list);
+    plate->setFocus();
+    QTest::qWait(50);
+    ASSERT_TRUE(list.isActiveWindow());
+
+    QWidget *rows = view.Site()->viewport();
+    const QRect selectedRow =
+        view.Site()->visualRect(view.DataController().Model()->index(0, 0))
+            .united(view.Site()->visualRect(view.DataController().Model()->index(0, int(std::size(kColumns)) - 1)))
+            .intersected(rows->rect());
+    PaintRecorder recorder(rows);
+    for (QWidget *active : {static_cast<QWidget *>(&entryForm), static_cast<QWidget *>(&list)}) {
+        recorder.painted = {};
+        QApplication::setActiveWindow(active);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !recorder.painted.isEmpty(); }, 1000));
+        QTest::qWait(30); // and nothing more after it
+        EXPECT_FALSE(view.Site()->hasFocus());
+        EXPECT_TRUE(recorder.painted.contains(selectedRow.adjusted(0, 0, -1, -1).center()));
+        EXPECT_TRUE(QRect(0, 0, rows->width(), selectedRow.bottom() + 1).contains(recorder.painted.boundingRect()))
+            << "painted " << recorder.painted.boundingRect().height() << " px high";
+    }
+    view.setParent(nullptr);
 }
 
 TEST_F(BandedViewTest, FocusedColumnMovesInScreenOrderAndWraps)
