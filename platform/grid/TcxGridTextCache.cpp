@@ -1,6 +1,5 @@
 #include "TcxGridTextCache.h"
 
-#include <QFontMetrics>
 #include <QPainter>
 #include <QRect>
 
@@ -19,20 +18,20 @@ bool singleLine(const QString &text)
 
 void TcxGridTextCache::Draw(QPainter *painter, const QRect &rect, Qt::Alignment alignment, const QString &text)
 {
-    const QFontMetrics metrics = painter->fontMetrics();
     if (!singleLine(text)) { // laid out by the painter, line by line
         painter->drawText(rect, int(alignment | Qt::AlignVCenter),
-                          metrics.elidedText(text, Qt::ElideRight, rect.width()));
+                          painter->fontMetrics().elidedText(text, Qt::ElideRight, rect.width()));
         return;
     }
-    if (painter->font() != font_) { // a font's key is costly to spell out
+    if (lineHeight_ < 0 || painter->font() != font_) { // a font's key and metrics are costly per cell
         font_ = painter->font();
         fontKey_ = font_.key();
+        lineHeight_ = painter->fontMetrics().height();
     }
     const QString key = fontKey_ + QChar(0x1f) + QString::number(rect.width()) + QChar(0x1f) + text;
     QStaticText *line = laidOut_.object(key);
     if (!line) {
-        line = new QStaticText(metrics.elidedText(text, Qt::ElideRight, rect.width()));
+        line = new QStaticText(painter->fontMetrics().elidedText(text, Qt::ElideRight, rect.width()));
         line->setTextFormat(Qt::PlainText);
         line->prepare(painter->transform(), painter->font());
         laidOut_.insert(key, line);
@@ -43,6 +42,6 @@ void TcxGridTextCache::Draw(QPainter *painter, const QRect &rect, Qt::Alignment 
         x = rect.right() + 1 - width;
     else if (alignment & Qt::AlignHCenter)
         x = rect.left() + (rect.width() - width) / 2;
-    const qreal y = rect.top() + (rect.height() - metrics.height()) / 2;
+    const qreal y = rect.top() + (rect.height() - lineHeight_) / 2;
     painter->drawStaticText(QPointF(x, y), *line);
 }

@@ -20,5 +20,6 @@ public:
 private:
     QCache<QString, QStaticText> laidOut_{4096};
     QFont font_;
-    QString fontKey_ = font_.key();
+    QString fontKey_;
+    int lineHeight_ = -1; // none yet
 };

@@ -16,8 +16,8 @@
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QPaintEvent>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
