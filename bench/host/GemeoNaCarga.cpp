@@ -29,12 +29,6 @@ constexpr Oid kNumero = 1700, kData = 1114, kTexto = 25;
 constexpr Oid kSemTipo = 0;
 constexpr int kLote = 100; // the list's first batch
 
-void diz(const QString &linha)
-{
-    std::fputs((linha + QLatin1Char('\n')).toUtf8().constData(), stdout);
-    std::fflush(stdout);
-}
-
 using Resultado = std::unique_ptr<PGresult, void (*)(PGresult *)>;
 
 // One Oracle text of the module in its PostgreSQL form, run with values by name.
@@ -129,7 +123,7 @@ public:
             return nova();
         const int linha = linhaDaPlaca();
         if (linha < 0) {
-            diz(QStringLiteral("PULA %1 %2").arg(host_).arg(ordem));
+            Diz(QStringLiteral("PULA %1 %2").arg(host_).arg(ordem));
         } else if (g_.tipo == Tipo::Altera) {
             altera(linha);
         } else {
@@ -282,7 +276,7 @@ private:
 
     void relata(const QString &etapa, const QString &chave, bool ok)
     {
-        diz(QStringLiteral("SALVA %1 %2 %3 %4 %5").arg(host_).arg(ordem_).arg(etapa, chave, ok ? QStringLiteral("ok") : QStringLiteral("perdeu")));
+        Diz(QStringLiteral("SALVA %1 %2 %3 %4 %5").arg(host_).arg(ordem_).arg(etapa, chave, ok ? QStringLiteral("ok") : QStringLiteral("perdeu")));
     }
 
     PGconn *c_;
@@ -302,18 +296,18 @@ int GemeoNaCarga(int host, int gravacoes, int comuns, const char *conninfo)
             throw std::runtime_error(PQerrorMessage(c));
         OpenSessionRole(c);
         SetSessionCompany(c, QString::number(kEmpresa));
-        diz(QStringLiteral("PID %1 %2").arg(host).arg(PQbackendPID(c)));
+        Diz(QStringLiteral("PID %1 %2").arg(host).arg(PQbackendPID(c)));
         Gemeo gemeo(c, host, comuns);
-        diz(QStringLiteral("pronto"));
+        Diz(QStringLiteral("pronto"));
         std::string linha;
         std::getline(std::cin, linha);
         QElapsedTimer relogio;
         relogio.start();
         for (int ordem = 0; ordem < gravacoes; ++ordem)
             gemeo.Grava(ordem);
-        diz(QStringLiteral("FIM %1 %2").arg(host).arg(relogio.elapsed()));
+        Diz(QStringLiteral("FIM %1 %2").arg(host).arg(relogio.elapsed()));
     } catch (const std::exception &e) {
-        diz(QStringLiteral("ERRO %1 %2").arg(host).arg(QString::fromUtf8(e.what())));
+        Diz(QStringLiteral("ERRO %1 %2").arg(host).arg(QString::fromUtf8(e.what())));
         PQfinish(c);
         return 1;
     }

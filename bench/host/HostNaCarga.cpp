@@ -29,12 +29,6 @@ const QString kPerdeu = QStringLiteral("O registro foi alterado ou excluído por
 const QString kPerguntaGravar = QStringLiteral("Dados alterados. Deseja gravar o registro?");
 const QString kPerguntaExcluir = QStringLiteral("Deseja excluir registro?");
 
-void diz(const QString &linha)
-{
-    std::fputs((linha + QLatin1Char('\n')).toUtf8().constData(), stdout);
-    std::fflush(stdout);
-}
-
 // A control of this window by name: the list's entry form is a window inside
 // the list, with names of its own that the list's tool bar also uses.
 template <class W = QWidget> W *componente(QWidget *form, const char *nome)
@@ -90,7 +84,7 @@ public:
                 const int antes = int(perdidas_.size());
                 const QString chave = chaveSelecionada_;
                 componente<QAbstractButton>(lista, "B_Exclui")->click();
-                diz(QStringLiteral("SALVA %1 %2 exclui %3 %4")
+                Diz(QStringLiteral("SALVA %1 %2 exclui %3 %4")
                         .arg(host_).arg(ordem).arg(chave, perdidas_.size() == antes ? QStringLiteral("ok") : QStringLiteral("perdeu")));
             }
             nova(lista);
@@ -128,7 +122,7 @@ private:
                 chaveSelecionada_ = m->index(r, colCodigo).data().toString();
                 return true;
             }
-        diz(QStringLiteral("PULA %1 %2").arg(host_).arg(ordem_));
+        Diz(QStringLiteral("PULA %1 %2").arg(host_).arg(ordem_));
         return false;
     }
 
@@ -141,7 +135,7 @@ private:
         if (g_.tipo == Tipo::Altera) {
             // Opened on a gauging with its temperature, the form has saved it as read.
             const bool abriu = perdidas_.size() == perdidasAoAbrir_;
-            diz(QStringLiteral("SALVA %1 %2 abre %3 %4").arg(host_).arg(ordem_).arg(componente<QLabel>(ficha, "txtCodigo")->text(),
+            Diz(QStringLiteral("SALVA %1 %2 abre %3 %4").arg(host_).arg(ordem_).arg(componente<QLabel>(ficha, "txtCodigo")->text(),
                                                                                  abriu ? QStringLiteral("ok") : QStringLiteral("perdeu")));
             if (!abriu)
                 return desiste(ficha);
@@ -156,7 +150,7 @@ private:
         digitaEm(componente(ficha, "edtTempVeiculo"), Digitado(g_.temperaturaVeiculo));
         const QString chave = componente<QLabel>(ficha, "txtCodigo")->text();
         const bool salvou = perdidas_.size() == antes;
-        diz(QStringLiteral("SALVA %1 %2 auto %3 %4").arg(host_).arg(ordem_).arg(chave, salvou ? QStringLiteral("ok") : QStringLiteral("perdeu")));
+        Diz(QStringLiteral("SALVA %1 %2 auto %3 %4").arg(host_).arg(ordem_).arg(chave, salvou ? QStringLiteral("ok") : QStringLiteral("perdeu")));
         if (!salvou)
             return desiste(ficha);
         digitaEm(componente(ficha, "edtTempTermometro"), Digitado(g_.temperaturaTermometro));
@@ -167,7 +161,7 @@ private:
         antes = int(perdidas_.size());
         componente<QAbstractButton>(ficha, "B_Grava")->click();
         const bool gravou = perdidas_.size() == antes && !ficha->isVisible();
-        diz(QStringLiteral("SALVA %1 %2 grava %3 %4").arg(host_).arg(ordem_).arg(chave, gravou ? QStringLiteral("ok") : QStringLiteral("perdeu")));
+        Diz(QStringLiteral("SALVA %1 %2 grava %3 %4").arg(host_).arg(ordem_).arg(chave, gravou ? QStringLiteral("ok") : QStringLiteral("perdeu")));
         if (!gravou)
             desiste(ficha);
     }
@@ -182,7 +176,7 @@ private:
             erro(QStringLiteral("a ficha não fechou"));
     }
 
-    void erro(const QString &texto) { diz(QStringLiteral("ERRO %1 %2").arg(host_).arg(QString(texto).replace(QLatin1Char('\n'), QLatin1Char(' ')))); }
+    void erro(const QString &texto) { Diz(QStringLiteral("ERRO %1 %2").arg(host_).arg(QString(texto).replace(QLatin1Char('\n'), QLatin1Char(' ')))); }
 
     static void clica(QMessageBox *caixa, const QString &legenda)
     {
@@ -267,15 +261,15 @@ int HostNaCarga(int host, int gravacoes, int comuns, const char *conninfo)
 {
     try {
         HostDeBancada hostDoErp(QByteArray(conninfo), QString::number(kEmpresa));
-        diz(QStringLiteral("PID %1 %2").arg(host).arg(PQbackendPID(hostDoErp.Conexao())));
+        Diz(QStringLiteral("PID %1 %2").arg(host).arg(PQbackendPID(hostDoErp.Conexao())));
         QWidget *lista = hostDoErp.AbreTela(false);
         if (!lista) {
-            diz(QStringLiteral("ERRO %1 a tela não abriu").arg(host));
+            Diz(QStringLiteral("ERRO %1 a tela não abriu").arg(host));
             return 1;
         }
         {
             Operador operador(host, comuns);
-            diz(QStringLiteral("pronto"));
+            Diz(QStringLiteral("pronto"));
             std::string linha;
             std::getline(std::cin, linha);
             QElapsedTimer relogio;
@@ -285,14 +279,14 @@ int HostNaCarga(int host, int gravacoes, int comuns, const char *conninfo)
                 operador.Grava(lista, ordem);
                 QCoreApplication::processEvents();
             }
-            diz(QStringLiteral("FIM %1 %2").arg(host).arg(relogio.elapsed()));
+            Diz(QStringLiteral("FIM %1 %2").arg(host).arg(relogio.elapsed()));
         }
         for (const QString &m : hostDoErp.Mensagens)
-            diz(QStringLiteral("ERRO %1 %2").arg(host).arg(m));
+            Diz(QStringLiteral("ERRO %1 %2").arg(host).arg(m));
         lista->close();
         QCoreApplication::processEvents();
     } catch (const std::exception &e) {
-        diz(QStringLiteral("ERRO %1 %2").arg(host).arg(QString::fromUtf8(e.what())));
+        Diz(QStringLiteral("ERRO %1 %2").arg(host).arg(QString::fromUtf8(e.what())));
         return 1;
     }
     return 0;

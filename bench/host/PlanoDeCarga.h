@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdio>
 
 // What each host of the load program records, the same for the screen and its
 // bare twin, so that the database can be checked against it afterwards.
@@ -65,6 +66,13 @@ inline QString Digitado(double v)
 inline QString Placa(int equipamento)
 {
     return QStringLiteral("CRG-%1").arg(equipamento % 10000, 4, 10, QLatin1Char('0'));
+}
+
+// One line to the load program, at once: it reads the hosts' lines as they come.
+inline void Diz(const QString &linha)
+{
+    std::fputs((linha + QLatin1Char('\n')).toUtf8().constData(), stdout);
+    std::fflush(stdout);
 }
 
 } // namespace PlanoDeCarga

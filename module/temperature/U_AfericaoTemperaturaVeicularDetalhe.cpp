@@ -31,9 +31,6 @@ const QColor kVermelho(255, 0, 0);
 const QColor kMarinho(0, 0, 128);
 const QColor kCinza(128, 128, 128);
 
-const QString kSegmentoChave = QStringLiteral("F_ID_EQUIPAMENTO_CTL_TEMPERATURA");
-const QString kSegmentoPlaca = QStringLiteral("F_PLACA");
-
 // Equipment in use (not written off) with its owner; the carrier of the owner's
 // document is optional.
 const QStringList kEquipamentoEmUso = {
