@@ -18,6 +18,7 @@
 #include "OracleAdapter.h"
 #include "PgDriver.h"
 #include "Rotinas.h"
+#include "StatusDoProcesso.h"
 #include "TApplication.h"
 #include "TDatabase.h"
 #include "TField.h"
@@ -151,17 +152,6 @@ void leLinhas(PGresult *r, int linhas)
     for (int i = 0; i < n; ++i)
         for (int c = 0; c < PQnfields(r); ++c)
             benchmark::DoNotOptimize(PQgetvalue(r, i, c));
-}
-
-long kbDe(const char *chave)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &linha : f.readAll().split('\n'))
-        if (linha.startsWith(chave))
-            return linha.mid(int(qstrlen(chave))).trimmed().split(' ').value(0).toLong();
-    return -1;
 }
 
 // ---------------------------------------------------------------- the data
@@ -321,8 +311,8 @@ void BM_MemoriaListaTodas(benchmark::State &state)
     for (auto _ : state)
         t.abreLista(0);
     confere(state, t);
-    state.counters["rss_MB"] = double(kbDe("VmRSS:")) / 1024;
-    state.counters["peak_rss_MB"] = double(kbDe("VmHWM:")) / 1024;
+    state.counters["rss_MB"] = double(KbDoStatus("VmRSS:")) / 1024;
+    state.counters["peak_rss_MB"] = double(KbDoStatus("VmHWM:")) / 1024;
     state.counters["rows_fetched"] = t.lista->MainTable->FetchedCount();
 }
 BENCHMARK(BM_MemoriaListaTodas)->Iterations(3)->Unit(benchmark::kMillisecond);

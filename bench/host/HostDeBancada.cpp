@@ -2,9 +2,9 @@
 
 #include "HandOverRows.h"
 #include "SessionRole.h"
+#include "StatusDoProcesso.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -91,20 +91,7 @@ QWidget *TelaNova(const QList<QWidget *> &antes)
     return nullptr;
 }
 
-namespace {
-long kbDe(const char *chave)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &linha : f.readAll().split('\n'))
-        if (linha.startsWith(chave))
-            return linha.mid(int(qstrlen(chave))).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-} // namespace
-
-long RssKb() { return kbDe("VmRSS:"); }
+long RssKb() { return KbDoStatus("VmRSS:"); }
 
 long HeapEmUsoKb()
 {
