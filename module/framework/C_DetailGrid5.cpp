@@ -327,6 +327,10 @@ void TF_DetailGrid5::ExecutaOnExit()
             c->setFocus();
     };
     try {
+        // A text its field refuses stops here with the field's message: losing
+        // the focus would only report it from inside the focus change.
+        if (edit)
+            edit->DataLink()->Flush();
         if (c)
             c->clearFocus(); // the control writes its text to its field
         if (edit && saida)
@@ -360,9 +364,21 @@ void TF_DetailGrid5::FormClose(QObject *, TCloseAction &Action)
 {
     if (!MainTable || NO_Update)
         return;
-    if (MainTable->State() == TDataSetState::dsEdit || MainTable->State() == TDataSetState::dsInsert)
-        ExecutaOnExit();
-    if (!MainTable->CachedUpdates || (!MainTable->UpdatesPending() && !RegistroAlterado(MainTable)))
+    bool textoRecusado = false;
+    if (MainTable->State() == TDataSetState::dsEdit || MainTable->State() == TDataSetState::dsInsert) {
+        try {
+            ExecutaOnExit();
+        } catch (...) {
+            // A text its field refuses does not hold the user in the form: the
+            // question decides (yes: the save says why it cannot; no: discards it).
+            auto *edit = qobject_cast<TDBEdit *>(ActiveControl());
+            if (!edit || !edit->DataLink()->IsRefused())
+                throw;
+            textoRecusado = true;
+        }
+    }
+    if (!MainTable->CachedUpdates
+        || (!textoRecusado && !MainTable->UpdatesPending() && !RegistroAlterado(MainTable)))
         return;
     switch (Application()->MessageDlg(IDS_1(), MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case mrYes:

@@ -1,6 +1,7 @@
 #include "TDBEdit.h"
 
 #include <QKeyEvent>
+#include <utility>
 
 TDBEdit::TDBEdit(QWidget *parent) : QLineEdit(parent), link_(new TFieldDataLink(this))
 {
@@ -37,6 +38,7 @@ void TDBEdit::keyPressEvent(QKeyEvent *e)
 void TDBEdit::focusInEvent(QFocusEvent *e)
 {
     QLineEdit::focusInEvent(e);
+    entered_ = true;
     if (OnEnter)
         DispatchEvent(this, [this] { OnEnter(this); });
 }
@@ -44,7 +46,30 @@ void TDBEdit::focusInEvent(QFocusEvent *e)
 void TDBEdit::focusOutEvent(QFocusEvent *e)
 {
     QLineEdit::focusOutEvent(e);
-    DispatchEvent(this, [this] { link_->Flush(); });
-    if (OnExit)
+    // The focus only passed through here on its way back to a field that
+    // refused its text: this field was never entered, so it is not left.
+    if (!std::exchange(entered_, false))
+        return;
+    // Another window or a pop-up taking the focus does not move the user out of
+    // the field: a text already refused waits there for the user.
+    const bool leavesField = e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason;
+    if (!leavesField && link_->IsRefused())
+        return;
+    bool written = false;
+    DispatchEvent(this, [&] {
+        try {
+            link_->Flush();
+        } catch (...) {
+            // A text the field cannot take keeps the focus until it is mended,
+            // all of it selected, and the field's exit handler does not run.
+            if (leavesField) {
+                setFocus(Qt::OtherFocusReason);
+                selectAll();
+            }
+            throw;
+        }
+        written = true;
+    });
+    if (written && OnExit)
         DispatchEvent(this, [this] { OnExit(this); });
 }

@@ -29,4 +29,5 @@ protected:
 
 private:
     TFieldDataLink *link_;
+    bool entered_ = false;
 };

@@ -1,7 +1,5 @@
 #include "TFieldDataLink.h"
 
-#include "Exception.h"
-
 TFieldDataLink::TFieldDataLink(QObject *control) : QObject(control) {}
 
 void TFieldDataLink::SetDataSource(TDataSource *source)
@@ -54,10 +52,6 @@ void TFieldDataLink::Flush()
     TField *f = Field();
     if (!f)
         return;
-    // The user was told this text is refused: later steps (a post, leaving the
-    // form) stop quietly until the text is changed.
-    if (refused_)
-        Abort();
     writing_ = true;
     try {
         WriteField(f);

@@ -33,9 +33,11 @@ public:
         refused_ = false;
     }
     bool IsModified() const { return modified_; }
-    // Writes a pending edit now (leaving the control); a text the field refused
-    // once raises the silent abort until it is changed.
+    // Writes a pending edit now (leaving the control, posting the record);
+    // raises the field's error when it cannot take the text.
     void Flush();
+    // The pending text failed to write and has not been changed since.
+    bool IsRefused() const { return refused_; }
     void Reset();  // shows the field again, dropping a pending edit
 
 private:
@@ -44,5 +46,5 @@ private:
     QMetaObject::Connection data_, state_, update_;
     bool modified_ = false;
     bool writing_ = false;
-    bool refused_ = false; // the pending text failed to write and the user was told
+    bool refused_ = false;
 };

@@ -144,6 +144,80 @@ TEST_F(DetailFormTest, RejectedSaveKeepsTheWindowOpenInEditModeWithTheTypedValue
     EXPECT_EQ(table->RecordCount(), 2);
 }
 
+// A text the field cannot take keeps the focus in its edit, however the user
+// tries to leave (Tab, a click elsewhere), and says why each time; the control
+// the focus passed through on its way back is not left, so its exit handler
+// does not run. Once mended, the focus moves on.
+TEST_F(DetailFormTest, ATextTheFieldRefusesKeepsTheFocusUntilMended)
+{
+    int saidasDoNome = 0;
+    form->edtNome->OnExit = [&](QObject *) { ++saidasDoNome; };
+    QWidget *aposTab = nullptr, *aposClique = nullptr, *aposEmenda = nullptr;
+    int avisosAposTab = 0, saidasAntesDaEmenda = -1;
+    whileShown([&] {
+        type(form->edtCodigo, QStringLiteral("7x"));
+        QTest::keyClick(form->edtCodigo, Qt::Key_Tab);
+        aposTab = QApplication::focusWidget();
+        avisosAposTab = int(errors.size());
+        QTest::mouseClick(form->edtNome, Qt::LeftButton);
+        aposClique = QApplication::focusWidget();
+        saidasAntesDaEmenda = saidasDoNome;
+        type(form->edtCodigo, QStringLiteral("7"));
+        QTest::keyClick(form->edtCodigo, Qt::Key_Tab);
+        aposEmenda = QApplication::focusWidget();
+        answer = mrNo;
+        form->Close();
+    });
+    form->NovoRegistro(table.get());
+    EXPECT_EQ(aposTab, form->edtCodigo);
+    EXPECT_EQ(avisosAposTab, 1);
+    EXPECT_EQ(aposClique, form->edtCodigo);
+    EXPECT_EQ(errors, QStringList(2, QStringLiteral("'7x' não é um valor numérico válido")));
+    EXPECT_EQ(saidasAntesDaEmenda, 0) << "the name was never entered, so never left";
+    EXPECT_EQ(aposEmenda, form->edtNome);
+}
+
+// Closing with a text its field refuses still asks the save question: yes
+// tries the save, which says why it cannot and keeps the form; no discards the
+// text and closes; cancel keeps the form without a word.
+TEST_F(DetailFormTest, ClosingWithARefusedTextAsksTheSaveQuestion)
+{
+    const QString recusado = QStringLiteral("'2x' não é um valor numérico válido");
+    const struct {
+        int resposta;
+        bool aberta;
+        QStringList mensagens;
+    } casos[] = {
+        {mrYes, true, {recusado}},
+        {mrNo, false, {}},
+        {mrCancel, true, {}},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.resposta);
+        table->First();
+        bool aberta = false;
+        QStringList mensagens;
+        QString pergunta;
+        whileShown([&] {
+            type(form->edtCodigo, QStringLiteral("2x"));
+            errors.clear();
+            messages.clear();
+            answer = c.resposta;
+            form->Close();
+            aberta = form->isVisible();
+            mensagens = errors;
+            pergunta = messages.value(0);
+            answer = mrNo;
+            form->Close();
+        });
+        form->AlteraRegistro(table.get());
+        EXPECT_EQ(aberta, c.aberta);
+        EXPECT_EQ(mensagens, c.mensagens);
+        EXPECT_EQ(pergunta, QStringLiteral("Dados alterados. Deseja gravar o registro?"));
+        EXPECT_EQ(rows(), QStringLiteral("1:Caixa,2:Palete"));
+    }
+}
+
 TEST_F(DetailFormTest, SaveOfARecordAnotherSessionChangedMeanwhileFailsAndKeepsTheTypedText)
 {
     const char *meanwhile[] = {"update item set codigo = 5, nome = 'Caixa velha' where codigo = 1",

@@ -728,26 +728,42 @@ TEST_F(AfericaoDetalheTest, AFailedAutomaticSaveShowsTheDatabaseErrorAndKeepsEdi
     EXPECT_FALSE(database->InTransaction());
 }
 
-// A value the field refuses ("12x" in the hour-meter) is told once, however
-// many steps meet it before the user mends it: leaving the field, Ctrl+S, and
-// leaving the form with its save question answered yes.
-TEST_F(AfericaoDetalheTest, AValueTheFieldRefusesIsToldOnce)
+// A value the field refuses ("12x" in the hour-meter) keeps the focus in the
+// field until it is mended: the field after it is not left on the way (its
+// exit would save the gauging again), every save asked for meanwhile says why
+// it did not happen, and the mended value is what gets saved.
+TEST_F(AfericaoDetalheTest, AValueTheFieldRefusesKeepsTheFocusUntilMended)
 {
+    const QString recusado = QStringLiteral("'12x' não é um valor numérico válido");
     int chave = 0;
-    QString horimetro;
-    answer = mrYes;
+    QWidget *focoAposRecusa = nullptr, *focoAposEmenda = nullptr;
+    QString selecionado, horimetroNoBanco;
+    int errosAposRecusa = 0;
+    bool fechou = false;
     novo([&] {
         chave = chaveEmEdicao();
         preencheObrigatorios();
+        digitaEm(form->edtTempVeiculo, QStringLiteral("3")); // saved at once
         digitaEm(form->edtHorimetro, QStringLiteral("12x"));
+        focoAposRecusa = foco();
+        selecionado = form->edtHorimetro->selectedText();
+        errosAposRecusa = int(errors.size());
+        QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier); // "&Grava": refused again, and told
+        horimetroNoBanco = coluna(chave, "odometro_horimetro");
+        digitaEm(form->edtHorimetro, QStringLiteral("1500"));
+        focoAposEmenda = foco();
         QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier);
-        QTest::keyClick(form, Qt::Key_Escape);
-        horimetro = form->edtHorimetro->text();
-        form->SetModalResult(mrCancel);
+        fechou = !form->isVisible();
     });
-    EXPECT_EQ(errors, QStringList{QStringLiteral("'12x' não é um valor numérico válido")}) << erros().toStdString();
-    EXPECT_EQ(horimetro, QStringLiteral("12x")); // what was typed stays to be mended
-    EXPECT_EQ(existe(chave), 0);
+    EXPECT_EQ(errosAposRecusa, 1) << erros().toStdString();
+    EXPECT_EQ(focoAposRecusa, form->edtHorimetro);
+    EXPECT_EQ(selecionado, QStringLiteral("12x")) << "all of the refused text, ready to be typed over";
+    EXPECT_EQ(errors, QStringList(2, recusado)) << erros().toStdString();
+    EXPECT_EQ(horimetroNoBanco, QString()) << "nothing of the refused text saved";
+    EXPECT_EQ(focoAposEmenda, form->edtTempVeiculo);
+    EXPECT_TRUE(fechou);
+    EXPECT_EQ(coluna(chave, "odometro_horimetro"), QStringLiteral("1500"));
+    EXPECT_EQ(coluna(chave, "temperatura_veiculo"), QStringLiteral("3.0"));
 }
 
 } // namespace
