@@ -190,8 +190,10 @@ TF_AfericaoTemperaturaVeicular::TF_AfericaoTemperaturaVeicular(QObject *owner)
     rdgAfericoes->SetTransparent(true);
     rdgAfericoes->setGeometry(70, 72, 420, 29);
     rdgAfericoes->OnClick = [this](QObject *s) { rdgAfericoesClick(s); };
-    QWidget::setTabOrder(cbEmpresas, rdgAfericoes);
-    QWidget::setTabOrder(rdgAfericoes, edtPlaca);
+    // The group itself takes no focus, so the order runs through its buttons.
+    QWidget::setTabOrder(cbEmpresas, rdgAfericoes->Buttons(0));
+    QWidget::setTabOrder(rdgAfericoes->Buttons(0), rdgAfericoes->Buttons(1));
+    QWidget::setTabOrder(rdgAfericoes->Buttons(1), edtPlaca);
 
     // Companies and ranges
     Q_Empresa->setObjectName(QStringLiteral("Q_Empresa"));

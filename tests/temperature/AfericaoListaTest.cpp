@@ -6,6 +6,7 @@
 #include "TDatabase.h"
 #include "TEdit.h"
 #include "TLabel.h"
+#include "TcxGrid.h"
 #include "TcxGridDBBandedTableView.h"
 #include "TcxRadioGroup.h"
 #include "ErpRows.h"
@@ -359,6 +360,29 @@ TEST_F(AfericaoListaTest, DoubleClickOnAnEmptyListDoesNothing)
     QCoreApplication::processEvents();
     EXPECT_FALSE(entryShown);
     EXPECT_FALSE(form->B_Altera->isEnabled());
+}
+
+// Tab runs from the company box through the mode and the plate to the list,
+// and from the list back to the company box.
+TEST_F(AfericaoListaTest, TabRunsThroughCompanyModePlateAndTheList)
+{
+    showForm();
+    form->cbEmpresas->setFocus(Qt::TabFocusReason);
+    auto nome = [this](QWidget *w) -> QString {
+        if (!w)
+            return QStringLiteral("(nenhum)");
+        if (form->rdgAfericoes->isAncestorOf(w))
+            return form->rdgAfericoes->objectName();
+        if (form->cxGrid1->isAncestorOf(w))
+            return form->cxGrid1->objectName();
+        return w->objectName();
+    };
+    QStringList ordem{nome(QApplication::focusWidget())};
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ordem << nome(QApplication::focusWidget());
+    }
+    EXPECT_EQ(ordem, (QStringList{"cbEmpresas", "rdgAfericoes", "edtPlaca", "cxGrid1", "cbEmpresas"}));
 }
 
 // Ctrl+H (the context menu's "Histórico do equipamento") previews every
