@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QWindow>
 #include <QKeyEvent>
 
 TForm::TForm(QObject *owner) : QWidget(nullptr)
@@ -128,6 +131,13 @@ bool TForm::eventFilter(QObject *watched, QEvent *event)
 
 void TForm::keyPressEvent(QKeyEvent *event)
 {
+    // Shift+F10, which no control took, opens the focused control's context
+    // menu, as the Menu key does: keyboards without that key have this one.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier && windowHandle()) {
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), QCursor::pos());
+        QCoreApplication::sendEvent(windowHandle(), &menu);
+        return;
+    }
     // Without key preview the form sees only the keys its controls left alone.
     if (!KeyPreview && OnKeyPress && keyPress(event))
         return;

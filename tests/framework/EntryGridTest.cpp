@@ -10,6 +10,7 @@
 #include <QTimer>
 #include "TsiLangDispatcher.h"
 #include "TDBGrid.h"
+#include "TPopupMenu.h"
 #include "TDataSetModel.h"
 #include "TDatabase.h"
 #include "ModuleFixture.h"
@@ -105,6 +106,21 @@ TEST_F(EntryGridTest, AHiddenButtonKeepsItsStateAndItsMenuItemMirrorsIt)
     show(QStringLiteral("where 1 = 0"));
     EXPECT_TRUE(form->B_Exclui->isEnabled());
     EXPECT_TRUE(form->Exclui1->isEnabled());
+}
+
+// Shift+F10 in the grid opens the form's context menu, as the Menu key does;
+// Escape closes it again.
+TEST_F(EntryGridTest, ShiftF10OpensTheContextMenuFromTheKeyboard)
+{
+    show(QStringLiteral("where 1 = 1"));
+    QApplication::setActiveWindow(form.get());
+    grid->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    QTest::keyClick(grid, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::activePopupWidget(), form->PopupMenu1);
+    if (QWidget *menu = QApplication::activePopupWidget())
+        QTest::keyClick(menu, Qt::Key_Escape);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 TEST_F(EntryGridTest, TitleClickRewritesOnlyTheOrderBySection)
