@@ -6,6 +6,7 @@
 #include "TcxEditProperties.h"
 
 #include <QButtonGroup>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QRadioButton>
 
@@ -52,11 +53,28 @@ void TcxRadioGroup::rebuild()
     const int perColumn = qMax(1, (count + columns_ - 1) / columns_);
     for (int i = 0; i < count; ++i) {
         auto *b = new QRadioButton(items_[i].Caption, this);
+        b->installEventFilter(this);
         group_->addButton(b, i);
         grid_->addWidget(b, i % perColumn, i / perColumn);
         buttons_.append(b);
     }
     showItem(itemIndex_);
+}
+
+bool TcxRadioGroup::eventFilter(QObject *watched, QEvent *event)
+{
+    // Tab or Shift+Tab into the group lands on the chosen item, not on the first
+    // one; the arrows then move between the items.
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        QAbstractButton *chosen = group_->checkedButton();
+        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && chosen && chosen != watched
+            && chosen->isEnabled()) {
+            chosen->setFocus(reason);
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 void TcxRadioGroup::SetItemIndex(int index)

@@ -44,6 +44,7 @@ public:
     std::function<void(QObject *sender)> OnClick;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // The user picked item `index`; the default takes it and runs OnClick.
     virtual void ItemPicked(int index);
     void showItem(int index); // checks the button only, nothing else

@@ -265,6 +265,7 @@ TEST_F(AfericaoDetalheTest, NewGaugingTypedWithEnterIsSavedOnLeavingTheTemperatu
 {
     int chave = 0, antesDaTemperatura = -1, depoisDaTemperatura = -1;
     QString texto1, texto2, focoAposTipo, veredito;
+    QWidget *focoNoTipo = nullptr;
     novo([&] {
         chave = chaveEmEdicao();
         EXPECT_EQ(foco(), form->edtData);
@@ -276,7 +277,8 @@ TEST_F(AfericaoDetalheTest, NewGaugingTypedWithEnterIsSavedOnLeavingTheTemperatu
         EXPECT_EQ(foco(), form->edtNomeMotorista);
         digita(QString());
         digita(QStringLiteral("77001"));  // carrier
-        QTest::keyClick(foco(), Qt::Key_Space); // "Truk", the first item
+        focoNoTipo = foco();
+        QTest::keyClick(foco(), Qt::Key_Left); // from the chosen "Carreta" to "Truk", the item before it
         QTest::keyClick(foco(), Qt::Key_Return);
         focoAposTipo = foco() ? foco()->objectName() : QString();
         digita(QStringLiteral("Thermo King"));
@@ -291,6 +293,7 @@ TEST_F(AfericaoDetalheTest, NewGaugingTypedWithEnterIsSavedOnLeavingTheTemperatu
         QTest::keyClick(foco(), Qt::Key_Escape); // "&Sair"; the save question is answered No
     });
     EXPECT_TRUE(errors.isEmpty()) << erros().toStdString();
+    EXPECT_EQ(focoNoTipo, form->cxDBRadioGroup1->Buttons(1)) << "Enter into the type group lands on the chosen item";
     EXPECT_EQ(focoAposTipo, QStringLiteral("edtTemp")) << "one Enter leaves the type group";
     EXPECT_EQ(antesDaTemperatura, 0);
     EXPECT_EQ(depoisDaTemperatura, 1);

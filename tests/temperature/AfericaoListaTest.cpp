@@ -20,6 +20,7 @@
 #include "U_Preview.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -363,26 +364,39 @@ TEST_F(AfericaoListaTest, DoubleClickOnAnEmptyListDoesNothing)
 }
 
 // Tab runs from the company box through the mode and the plate to the list,
-// and from the list back to the company box.
+// and from the list back to the company box; Shift+Tab the other way. Into
+// the mode group, either way, the focus lands on the chosen item.
 TEST_F(AfericaoListaTest, TabRunsThroughCompanyModePlateAndTheList)
 {
     showForm();
-    form->cbEmpresas->setFocus(Qt::TabFocusReason);
     auto nome = [this](QWidget *w) -> QString {
         if (!w)
             return QStringLiteral("(nenhum)");
         if (form->rdgAfericoes->isAncestorOf(w))
-            return form->rdgAfericoes->objectName();
+            return w == form->rdgAfericoes->Buttons(form->rdgAfericoes->ItemIndex())
+                ? QStringLiteral("rdgAfericoes")
+                : QStringLiteral("rdgAfericoes, no item não escolhido");
         if (form->cxGrid1->isAncestorOf(w))
             return form->cxGrid1->objectName();
         return w->objectName();
     };
-    QStringList ordem{nome(QApplication::focusWidget())};
-    for (int i = 0; i < 4; ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        ordem << nome(QApplication::focusWidget());
-    }
-    EXPECT_EQ(ordem, (QStringList{"cbEmpresas", "rdgAfericoes", "edtPlaca", "cxGrid1", "cbEmpresas"}));
+    const QStringList adiante{"cbEmpresas", "rdgAfericoes", "edtPlaca", "cxGrid1", "cbEmpresas"};
+    for (const int modo : {0, 1})
+        for (const bool voltando : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("modo %1%2").arg(modo).arg(voltando ? ", Shift+Tab" : "").toStdString());
+            form->rdgAfericoes->SetItemIndex(modo);
+            form->cbEmpresas->setFocus(Qt::TabFocusReason);
+            QStringList ordem{nome(QApplication::focusWidget())};
+            for (int i = 0; i < 4; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), voltando ? Qt::Key_Backtab : Qt::Key_Tab,
+                                voltando ? Qt::ShiftModifier : Qt::NoModifier);
+                ordem << nome(QApplication::focusWidget());
+            }
+            QStringList esperada = adiante;
+            if (voltando)
+                std::reverse(esperada.begin(), esperada.end());
+            EXPECT_EQ(ordem, esperada);
+        }
 }
 
 // Ctrl+H (the context menu's "Histórico do equipamento") previews every
