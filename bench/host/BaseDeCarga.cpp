@@ -188,8 +188,10 @@ QStringList Confere(const QStringList &relatos, int hosts, int gravacoes, int co
     // Every committed version, by the server process that committed it.
     QHash<QString, QList<Versao>> porProcesso;
     QHash<QString, int> excluidas, insercoes; // by key
+    QHash<QString, QSet<QString>> processosDaChave;
     for (const QStringList &l : base.executa("select pid::text, op, id::text, linha::text from public.carga_versao order by seq")) {
         const Versao v{l.value(1), l.value(2), QJsonDocument::fromJson(l.value(3).toUtf8()).object()};
+        processosDaChave[v.id].insert(l.value(0));
         if (v.op == QLatin1String("DELETE"))
             ++excluidas[v.id];
         if (v.op == QLatin1String("INSERT"))
@@ -219,9 +221,12 @@ QStringList Confere(const QStringList &relatos, int hosts, int gravacoes, int co
         const QString etapa = p.value(3), chave = p.value(4);
         const Gravacao g = De(host, ordem, comuns);
         if (p.value(5) != QLatin1String("ok")) {
-            // A race lost: another host deleted the gauging first, and nothing of this save was committed.
-            if (excluidas.value(chave) == 0)
-                falhas << relato + QStringLiteral(": reported lost, but no one deleted the key");
+            // A race lost: another host deleted or changed the gauging first, and
+            // nothing of this save was committed.
+            QSet<QString> outros = processosDaChave.value(chave);
+            outros.remove(processoDoHost.value(host));
+            if (excluidas.value(chave) == 0 && outros.isEmpty())
+                falhas << relato + QStringLiteral(": reported lost, but no other host deleted or changed the key");
             continue;
         }
         // A save that reported success is the host's next committed version, as typed.

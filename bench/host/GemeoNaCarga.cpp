@@ -2,6 +2,7 @@
 
 #include "ConsultasAfericao.h"
 #include "HandOverRows.h"
+#include "ModifyGuard.h"
 #include "OracleAdapter.h"
 #include "PlanoDeCarga.h"
 #include "Rotinas.h"
@@ -97,6 +98,21 @@ const QString kEquipamentoEmUso = QStringLiteral(
     "   and e.data_baixa is null\n"
     "   and e.codigo_equipamento = :veiculo");
 
+// The module's check before a change of a gauging, as the platform builds it.
+QString textoDaGuarda(PGconn *c, const QString &altera)
+{
+    const auto guarda = ModifyGuard::Of(altera, [c](const QString &tabela) {
+        Resultado r = Comando(ModifyGuard::ColumnTypesSql()).Executa(c, {{QStringLiteral("TABELA"), {kTexto, tabela}}});
+        QHash<QString, QString> tipos;
+        for (int i = 0; i < PQntuples(r.get()); ++i)
+            tipos.insert(QString::fromUtf8(PQgetvalue(r.get(), i, 0)), QString::fromUtf8(PQgetvalue(r.get(), i, 1)));
+        return tipos;
+    });
+    if (!guarda)
+        throw std::runtime_error("a alteração da aferição não tem a forma simples");
+    return guarda->Sql();
+}
+
 class Gemeo {
 public:
     Gemeo(PGconn *c, int host, int comuns)
@@ -110,7 +126,8 @@ public:
           motorista_(QStringLiteral("SELECT NOME FROM VERAN_RH.V_FUNCIONARIO_ATIVO WHERE CODIGO_FUNCIONARIO = :1")),
           transportadora_(QStringLiteral("SELECT RAZAO_SOCIAL FROM VERAN_VEN.TRANSPORTADORA WHERE SEQUENCIAL_TRANSPORTADORA = :1")),
           insere_(InsereAfericao().join(QLatin1Char('\n'))), altera_(AlteraAfericao().join(QLatin1Char('\n'))),
-          exclui_(ExcluiAfericao().join(QLatin1Char('\n'))), lista_(textoDaLista(false)), uma_(textoDaLista(true))
+          exclui_(ExcluiAfericao().join(QLatin1Char('\n'))), lista_(textoDaLista(false)), uma_(textoDaLista(true)),
+          guarda_(textoDaGuarda(c, AlteraAfericao().join(QLatin1Char('\n'))))
     {
         leLista();
     }
@@ -173,6 +190,7 @@ private:
         for (const char *coluna : {"NOME_MOTORISTA", "MARCA_EQUIPAMENTO_FRIO", "OBSERVACAO"})
             lido[QLatin1String(coluna)] = {kTexto, valorOuNulo(linha, coluna)};
         lido[QStringLiteral("OLD_ID_EQUIPAMENTO_CTL_TEMPERATURA")] = {kNumero, chave};
+        salvo_ = lido;
         bool ok = salva(altera_, lido);
         relata(QStringLiteral("abre"), chave, ok);
         if (ok) {
@@ -221,10 +239,20 @@ private:
     }
 
     // One save: its statement in a transaction; false when it touched no row.
+    // A change first finds the row still as this host last read or saved it.
     bool salva(const Comando &comando, const Valores &v)
     {
         executa(c_, "BEGIN");
         try {
+            if (&comando == &altera_) {
+                Valores lido = v;
+                for (auto it = salvo_.cbegin(); it != salvo_.cend(); ++it)
+                    lido[QStringLiteral("OLD_") + it.key()] = it.value();
+                if (PQntuples(guarda_.Executa(c_, lido).get()) == 0) {
+                    executa(c_, "ROLLBACK");
+                    return false;
+                }
+            }
             Resultado r = comando.Executa(c_, v);
             if (QByteArray(PQcmdTuples(r.get())) != "1") {
                 executa(c_, "ROLLBACK");
@@ -235,6 +263,7 @@ private:
             throw;
         }
         executa(c_, "COMMIT");
+        salvo_ = v;
         return true;
     }
 
@@ -282,8 +311,10 @@ private:
     PGconn *c_;
     int host_, comuns_, ordem_ = 0;
     Gravacao g_;
-    Comando permissoes_, chave_, hora_, equipamento_, motorista_, transportadora_, insere_, altera_, exclui_, lista_, uma_;
+    Comando permissoes_, chave_, hora_, equipamento_, motorista_, transportadora_, insere_, altera_, exclui_, lista_, uma_,
+        guarda_;
     Resultado linhas_{nullptr, PQclear};
+    Valores salvo_; // the gauging as this host last read or saved it
 };
 
 } // namespace

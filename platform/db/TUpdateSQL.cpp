@@ -6,6 +6,8 @@
 
 namespace {
 
+const QString kAlteradoPorOutro = QStringLiteral("O registro foi alterado ou excluído por outro usuário.");
+
 // A statement that finds no row, or several, saved something other than the
 // record as read: the caller's transaction must not be committed as if it had.
 void checkOneRow(TUpdateKind kind, int rows)
@@ -13,11 +15,15 @@ void checkOneRow(TUpdateKind kind, int rows)
     if (rows == 1)
         return;
     if (rows == 0 && kind != TUpdateKind::ukInsert)
-        throw EDatabaseError(QStringLiteral("O registro foi alterado ou excluído por outro usuário."));
+        throw EDatabaseError(kAlteradoPorOutro);
     throw EDatabaseError(QStringLiteral("A gravação do registro atingiu %1 registros em vez de um.").arg(rows));
 }
 
 } // namespace
+
+TUpdateSQL::TUpdateSQL(QObject *owner) : QObject(owner) {}
+
+TUpdateSQL::~TUpdateSQL() = default;
 
 void TUpdateSQL::Apply(TUpdateKind kind)
 {
@@ -39,9 +45,38 @@ void TUpdateSQL::ApplyRecord(TUpdateKind kind, const QVector<QVariant> &oldValue
     const TStrings &sql = kind == TUpdateKind::ukInsert   ? InsertSQL
                           : kind == TUpdateKind::ukModify ? ModifySQL
                                                           : DeleteSQL;
+    if (kind == TUpdateKind::ukModify)
+        if (const std::optional<ModifyGuard> &guard = modifyGuard(); guard && run({guard->Sql()}, oldValues, newValues) == 0)
+            throw EDatabaseError(kAlteradoPorOutro);
+    checkOneRow(kind, run(sql.Lines(), oldValues, newValues));
+}
+
+const std::optional<ModifyGuard> &TUpdateSQL::modifyGuard()
+{
+    const QString text = ModifySQL.Text();
+    if (!guardKnown_ || guardOf_ != text) {
+        guard_ = ModifyGuard::Of(text, [this](const QString &table) {
+            TQuery q;
+            q.DatabaseName = DataSet->Database()->DatabaseName;
+            q.SQL().Add(ModifyGuard::ColumnTypesSql());
+            q.Params().ParamByName(QStringLiteral("tabela")).SetAsString(table);
+            q.Open();
+            QHash<QString, QString> types;
+            for (; !q.Eof(); q.Next())
+                types.insert(q.Fields(0)->AsString(), q.Fields(1)->AsString());
+            return types;
+        });
+        guardOf_ = text;
+        guardKnown_ = true;
+    }
+    return guard_;
+}
+
+int TUpdateSQL::run(const QStringList &lines, const QVector<QVariant> &oldValues, const QVector<QVariant> &newValues)
+{
     TQuery q;
     q.DatabaseName = DataSet->Database()->DatabaseName;
-    q.SQL().Assign(sql.Lines());
+    q.SQL().Assign(lines);
     for (int i = 0; i < q.Params().Count(); ++i) {
         TParam &p = q.Params()[i];
         const bool old = p.Name().startsWith(QStringLiteral("OLD_"), Qt::CaseInsensitive);
@@ -53,5 +88,5 @@ void TUpdateSQL::ApplyRecord(TUpdateKind kind, const QVector<QVariant> &oldValue
         p.SetValue((old ? oldValues : newValues).value(f->Index()));
     }
     q.ExecSQL();
-    checkOneRow(kind, q.RowsAffected());
+    return q.RowsAffected();
 }

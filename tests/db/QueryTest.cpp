@@ -500,6 +500,62 @@ TEST_F(CachedUpdatesTest, ChangeOfARecordAnotherSessionDeletedOrRekeyedFailsAndK
     PQfinish(other);
 }
 
+// A change of a record another session changed after our read fails as well,
+// also when the other session changed only a column this one left alone (the
+// modify writes every column back, as read); a change that left the values as
+// they were is no conflict.
+TEST_F(CachedUpdatesTest, ChangeOfARecordAnotherSessionChangedFailsAndOverwritesNothing)
+{
+    const struct {
+        const char *meanwhile;
+        bool fails;
+        const char *row1; // afterwards
+    } cases[] = {
+        {"update item set nome = 'Outro' where codigo = 1", true, "1:Outro:"},
+        {"update item set preco = 1 where codigo = 1", true, "1:Caixa:1.00"},
+        {"update item set nome = nome, preco = null where codigo = 1", false, "1:Caixote:"},
+    };
+    PGconn *other = db->Connect();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.meanwhile);
+        restart();
+        q->Edit();
+        q->FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Caixote"));
+        q->Post();
+        PQclear(PQexec(other, c.meanwhile));
+        QString erro;
+        try {
+            save();
+        } catch (const EDatabaseError &e) {
+            erro = e.Message();
+        }
+        EXPECT_EQ(erro, c.fails ? QStringLiteral("O registro foi alterado ou excluído por outro usuário.") : QString());
+        EXPECT_EQ(db->Scalar(QStringLiteral("select codigo || ':' || nome || ':' || coalesce(preco::text, '') "
+                                            "from item where codigo = 1")),
+                  QString::fromUtf8(c.row1));
+        EXPECT_FALSE(database->InTransaction());
+        EXPECT_EQ(q->UpdatesPending(), c.fails) << "a failed save keeps the change to try again";
+    }
+    PQfinish(other);
+}
+
+// The session's own save is what the next save compares with, also where the
+// column rounded what was written (10.555 in a numeric(10,2)): saving the same
+// record again is no conflict.
+TEST_F(CachedUpdatesTest, SavingARecordAgainAfterItsOwnSaveIsNoConflict)
+{
+    q->Edit();
+    q->FieldByName(QStringLiteral("preco"))->SetAsFloat(10.555);
+    q->Post();
+    save();
+    q->Edit();
+    q->FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Caixote"));
+    q->Post();
+    EXPECT_NO_THROW(save());
+    EXPECT_EQ(db->Scalar(QStringLiteral("select nome || ':' || preco from item where codigo = 1")),
+              QStringLiteral("Caixote:10.56"));
+}
+
 TEST_F(CachedUpdatesTest, ChangeThatTouchesSeveralRowsFails)
 {
     upd->ModifySQL.SetText(QStringLiteral("update item set nome = :nome where codigo >= :OLD_codigo"));

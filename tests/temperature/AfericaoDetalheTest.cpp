@@ -731,6 +731,26 @@ TEST_F(AfericaoDetalheTest, AFailedAutomaticSaveShowsTheDatabaseErrorAndKeepsEdi
     EXPECT_FALSE(database->InTransaction());
 }
 
+// Two sessions on one gauging: while this one has it open, another saves a new
+// hour-meter. This one's next save (the temperature's) would write back the
+// hour-meter it read; it is refused instead, and the other's value stays.
+TEST_F(AfericaoDetalheTest, AChangeAnotherSessionSavedMeanwhileIsNotOverwritten)
+{
+    PGconn *outra = db->Connect();
+    answer = mrNo;
+    altera(770001, [&] {
+        PQclear(PQexec(outra, "update veran_fro.equipamento_ctl_temperatura set odometro_horimetro = 2222 "
+                              "where id_equipamento_ctl_temperatura = 770001"));
+        digitaEm(form->edtTempVeiculo, QStringLiteral("4"));
+        form->B_Sair->Click();
+    });
+    PQfinish(outra);
+    EXPECT_EQ(errors, QStringList{QStringLiteral("O registro foi alterado ou excluído por outro usuário.")});
+    EXPECT_EQ(coluna(770001, "odometro_horimetro"), QStringLiteral("2222"));
+    EXPECT_EQ(coluna(770001, "temperatura_veiculo"), QStringLiteral("3.0"));
+    EXPECT_FALSE(database->InTransaction());
+}
+
 // A value the field refuses ("12x" in the hour-meter) keeps the focus in the
 // field until it is mended: the field after it is not left on the way (its
 // exit would save the gauging again), every save asked for meanwhile says why

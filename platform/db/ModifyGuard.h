@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// A modify statement of the plain form "update T set c = :p, ... where W"
+// writes back every column it sets, also those the user left alone. Run before
+// it, in the same transaction, the guard locks the row and finds it only while
+// each of those columns still holds the value this session read
+// (`:OLD_p`): a change another session committed in between is reported
+// instead of overwritten with what was read.
+class ModifyGuard {
+public:
+    // Each column's declared type, length and scale included, by column name;
+    // empty for a table the database does not know.
+    using ColumnTypes = std::function<QHash<QString, QString>(const QString &table)>;
+    // The catalog query that answers it, with the table's name as written bound to `:tabela`.
+    static QString ColumnTypesSql();
+
+    // The guard of `modifySql`; nothing when the statement is not of that form
+    // or its table is unknown to the database.
+    static std::optional<ModifyGuard> Of(const QString &modifySql, const ColumnTypes &columnTypes);
+
+    // "SELECT 1 FROM T WHERE (W) AND ... FOR UPDATE": one row while the row is
+    // as read, none once it was changed or deleted.
+    const QString &Sql() const { return sql_; }
+
+private:
+    QString sql_;
+};
