@@ -2,6 +2,7 @@
 
 #include "EDatabaseError.h"
 #include "TDateTime.h"
+#include "TextMemo.h"
 
 #include <algorithm>
 #include <charconv>
@@ -225,15 +226,40 @@ void command(PGconn *conn, const char *text)
         raiseError(conn, r.get());
 }
 
+namespace {
+
+// The statements whose strings the server could type only when they went
+// untyped (a code compared with a string): they go untyped at once next time.
+TextMemo &untypedTexts()
+{
+    static TextMemo texts;
+    return texts;
+}
+
+QByteArray keyOf(const std::vector<Statement> &statements)
+{
+    QByteArray key;
+    for (const Statement &s : statements)
+        key += s.text + '\0';
+    return key;
+}
+
+} // namespace
+
 std::vector<Result> runGuarded(PGconn *conn, const std::vector<Statement> &statements, Guard guard,
                                const QByteArray &begin)
 {
     requireConnection(conn);
-    std::optional<EDatabaseError> typedFailure;
-    for (const bool untyped : {false, true}) {
+    const QByteArray key = keyOf(statements);
+
+    // One try of the statements, with their strings typed or not: the results,
+    // or the first failure with the session put back as it was.
+    std::optional<EDatabaseError> failure;
+    bool hasStrings = false;
+    auto attempt = [&](bool untyped) -> std::optional<std::vector<Result>> {
         std::vector<Encoded> encoded;
         encoded.reserve(statements.size());
-        bool hasStrings = false;
+        hasStrings = false;
         for (const Statement &s : statements) {
             encoded.push_back(s.values ? encode(*s.values, untyped) : Encoded{});
             hasStrings = hasStrings || encoded.back().hasStrings;
@@ -258,24 +284,35 @@ std::vector<Result> runGuarded(PGconn *conn, const std::vector<Statement> &state
             results = sendTogether(conn, commands);
         }
 
-        const auto failure = std::find_if(results.begin(), results.end(),
+        const auto firstFailed = std::find_if(results.begin(), results.end(),
                                           [](const Result &r) { return failed(r.get()); });
-        if (failure == results.end()) {
+        if (firstFailed == results.end()) {
             std::vector<Result> out;
             for (size_t i = 0; i < statements.size(); ++i)
                 out.push_back(std::move(results[first + i]));
             return out;
         }
-        const EDatabaseError error = errorOf(conn, failure->get());
-        if (failure != results.begin())
+        failure = errorOf(conn, firstFailed->get());
+        if (firstFailed != results.begin())
             undo(conn, guard); // the guard's own command failing leaves nothing to undo
-        if (typedFailure)
-            throw *typedFailure;
-        if (untyped || !hasStrings || error.SqlState() != kUndefinedFunction)
-            throw error;
-        typedFailure = error;
+        return std::nullopt;
+    };
+
+    if (untypedTexts().Contains(key))
+        if (auto out = attempt(true))
+            return std::move(*out);
+    // Typed first; then, should the server find no operator or function for a
+    // string, untyped. Should that fail as well, the typed complaint stands.
+    if (auto out = attempt(false))
+        return std::move(*out);
+    if (!hasStrings || failure->SqlState() != kUndefinedFunction)
+        throw *failure;
+    const EDatabaseError typedFailure = *failure;
+    if (auto out = attempt(true)) {
+        untypedTexts().Add(key);
+        return std::move(*out);
     }
-    throw *typedFailure;
+    throw typedFailure;
 }
 
 Result exec(PGconn *conn, const QString &text, const std::vector<BoundValue> &values)

@@ -1,5 +1,7 @@
 #include "PgSession.h"
 
+#include "TextMemo.h"
+
 #include <atomic>
 
 PgReadingConnection *PgSession::reader()
@@ -26,6 +28,14 @@ namespace {
 
 const QLatin1String kUndefinedTable("42P01");
 
+// Queries that turned out to write (a sequence's next value): read whole at
+// once next time, without the read-only try that fails.
+TextMemo &writingQueries()
+{
+    static TextMemo queries;
+    return queries;
+}
+
 } // namespace
 
 std::unique_ptr<PgRows> PgSession::open(const OracleAdapter::AdaptedSql &sql,
@@ -36,6 +46,9 @@ std::unique_ptr<PgRows> PgSession::open(const OracleAdapter::AdaptedSql &sql,
     const bool cursorable = sql.statements.size() == 1 && sql.statements.first().returnsRows;
     if (!cursorable || PQtransactionStatus(conn_) != PQTRANS_IDLE)
         return readWhole(sql, values);
+    const QByteArray query = sql.statements.first().text.toUtf8();
+    if (writingQueries().Contains(query))
+        return readWhole(sql, values);
     if (wasLong) {
         if (PgReadingConnection *reading = reader())
             return readOn(reading, sql, values, firstBatch);
@@ -43,7 +56,6 @@ std::unique_ptr<PgRows> PgSession::open(const OracleAdapter::AdaptedSql &sql,
 
     // The first batch in the host's session, in a read-only transaction that
     // ends in the same round trip: most queries end within it.
-    const QByteArray query = sql.statements.first().text.toUtf8();
     std::vector<PgDriver::Result> first;
     try {
         first = PgDriver::runGuarded(conn_,
@@ -55,6 +67,7 @@ std::unique_ptr<PgRows> PgSession::open(const OracleAdapter::AdaptedSql &sql,
     } catch (const EDatabaseError &error) {
         if (error.SqlState() != PgDriver::kWritesInReadOnly)
             throw;
+        writingQueries().Add(query);
         return readWhole(sql, values); // a query that writes (a sequence's next value)
     }
     if (PQntuples(first[1].get()) < firstBatch)

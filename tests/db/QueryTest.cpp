@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 #include <QDateTime>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -630,6 +632,63 @@ TEST_F(QueryTest, TextBoundForNumbersAndFailedOpensInAndOutOfTransactions)
         }
     }
     EXPECT_EQ(db->Scalar(QStringLiteral("select nome from item where codigo = 2")), QStringLiteral("Dentro"));
+}
+
+// What the server answered once is not asked again: a code bound as text for a
+// number goes untyped at once from its second run, and a query that turned out
+// to write (a sequence's next value) is no longer tried read-only first; each
+// try that fails costs a round trip and an error in the server's log. A value
+// the column cannot take still fails with the same complaint as before.
+TEST_F(QueryTest, WhatTheServerAnsweredOnceIsNotAskedAgain)
+{
+    db->Exec(QStringLiteral("create sequence if not exists item_seq"));
+    // The server's error answers to this session while `run` runs, read back from the protocol trace.
+    auto errorsDuring = [this](const std::function<void()> &run) {
+        FILE *trace = std::tmpfile();
+        PQtrace(database->Handle(), trace);
+        run();
+        PQuntrace(database->Handle());
+        std::rewind(trace);
+        int errors = 0;
+        char line[4096];
+        while (std::fgets(line, sizeof line, trace))
+            errors += std::strstr(line, "\tErrorResponse\t") != nullptr;
+        std::fclose(trace);
+        return errors;
+    };
+    const QString porCodigo = QStringLiteral("select nome from item where codigo = :codigo /* aprendido */");
+    auto nome = [&](const QString &codigo) {
+        auto q = query(porCodigo);
+        q->ParamByName(QStringLiteral("codigo")).SetAsString(codigo);
+        q->Open();
+        return q->Fields(0)->AsString();
+    };
+    auto queixa = [&](const QString &codigo) {
+        try {
+            nome(codigo);
+        } catch (const EDatabaseError &e) {
+            return e.Message();
+        }
+        return QString();
+    };
+    const QString antes = queixa(QStringLiteral("abc"));
+    ASSERT_FALSE(antes.isEmpty());
+    QString dois, um;
+    EXPECT_GE(errorsDuring([&] { dois = nome(QStringLiteral("2")); }), 1) << "learnt here";
+    EXPECT_EQ(errorsDuring([&] { um = nome(QStringLiteral("1")); }), 0) << "untyped at once";
+    EXPECT_EQ(dois, QStringLiteral("Palete"));
+    EXPECT_EQ(um, QStringLiteral("Caixa"));
+    EXPECT_EQ(queixa(QStringLiteral("abc")), antes);
+
+    auto proximo = [&] {
+        auto q = query(QStringLiteral("select nextval('item_seq') from dual"));
+        q->Open();
+        return q->Fields(0)->AsInteger();
+    };
+    int primeiro = 0, segundo = 0;
+    EXPECT_GE(errorsDuring([&] { primeiro = proximo(); }), 1);
+    EXPECT_EQ(errorsDuring([&] { segundo = proximo(); }), 0);
+    EXPECT_EQ(segundo, primeiro + 1);
 }
 
 TEST_F(QueryTest, FailedStatementLeavesTheTransactionUsable)
