@@ -127,6 +127,10 @@ EDatabaseError errorOf(PGconn *conn, const PGresult *res)
         message = QString::fromUtf8(conn ? PQerrorMessage(conn) : "").trimmed();
     if (message.isEmpty())
         message = QStringLiteral("Falha de comunicação com o banco de dados");
+    // The connection is gone (the server ended it, or the network): the user
+    // reads that first, in words of the screen; the driver's text follows.
+    if (conn && PQstatus(conn) == CONNECTION_BAD)
+        message = QStringLiteral("A conexão com o banco de dados foi perdida.\n") + message;
     return EDatabaseError(message, sqlState(res));
 }
 

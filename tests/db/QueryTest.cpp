@@ -691,6 +691,28 @@ TEST_F(QueryTest, WhatTheServerAnsweredOnceIsNotAskedAgain)
     EXPECT_EQ(segundo, primeiro + 1);
 }
 
+// The server ends the session under an open screen: the next query says in
+// Portuguese that the connection was lost, and every one after it too.
+TEST_F(QueryTest, ALostConnectionIsToldInTheUsersWords)
+{
+    PGconn *outra = db->Connect();
+    database->SetHandle(outra);
+    db->Admin(QStringLiteral("select pg_terminate_backend(%1, 5000)").arg(PQbackendPID(outra)));
+    QStringList queixas;
+    for (int i = 0; i < 2; ++i)
+        try {
+            query(QStringLiteral("select nome from item"))->Open();
+        } catch (const EDatabaseError &e) {
+            queixas << e.Message();
+        }
+    PGconn *morta = database->Handle();
+    db->Adopt(*database);
+    PQfinish(morta);
+    ASSERT_EQ(queixas.size(), 2);
+    EXPECT_TRUE(queixas[0].startsWith(QStringLiteral("A conexão com o banco de dados foi perdida.\n"))) << queixas[0].toStdString();
+    EXPECT_EQ(queixas[1], QStringLiteral("Banco de dados não conectado"));
+}
+
 TEST_F(QueryTest, FailedStatementLeavesTheTransactionUsable)
 {
     database->StartTransaction();
