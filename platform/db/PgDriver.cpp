@@ -289,7 +289,7 @@ std::vector<Result> runGuarded(PGconn *conn, const std::vector<Statement> &state
         }
 
         const auto firstFailed = std::find_if(results.begin(), results.end(),
-                                          [](const Result &r) { return failed(r.get()); });
+                                              [](const Result &r) { return failed(r.get()); });
         if (firstFailed == results.end()) {
             std::vector<Result> out;
             for (size_t i = 0; i < statements.size(); ++i)
@@ -302,6 +302,8 @@ std::vector<Result> runGuarded(PGconn *conn, const std::vector<Statement> &state
         return std::nullopt;
     };
 
+    // Known to need untyped strings: so at once. Should that fail, the whole
+    // way below runs again, so that the complaint is the one it always was.
     if (untypedTexts().Contains(key))
         if (auto out = attempt(true))
             return std::move(*out);

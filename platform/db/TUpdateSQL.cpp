@@ -21,10 +21,6 @@ void checkOneRow(TUpdateKind kind, int rows)
 
 } // namespace
 
-TUpdateSQL::TUpdateSQL(QObject *owner) : QObject(owner) {}
-
-TUpdateSQL::~TUpdateSQL() = default;
-
 void TUpdateSQL::Apply(TUpdateKind kind)
 {
     if (!DataSet)
@@ -45,9 +41,11 @@ void TUpdateSQL::ApplyRecord(TUpdateKind kind, const QVector<QVariant> &oldValue
     const TStrings &sql = kind == TUpdateKind::ukInsert   ? InsertSQL
                           : kind == TUpdateKind::ukModify ? ModifySQL
                                                           : DeleteSQL;
-    if (kind == TUpdateKind::ukModify)
-        if (const std::optional<ModifyGuard> &guard = modifyGuard(); guard && run({guard->Sql()}, oldValues, newValues) == 0)
+    if (kind == TUpdateKind::ukModify) {
+        const std::optional<ModifyGuard> &guard = modifyGuard();
+        if (guard && run({guard->Sql()}, oldValues, newValues) == 0)
             throw EDatabaseError(kAlteradoPorOutro);
+    }
     checkOneRow(kind, run(sql.Lines(), oldValues, newValues));
 }
 

@@ -12,8 +12,7 @@
 class TUpdateSQL : public QObject {
     Q_OBJECT
 public:
-    explicit TUpdateSQL(QObject *owner = nullptr);
-    ~TUpdateSQL() override;
+    explicit TUpdateSQL(QObject *owner = nullptr) : QObject(owner) {}
 
     TStrings InsertSQL;
     TStrings ModifySQL;
