@@ -131,6 +131,7 @@ int TApplication::MessageBox(const QString &text, const QString &caption, unsign
 
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(caption);
+    box.setTextFormat(Qt::PlainText); // a message may carry what the user typed
     box.setText(text);
     switch (flags & 0xF0) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;

@@ -4,12 +4,13 @@
 
 #include <QLabel>
 
-// Shows a field's text; never edits it.
+// Shows a field's text as stored, never as markup; never edits it.
 class TDBText : public QLabel {
     Q_OBJECT
 public:
     explicit TDBText(QWidget *parent = nullptr) : QLabel(parent), link_(new TFieldDataLink(this))
     {
+        setTextFormat(Qt::PlainText);
         link_->ReadOnly = true;
         link_->ShowField = [this](TField *f) { setText(f ? f->AsString() : QString()); };
     }

@@ -17,6 +17,7 @@
 #include "U_AfericaoTemperaturaVeicularDetalhe.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -729,6 +730,26 @@ TEST_F(AfericaoDetalheTest, AFailedAutomaticSaveShowsTheDatabaseErrorAndKeepsEdi
     EXPECT_EQ(texto1, QStringLiteral("Temperatura esperada de 0 à 5 Cº")) << "not refreshed";
     EXPECT_EQ(existe(chave), 0);
     EXPECT_FALSE(database->InTransaction());
+}
+
+// A carrier's name is shown as stored, tags and all, never as markup.
+TEST_F(AfericaoDetalheTest, NamesFromTheDatabaseAreShownAsStoredNeverAsMarkup)
+{
+    const QString nome = QStringLiteral("<b>Frio</b> & <i>Gelo</i> Ltda");
+    ErpRows(*db).Insere(ErpRows::Transportadora{.sequencial = 77003, .razaoSocial = nome});
+    QString mostrado;
+    int largura = 0;
+    novo([&] {
+        digitaEm(form->edtTransp, QStringLiteral("77003"));
+        mostrado = form->txtTransp->text();
+        largura = form->txtTransp->sizeHint().width();
+    });
+    QLabel comoEscrito;
+    comoEscrito.setTextFormat(Qt::PlainText);
+    comoEscrito.setFont(form->txtTransp->font());
+    comoEscrito.setText(nome);
+    EXPECT_EQ(mostrado, nome);
+    EXPECT_EQ(largura, comoEscrito.sizeHint().width()) << "the tags are drawn as text";
 }
 
 // Two sessions on one gauging: while this one has it open, another saves a new
