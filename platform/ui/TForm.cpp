@@ -34,6 +34,7 @@ int TForm::ShowModal()
     show();
     if (!alive)
         return mrCancel;
+    raise(); // a form shown before comes back in front of the windows opened since
     activateWindow();
     // The show handlers may already have closed the form or set its result.
     if (isVisible() && modalResult_ == mrNone)
