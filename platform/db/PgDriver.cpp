@@ -444,6 +444,13 @@ QVariant cellValue(const PGresult *res, int row, int column, TFieldType type)
     return QString::fromUtf8(raw, PQgetlength(res, row, column));
 }
 
+int textLength(const PGresult *res, int column)
+{
+    const Oid type = PQftype(res, column);
+    const int modifier = PQfmod(res, column); // the length plus the header's 4 bytes
+    return (type == kVarchar || type == kBpchar) && modifier > 4 ? modifier - 4 : 0;
+}
+
 QString columnName(const PGresult *res, int column)
 {
     const QString name = QString::fromUtf8(PQfname(res, column));

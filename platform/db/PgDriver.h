@@ -69,6 +69,9 @@ QVariant cellValue(const PGresult *res, int row, int column, TFieldType type);
 // A name without any capital is taken as unquoted and given back in capitals.
 QString columnName(const PGresult *res, int column);
 
+// How many characters a text column holds (varchar(n), char(n)); 0: no limit known.
+int textLength(const PGresult *res, int column);
+
 EDatabaseError errorOf(PGconn *conn, const PGresult *res);
 [[noreturn]] void raiseError(PGconn *conn, const PGresult *res);
 

@@ -40,8 +40,10 @@ void TDataSet::Open()
     try {
         const QVector<ColumnDef> columns = InternalOpen();
         fields_.clear();
-        for (int i = 0; i < columns.size(); ++i)
+        for (int i = 0; i < columns.size(); ++i) {
             fields_.push_back(std::make_unique<TField>(this, i, columns[i].name, columns[i].type));
+            fields_.back()->Size = columns[i].size;
+        }
         allFetched_ = !FetchBatch(records_);
     } catch (...) {
         InternalClose();

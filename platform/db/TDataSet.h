@@ -111,6 +111,7 @@ protected:
     struct ColumnDef {
         QString name;
         TFieldType type;
+        int size = 0; // characters a text column holds; 0: no limit known
     };
     // Opens the record source: returns the columns; records then come from
     // FetchBatch until it reports the end.

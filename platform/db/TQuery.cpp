@@ -63,7 +63,7 @@ QVector<TDataSet::ColumnDef> TQuery::InternalOpen()
     columnTypes_.clear();
     for (int c = 0; c < PQnfields(res); ++c) {
         columnTypes_.append(PgDriver::fieldTypeOf(PQftype(res, c)));
-        columns.append({PgDriver::columnName(res, c), columnTypes_.last()});
+        columns.append({PgDriver::columnName(res, c), columnTypes_.last(), PgDriver::textLength(res, c)});
     }
     return columns;
 }

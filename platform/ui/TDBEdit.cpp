@@ -6,6 +6,9 @@
 TDBEdit::TDBEdit(QWidget *parent) : QLineEdit(parent), link_(new TFieldDataLink(this))
 {
     link_->ShowField = [this](TField *f) {
+        // No more characters can be typed than the column holds, as the field says.
+        constexpr int kNoLimit = 32767; // QLineEdit's own
+        setMaxLength(f && f->DataType() == TFieldType::ftString && f->Size > 0 ? f->Size : kNoLimit);
         const QString shown = f ? f->AsString() : QString();
         if (shown == text())
             return; // the caret stays where the user left it

@@ -732,6 +732,26 @@ TEST_F(AfericaoDetalheTest, AFailedAutomaticSaveShowsTheDatabaseErrorAndKeepsEdi
     EXPECT_FALSE(database->InTransaction());
 }
 
+// A text edit takes no more characters than its column holds (the brand, 40):
+// what is typed beyond them is refused as typed, not at the save.
+TEST_F(AfericaoDetalheTest, ATextEditTakesNoMoreThanItsColumnHolds)
+{
+    const QString longa = QStringLiteral("Thermo King Precedent S-700 com unidade auxiliar");
+    ASSERT_GT(longa.size(), 40);
+    int chave = 0;
+    QString marca;
+    novo([&] {
+        chave = chaveEmEdicao();
+        preencheObrigatorios();
+        digitaEm(form->edtTemp, longa);
+        marca = form->edtTemp->text();
+        form->B_Grava->Click();
+    });
+    EXPECT_TRUE(errors.isEmpty()) << erros().toStdString();
+    EXPECT_EQ(marca, longa.left(40));
+    EXPECT_EQ(coluna(chave, "marca_equipamento_frio"), longa.left(40));
+}
+
 // A carrier's name is shown as stored, tags and all, never as markup.
 TEST_F(AfericaoDetalheTest, NamesFromTheDatabaseAreShownAsStoredNeverAsMarkup)
 {
