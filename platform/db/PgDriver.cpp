@@ -32,7 +32,6 @@ struct Encoded {
     std::vector<const char *> pointers;
     std::vector<int> lengths;
     std::vector<int> formats;
-    bool hasStrings = false;
 };
 
 Encoded encode(const std::vector<BoundValue> &values, bool untypedStrings)
@@ -56,7 +55,6 @@ Encoded encode(const std::vector<BoundValue> &values, bool untypedStrings)
                 e.data[i] = numberText(b.value.toDouble());
             break;
         case TFieldType::ftString:
-            e.hasStrings = true;
             e.types[i] = untypedStrings ? kUnknown : kText;
             if (!isNull)
                 e.data[i] = b.value.toString().toUtf8();
@@ -254,20 +252,22 @@ std::vector<Result> runGuarded(PGconn *conn, const std::vector<Statement> &state
                                const QByteArray &begin)
 {
     requireConnection(conn);
-    const QByteArray key = keyOf(statements);
+    // Only statements that bind strings can need them untyped: the others are
+    // neither retried nor looked up in the memory.
+    const bool hasStrings = std::any_of(statements.begin(), statements.end(), [](const Statement &s) {
+        return s.values && std::any_of(s.values->begin(), s.values->end(),
+                                       [](const BoundValue &v) { return v.type == TFieldType::ftString; });
+    });
+    const QByteArray key = hasStrings ? keyOf(statements) : QByteArray();
 
     // One try of the statements, with their strings typed or not: the results,
     // or the first failure with the session put back as it was.
     std::optional<EDatabaseError> failure;
-    bool hasStrings = false;
     auto attempt = [&](bool untyped) -> std::optional<std::vector<Result>> {
         std::vector<Encoded> encoded;
         encoded.reserve(statements.size());
-        hasStrings = false;
-        for (const Statement &s : statements) {
+        for (const Statement &s : statements)
             encoded.push_back(s.values ? encode(*s.values, untyped) : Encoded{});
-            hasStrings = hasStrings || encoded.back().hasStrings;
-        }
 
         std::vector<Result> results;
         size_t first = 0; // position of the first statement's result
@@ -304,7 +304,7 @@ std::vector<Result> runGuarded(PGconn *conn, const std::vector<Statement> &state
 
     // Known to need untyped strings: so at once. Should that fail, the whole
     // way below runs again, so that the complaint is the one it always was.
-    if (untypedTexts().Contains(key))
+    if (hasStrings && untypedTexts().Contains(key))
         if (auto out = attempt(true))
             return std::move(*out);
     // Typed first; then, should the server find no operator or function for a

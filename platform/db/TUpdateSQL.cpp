@@ -51,8 +51,9 @@ void TUpdateSQL::ApplyRecord(TUpdateKind kind, const QVector<QVariant> &oldValue
 
 const std::optional<ModifyGuard> &TUpdateSQL::modifyGuard()
 {
+    // An empty text, which the null text we start from equals, has no guard.
     const QString text = ModifySQL.Text();
-    if (!guardKnown_ || guardOf_ != text) {
+    if (guardOf_ != text) {
         guard_ = ModifyGuard::Of(text, [this](const QString &table) {
             TQuery q;
             q.DatabaseName = DataSet->Database()->DatabaseName;
@@ -65,7 +66,6 @@ const std::optional<ModifyGuard> &TUpdateSQL::modifyGuard()
             return types;
         });
         guardOf_ = text;
-        guardKnown_ = true;
     }
     return guard_;
 }

@@ -32,5 +32,4 @@ private:
 
     QString guardOf_;
     std::optional<ModifyGuard> guard_;
-    bool guardKnown_ = false;
 };
