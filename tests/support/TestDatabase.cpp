@@ -155,6 +155,13 @@ QString TestDatabase::Scalar(const QString &sql) const
     return v;
 }
 
+QString TestDatabase::ReadingConnInfo() const
+{
+    const QString setting = qEnvironmentVariable("AFERICAO_LEITURA_CONNINFO");
+    // Of two settings of one keyword in a connection string, libpq takes the last.
+    return setting.isEmpty() ? QString() : setting + QStringLiteral(" dbname=") + name_;
+}
+
 QString TestDatabase::RolePassword()
 {
     QFile f(QString::fromUtf8(qgetenv("PGHOST")) + QStringLiteral("/role-password"));

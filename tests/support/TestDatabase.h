@@ -32,13 +32,16 @@ public:
     PGconn *ConnectAdmin() const; // as the cluster's superuser, who sees every session
 
     // Hands a connection (the suite's by default) to a database component,
-    // with the role password its own reading connection opens the role with.
+    // with the reading side the test run names (see ReadingConnInfo).
     template <class Database>
     void Adopt(Database &database, PGconn *conn = nullptr) const
     {
-        database.RolePassword = [] { return RolePassword(); };
+        database.ReadingConnInfo = ReadingConnInfo();
         database.SetHandle(conn ? conn : conn_);
     }
+    // The reading side of this database when the run names one in
+    // AFERICAO_LEITURA_CONNINFO (its database replaced by this one); else empty.
+    QString ReadingConnInfo() const;
 
     // Runs fixture SQL on the suite's connection; fails the test run on error.
     void Exec(const QString &sql) const;
