@@ -36,6 +36,13 @@ std::unique_ptr<TRpReport> RelatorioTabela::Monta(TMemDataSet &dados, double alt
     for (int i = 0; i < colunas.size(); ++i)
         dados.Columns.push_back({QStringLiteral("C%1").arg(i), colunas[i].tipo});
     dados.Rows = linhas;
+    const bool comDestaque = !destacadas.empty();
+    if (comDestaque) {
+        // The emphasis travels with its row, one column past the printed ones.
+        dados.Columns.push_back({QStringLiteral("DESTAQUE"), TFieldType::ftString});
+        for (size_t i = 0; i < dados.Rows.size(); ++i)
+            dados.Rows[i].push_back(i < destacadas.size() && destacadas[i] ? QStringLiteral("S") : QString());
+    }
     dados.Open();
 
     auto report = std::make_unique<TRpReport>();
@@ -68,6 +75,7 @@ std::unique_ptr<TRpReport> RelatorioTabela::Monta(TMemDataSet &dados, double alt
     TRpBand *titulos = report->AddBand(TRpBandKind::bkColumnHeader, QStringLiteral("Titulos"), kLinha + 1);
     titulos->FrameBottom = true;
     TRpBand *detalhe = report->AddBand(TRpBandKind::bkDetail, QStringLiteral("Detalhe"), kLinha);
+    std::vector<TRpDBText *> valores;
     double esquerda = 0;
     for (int i = 0; i < colunas.size(); ++i) {
         const Coluna &c = colunas[i];
@@ -81,7 +89,16 @@ std::unique_ptr<TRpReport> RelatorioTabela::Monta(TMemDataSet &dados, double alt
         valor->Left = esquerda;
         valor->Width = c.largura - 1;
         valor->Height = kLinha;
+        valores.push_back(valor);
         esquerda += c.largura;
     }
+    if (comDestaque)
+        detalhe->BeforePrint = [&dados, valores](QObject *) {
+            const bool destaque = dados.FieldByName(QStringLiteral("DESTAQUE"))->AsString() == QLatin1String("S");
+            for (TRpDBText *valor : valores) {
+                valor->Font.setBold(destaque);
+                valor->FontColor = destaque ? QColor(150, 0, 0) : QColor(Qt::black);
+            }
+        };
     return report;
 }

@@ -145,6 +145,10 @@ TEST_F(AfericaoProgramasTest, ListModesAndPlateFollowTheScreen)
         {{QStringLiteral("--todas"), QStringLiteral("--plate"), placa},
          QStringLiteral("select count(*) from veran_fro.equipamento_ctl_temperatura c join veran_fro.equipamento e"
                         " using (codigo_equipamento) where c.codigo_empresa = 2 and e.numero_placa = '%1'").arg(placa)},
+        // Typed without the hyphen, in lower case: the same plate.
+        {{QStringLiteral("--todas"), QStringLiteral("--plate"), placa.toLower().remove(QLatin1Char('-'))},
+         QStringLiteral("select count(*) from veran_fro.equipamento_ctl_temperatura c join veran_fro.equipamento e"
+                        " using (codigo_equipamento) where c.codigo_empresa = 2 and e.numero_placa = '%1'").arg(placa)},
     };
     for (const auto &c : casos) {
         const Saida s = cli(QStringList{QStringLiteral("list"), QStringLiteral("--company"), QStringLiteral("2")} + c.argumentos);
@@ -166,6 +170,9 @@ TEST_F(AfericaoProgramasTest, BadInputEndsWithAClearMessage)
           QStringLiteral("ZZZ-0000")},
          "Placa informada não encontrada"},
         {{QStringLiteral("list")}, "falta --company"},
+        // An empty plate is no plate, not "every plate".
+        {{QStringLiteral("list"), QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--plate"), QString()},
+         "--plate precisa de uma placa"},
         {{QStringLiteral("sheet"), QStringLiteral("--id"), QStringLiteral("999999"), QStringLiteral("--output"), pdf},
          "Aferição 999999 não encontrada"},
         {{QStringLiteral("sheet"), QStringLiteral("--id"), QStringLiteral("1")}, "falta --output"},
@@ -330,6 +337,19 @@ TEST_F(AfericaoProgramasTest, ReplacedFileIsWholeAndKeepsItsPermissions)
         EXPECT_TRUE(conteudo(arquivo).startsWith(c.inicio));
         EXPECT_EQ(modo(arquivo) & 07777, mode_t(0640));
     }
+    // Only root may replace a file it cannot write; its mode stays read-only.
+    if (::geteuid() == 0) {
+        QTemporaryDir dir;
+        const QString arquivo = dir.filePath(QStringLiteral("lista.csv"));
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(arquivo).constData(), 0444), 0);
+        const Saida s = cli(lista({QStringLiteral("--todas")}) + QStringList{QStringLiteral("--output"), arquivo});
+        EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
+        EXPECT_GT(conteudo(arquivo).size(), 4096);
+        EXPECT_EQ(modo(arquivo) & 07777, mode_t(0444));
+    }
 }
 
 TEST_F(AfericaoProgramasTest, HostOpensTheScreenThroughTheExport)
@@ -454,11 +474,22 @@ TEST_F(HistoricoPeloCli, DueListOfTheDemoCompany)
     const Saida csv = cli({QStringLiteral("due"), QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--days"),
                            QStringLiteral("10"), QStringLiteral("--output"), QStringLiteral("-")});
     ASSERT_EQ(csv.codigo, 0) << csv.err.toStdString();
+    // Independently: each in-service equipment's latest gauging by date (then
+    // key), when it is company 1's, failed or due within 10 days.
     const int esperadas = count(QStringLiteral(
-        "select count(*) from veran_fro.equipamento_ctl_temperatura c join veran_ven.parametros p using (codigo_empresa)"
-        " where c.codigo_empresa = 1 and c.id_equipamento_ctl_temperatura = (select max(u.id_equipamento_ctl_temperatura)"
-        " from veran_fro.equipamento_ctl_temperatura u where u.codigo_equipamento = c.codigo_equipamento)"
-        " and c.data_conferencia::date + p.quantidade_dias_inspecao::int <= current_date + 10"));
+        "select count(*) from (select distinct on (c.codigo_equipamento) c.*"
+        "   from veran_fro.equipamento_ctl_temperatura c"
+        "  order by c.codigo_equipamento, c.data_conferencia desc, c.id_equipamento_ctl_temperatura desc) c"
+        " join veran_ven.parametros p using (codigo_empresa) join veran_fro.equipamento e using (codigo_equipamento)"
+        " where c.codigo_empresa = 1 and e.ativo_inativo = 'A' and (e.data_baixa is null or e.data_baixa > localtimestamp)"
+        "   and (c.data_conferencia::date + p.quantidade_dias_inspecao::int <= current_date + 10"
+        "        or not (c.temperatura_veiculo between least(p.temperatura_resfriado_ini, p.temperatura_resfriado_fim)"
+        "                                      and greatest(p.temperatura_resfriado_ini, p.temperatura_resfriado_fim)"
+        "             or c.temperatura_veiculo between least(p.temperatura_congelado_mi_ini, p.temperatura_congelado_mi_fim)"
+        "                                      and greatest(p.temperatura_congelado_mi_ini, p.temperatura_congelado_mi_fim)"
+        "             or c.temperatura_veiculo between least(p.temperatura_congelado_me_ini, p.temperatura_congelado_me_fim)"
+        "                                      and greatest(p.temperatura_congelado_me_ini, p.temperatura_congelado_me_fim))"
+        "        or c.temperatura_veiculo is null)"));
     ASSERT_GT(esperadas, 0);
     const QStringList linhas = csv.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     EXPECT_EQ(linhas.size(), esperadas + 1);
