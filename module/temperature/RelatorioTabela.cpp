@@ -2,6 +2,8 @@
 
 #include "TRpBand.h"
 
+#include <memory>
+
 namespace {
 
 constexpr double kLinha = 4.2;
@@ -66,11 +68,21 @@ std::unique_ptr<TRpReport> RelatorioTabela::Monta(TMemDataSet &dados, double alt
         topo += kLinha;
     }
     topo += 1;
-    if (acimaDaTabela) {
-        acimaDaTabela(pagina, topo);
-        topo += alturaAcima + 1;
-    }
     pagina->Height = topo;
+    if (acimaDaTabela) {
+        const size_t antes = pagina->Items().size();
+        acimaDaTabela(pagina, topo);
+        std::vector<TRpItem *> primeiraPagina(pagina->Items().begin() + antes, pagina->Items().end());
+        // The header prints once per page, in order: the first time is the first page.
+        auto paginas = std::make_shared<int>(0);
+        report->BeforePrint = [paginas](QObject *) { *paginas = 0; };
+        pagina->BeforePrint = [paginas, primeiraPagina, topo, alturaAcima](QObject *sender) {
+            const bool primeira = ++*paginas == 1;
+            for (TRpItem *item : primeiraPagina)
+                item->Visible = primeira;
+            static_cast<TRpBand *>(sender)->Height = primeira ? topo + alturaAcima + 1 : topo;
+        };
+    }
 
     TRpBand *titulos = report->AddBand(TRpBandKind::bkColumnHeader, QStringLiteral("Titulos"), kLinha + 1);
     titulos->FrameBottom = true;

@@ -37,7 +37,8 @@ struct RelatorioTabela {
 
     // A report over these rows; `acimaDaTabela` (height in millimetres, and
     // what to put there on the page header) leaves room above the column
-    // titles. The rows live in `dados`, which must outlive the report.
+    // titles of the first page only. The rows live in `dados`, which must
+    // outlive the report.
     std::unique_ptr<TRpReport> Monta(TMemDataSet &dados, double alturaAcima = 0,
                                      const std::function<void(TRpBand *pagina, double topo)> &acimaDaTabela = {}) const;
 };

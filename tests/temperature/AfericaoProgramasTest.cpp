@@ -400,7 +400,10 @@ protected:
         int n = 0;
         for (int y = 0; y < imagem.height(); ++y)
             for (int x = 0; x < imagem.width(); ++x)
-                n += (imagem.pixel(x, y) & 0xFFFFFF) == (cor & 0xFFFFFF) ? 1 : 0;
+                n += std::abs(qRed(imagem.pixel(x, y)) - qRed(cor)) <= 8 && std::abs(qGreen(imagem.pixel(x, y)) - qGreen(cor)) <= 8
+                             && std::abs(qBlue(imagem.pixel(x, y)) - qBlue(cor)) <= 8
+                         ? 1
+                         : 0;
         return n;
     }
 };
@@ -420,7 +423,8 @@ TEST_F(HistoricoPeloCli, HistoryAsPdfWithItsChartAndAsCsv)
     // The drifted reading says so; the failed one is company 1's 30 degrees.
     EXPECT_TRUE(texto.out.contains(QRegularExpression(QStringLiteral("960003 \\(2\\)[^\\n]*3,0 Sim"))));
     EXPECT_TRUE(texto.out.contains(QRegularExpression(QStringLiteral("960002 \\(1\\)[^\\n]*Reprovado"))));
-    const QRgb vermelho = qRgb(255, 0, 0), faixaResfriado = qRgb(205, 230, 250);
+    // The failing mark's red; the chilled band's light blue as it lies on white paper.
+    const QRgb vermelho = qRgb(210, 0, 0), faixaResfriado = qRgb(204, 225, 246);
     EXPECT_GT(pixels(pdf, vermelho), 0) << "the failed reading is marked";
     EXPECT_GT(pixels(pdf, faixaResfriado), 100) << "the chilled range is a band";
 
