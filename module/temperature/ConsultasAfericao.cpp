@@ -89,8 +89,3 @@ QStringList ConsultaVencimentos()
 {
     return ConsultaComClassificacao(QStringLiteral("VencimentosAfericao.sql"), QStringLiteral("B"));
 }
-
-QStringList ConsultaDerivasRecentes()
-{
-    return linesOfResource(QStringLiteral(":/temperature/DerivasRecentes.sql"));
-}

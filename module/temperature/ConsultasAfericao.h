@@ -14,7 +14,6 @@ QStringList ConsultaParametros(); // a company's six range bounds
 // switch the segment F_PLACA off.
 QStringList ConsultaHistorico();       // :equipamento, :de, :ate (end excluded)
 QStringList ConsultaVencimentos();     // :empresa
-QStringList ConsultaDerivasRecentes(); // :empresa
 
 // The statements that write a gauging back: each column from the parameter of its
 // name; modify and delete find the row by the key as it was read (:old_…).

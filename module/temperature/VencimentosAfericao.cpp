@@ -7,7 +7,6 @@
 #include "TQuery.h"
 #include "TextoDosRelatorios.h"
 
-#include <QHash>
 #include <algorithm>
 #include <memory>
 
@@ -22,22 +21,6 @@ std::unique_ptr<TQuery> ultimasDaEmpresa(double empresa)
     q->ParamByName(QStringLiteral("empresa")).SetAsFloat(empresa);
     q->Open();
     return q;
-}
-
-// For each equipment the company gauged: how many of its last three readings
-// (whatever their company) drifted, and how many it has.
-QHash<double, std::pair<int, int>> derivasRecentes(double empresa, double tolerancia)
-{
-    auto q = temporaryQuery(ConsultaDerivasRecentes());
-    q->ParamByName(QStringLiteral("empresa")).SetAsFloat(empresa);
-    q->Open();
-    QHash<double, std::pair<int, int>> derivas; // equipment -> (drifted, readings)
-    for (q->First(); !q->Eof(); q->Next()) {
-        auto &[derivadas, leituras] = derivas[q->Fields(0)->AsFloat()];
-        derivadas += Derivou(DiferencaTermometro(q->Fields(1)->Value(), q->Fields(2)->Value()), tolerancia) ? 1 : 0;
-        ++leituras;
-    }
-    return derivas;
 }
 
 } // namespace
@@ -87,7 +70,6 @@ ListaVencimentos LeVencimentos(double empresa, int diasAviso, double tolerancia)
     lista.diasAviso = diasAviso;
     lista.tolerancia = tolerancia;
 
-    const QHash<double, std::pair<int, int>> derivas = derivasRecentes(empresa, tolerancia);
     auto q = ultimasDaEmpresa(empresa);
     for (q->First(); !q->Eof(); q->Next()) {
         Vencimento v;
@@ -101,9 +83,14 @@ ListaVencimentos LeVencimentos(double empresa, int diasAviso, double tolerancia)
                                 : TextoDosRelatorios(QStringLiteral("Sem faixas na empresa"));
         v.diferencaTermometro = DiferencaTermometro(q->FieldByName(QStringLiteral("TEMPERATURA_VEICULO"))->Value(),
                                                     q->FieldByName(QStringLiteral("TEMPERATURA_TERMOMETRO"))->Value());
-        const auto [derivadas, leituras] = derivas.value(v.equipamento);
         v.ultimaDerivou = Derivou(v.diferencaTermometro, tolerancia);
-        v.ultimasTresDerivaram = leituras == 3 && derivadas == 3;
+        auto derivou = [&q, tolerancia](const char *veiculo, const char *termometro) {
+            return Derivou(DiferencaTermometro(q->FieldByName(QLatin1String(veiculo))->Value(),
+                                               q->FieldByName(QLatin1String(termometro))->Value()),
+                           tolerancia);
+        };
+        v.ultimasTresDerivaram = v.ultimaDerivou && q->FieldByName(QStringLiteral("LEITURAS_ANTERIORES"))->AsFloat() == 2
+                              && derivou("VEICULO_2", "TERMOMETRO_2") && derivou("VEICULO_3", "TERMOMETRO_3");
         const QVariant proxima = q->FieldByName(QStringLiteral("DATA_PROXIMA_ACAO"))->Value();
         if (!proxima.isNull() && proxima.isValid()) {
             v.proximaAcao = proxima.toDateTime().date();

@@ -43,5 +43,5 @@ struct ListaVencimentos {
 
 // The company's equipment whose latest gauging failed, is overdue or is due
 // within `diasAviso` days of the server's date, most urgent first. Raises when
-// the company does not exist or the user may not work with it. Three round trips.
+// the company does not exist or the user may not work with it. Two statements.
 ListaVencimentos LeVencimentos(double empresa, int diasAviso, double tolerancia);

@@ -2,8 +2,9 @@
    that the company gauged, when that gauging is the company's; with the
    gauging list's own classification of it (put in at CLASSIFICACAO by the code
    narrowed to the row's key and company; none when the company has no
-   parameters row). Index probes per equipment: the cost follows the fleet's
-   equipment and their latest readings, not the gauging table. */
+   parameters row), and the two readings before it (whatever their company)
+   for the thermometer's drift. Index probes per equipment: the cost follows
+   the fleet's equipment and their latest readings, not the gauging table. */
 SELECT L.CODIGO_EQUIPAMENTO,
        L.NUMERO_PLACA,
        L.DESCRICAO,
@@ -13,7 +14,10 @@ SELECT L.CODIGO_EQUIPAMENTO,
        B.TEMPERATURA_TERMOMETRO,
        H.ID_EQUIPAMENTO_CTL_TEMPERATURA CLASSIFICADA,
        H.STATUS,
-       H.DATA_PROXIMA_ACAO
+       H.DATA_PROXIMA_ACAO,
+       D.LEITURAS_ANTERIORES,
+       D.VEICULO_2, D.TERMOMETRO_2,
+       D.VEICULO_3, D.TERMOMETRO_3
   FROM (SELECT eq.codigo_equipamento,
                eq.numero_placa,
                RTRIM(eq.descricao || NVL(' ' || eq.modelo, '')) descricao,
@@ -34,3 +38,21 @@ SELECT L.CODIGO_EQUIPAMENTO,
   LEFT JOIN LATERAL (
 /* CLASSIFICACAO */
        ) H ON 1 = 1
+  LEFT JOIN LATERAL (
+       SELECT COUNT(*) leituras_anteriores,
+              MAX(CASE WHEN a.n = 1 THEN a.temperatura_veiculo END) veiculo_2,
+              MAX(CASE WHEN a.n = 1 THEN a.temperatura_termometro END) termometro_2,
+              MAX(CASE WHEN a.n = 2 THEN a.temperatura_veiculo END) veiculo_3,
+              MAX(CASE WHEN a.n = 2 THEN a.temperatura_termometro END) termometro_3
+         FROM (SELECT r.temperatura_veiculo, r.temperatura_termometro,
+                      ROW_NUMBER() OVER (ORDER BY r.data_conferencia DESC, r.id_equipamento_ctl_temperatura DESC) n
+                 FROM (SELECT u.temperatura_veiculo, u.temperatura_termometro, u.data_conferencia,
+                              u.id_equipamento_ctl_temperatura
+                         FROM veran_fro.equipamento_ctl_temperatura u
+                        WHERE u.codigo_equipamento = L.codigo_equipamento
+                          AND (u.data_conferencia < B.data_conferencia
+                               OR (u.data_conferencia = B.data_conferencia
+                                   AND u.id_equipamento_ctl_temperatura < B.id_equipamento_ctl_temperatura))
+                        ORDER BY u.data_conferencia DESC, u.id_equipamento_ctl_temperatura DESC
+                        FETCH FIRST 2 ROWS ONLY) r) a
+       ) D ON 1 = 1
