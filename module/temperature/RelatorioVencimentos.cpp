@@ -49,14 +49,14 @@ RelatorioTabela TabelaVencimentos(const ListaVencimentos &lista)
     };
     using C = RelatorioTabela::Coluna;
     const auto direita = TRpAlignment::taRightJustify;
-    t.colunas = {C{TextoDosRelatorios(QStringLiteral("Situação")), 21},
-                 C{TextoDosRelatorios(QStringLiteral("Placa")), 17},
-                 C{TextoDosRelatorios(QStringLiteral("Descrição")), 62},
-                 C{TextoDosRelatorios(QStringLiteral("Última")), 14, TFieldType::ftFloat, direita, QStringLiteral("0")},
-                 C{TextoDosRelatorios(QStringLiteral("Data")), 26, TFieldType::ftDateTime, TRpAlignment::taLeftJustify, QStringLiteral("dd/mm/yyyy hh:nn")},
-                 C{TextoDosRelatorios(QStringLiteral("Status")), 40},
-                 C{TextoDosRelatorios(QStringLiteral("Próxima ação")), 20, TFieldType::ftDateTime, TRpAlignment::taLeftJustify, QStringLiteral("dd/mm/yyyy")},
-                 C{TextoDosRelatorios(QStringLiteral("Dias")), 10, TFieldType::ftFloat, direita, QStringLiteral("0")},
+    t.colunas = {C{TextoDosRelatorios(QStringLiteral("Situação")), 19},
+                 C{TextoDosRelatorios(QStringLiteral("Placa")), 16},
+                 C{TextoDosRelatorios(QStringLiteral("Descrição")), 80},
+                 C{TextoDosRelatorios(QStringLiteral("Última")), 16, TFieldType::ftFloat, direita, QStringLiteral("0")},
+                 C{TextoDosRelatorios(QStringLiteral("Data")), 25, TFieldType::ftDateTime, TRpAlignment::taLeftJustify, QStringLiteral("dd/mm/yyyy hh:nn")},
+                 C{TextoDosRelatorios(QStringLiteral("Status")), 38},
+                 C{TextoDosRelatorios(QStringLiteral("Próxima ação")), 19, TFieldType::ftDateTime, TRpAlignment::taLeftJustify, QStringLiteral("dd/mm/yyyy")},
+                 C{TextoDosRelatorios(QStringLiteral("Dias")), 9, TFieldType::ftFloat, direita, QStringLiteral("0")},
                  C{TextoDosRelatorios(QStringLiteral("Diferença Cº")), 20, TFieldType::ftFloat, direita, QStringLiteral("0.0")},
                  C{TextoDosRelatorios(QStringLiteral("Deriva")), 27}};
     for (const Vencimento &v : lista.itens) {
