@@ -390,7 +390,7 @@ protected:
                                          .transportadora = 1, .diasAtras = a.diasAtras,
                                          .temperaturaVeiculo = a.veiculo, .temperaturaTermometro = a.termometro});
     }
-    // Pixels of exactly this colour on the first page drawn at 50 dpi.
+    // Pixels of this colour (give or take a few levels) on the first page drawn at 50 dpi.
     static int pixels(const QString &pdf, QRgb cor)
     {
         const QString base = QFileInfo(pdf).absolutePath() + QStringLiteral("/pagina");
@@ -471,6 +471,24 @@ TEST_F(HistoricoPeloCli, ToolErrorsOfHistoryAndDue)
         EXPECT_TRUE(s.err.contains(QString::fromUtf8(c.mensagem))) << s.err.toStdString();
         EXPECT_FALSE(QFile::exists(saida));
     }
+}
+
+// A company with no parameters row (which the screen's company box leaves
+// out) still has its due list: its equipment apart, with no interval.
+TEST_F(HistoricoPeloCli, DueListOfACompanyWithoutParameters)
+{
+    const ErpRows erp(*db);
+    erp.Insere(ErpRows::Empresa{.codigo = 97, .razaoSocial = QStringLiteral("Sem Parâmetros"), .comParametros = false});
+    erp.Insere(ErpRows::Afericao{.id = 960101, .empresa = 97, .equipamento = 96002, .transportadora = 1,
+                                 .diasAtras = 1, .temperaturaVeiculo = 3, .temperaturaTermometro = 3});
+    const Saida csv = cli({QStringLiteral("due"), QStringLiteral("--company"), QStringLiteral("97"),
+                           QStringLiteral("--output"), QStringLiteral("-")});
+    db->Exec(QStringLiteral("delete from veran_fro.equipamento_ctl_temperatura where id_equipamento_ctl_temperatura = 960101"));
+    ASSERT_EQ(csv.codigo, 0) << csv.err.toStdString();
+    const QStringList linhas = csv.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(linhas.size(), 2) << csv.out.toStdString();
+    EXPECT_TRUE(linhas[1].startsWith(QStringLiteral("Sem intervalo,ZZC-0002,"))) << linhas[1].toStdString();
+    EXPECT_TRUE(linhas[1].contains(QStringLiteral("Sem faixas na empresa"))) << linhas[1].toStdString();
 }
 
 TEST_F(HistoricoPeloCli, DueListOfTheDemoCompany)
