@@ -555,15 +555,12 @@ void BM_Vencimentos(benchmark::State &state)
 }
 BENCHMARK(BM_Vencimentos)->Apply(escalasDasConsultas)->Unit(benchmark::kMillisecond);
 
-// A long history as the report prints it: 3,000 readings over two years,
-// alternating between two companies with different ranges (61 and 62), read and
-// written as a PDF with its chart.
+// A long history: 3,000 readings over two years, alternating between two
+// companies with different ranges (61 and 62).
 constexpr int kEquipamentoLongo = 619998;
 
-void BM_HistoricoLongoPdf(benchmark::State &state)
+void garanteHistoricoLongo()
 {
-    Tela &t = tela();
-    t.usaEscala(200000);
     PGconn *c = conecta(nomeDaBase(200000).constData(), true);
     executa(c, "INSERT INTO veran_fro.equipamento (codigo_equipamento, numero_placa, codigo_proprietario, descricao, modelo)"
                " SELECT 619998, 'BNH-9998', 61001, 'Semirreboque frigorífico', 'Histórico longo'"
@@ -576,6 +573,14 @@ void BM_HistoricoLongoPdf(benchmark::State &state)
                "   FROM generate_series(1, 3000) n"
                "  WHERE NOT EXISTS (SELECT 1 FROM veran_fro.equipamento_ctl_temperatura WHERE codigo_equipamento = 619998)");
     PQfinish(c);
+}
+
+// The long history as the report prints it: read, and written as a PDF with its chart.
+void BM_HistoricoLongoPdf(benchmark::State &state)
+{
+    Tela &t = tela();
+    t.usaEscala(200000);
+    garanteHistoricoLongo();
     QByteArray pdf;
     int paginas = 0;
     for (auto _ : state) {
@@ -591,6 +596,22 @@ void BM_HistoricoLongoPdf(benchmark::State &state)
     state.counters["peak_rss_MB"] = double(KbDoStatus("VmHWM:")) / 1024;
 }
 BENCHMARK(BM_HistoricoLongoPdf)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The same history's first page, chart and all, drawn as the preview draws it
+// (at the screen's 96 dpi) once the report is prepared (not timed).
+void BM_HistoricoLongoPagina(benchmark::State &state)
+{
+    Tela &t = tela();
+    t.usaEscala(200000);
+    garanteHistoricoLongo();
+    const HistoricoEquipamento h = LeHistoricoEquipamento(kEquipamentoLongo, {}, {}, 2.0);
+    TMemDataSet dados;
+    const TRpPreparedReportPtr preparado = RelatorioHistorico(h, dados)->Prepare();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(preparado->RenderPage(0, 96));
+    confere(state, t);
+}
+BENCHMARK(BM_HistoricoLongoPagina)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- the sheet
 

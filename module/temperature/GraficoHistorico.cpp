@@ -66,13 +66,14 @@ QScatterSeries *marcas(const QString &nome, const QColor &cor, double tamanho, Q
     return s;
 }
 
-// Qt Charts lays itself out on posted events: done now, since a report is
-// prepared without returning to the event loop.
+// Qt Charts lays itself out on posted layout requests: done now, since a
+// report is prepared without returning to the event loop (and only those, so
+// that no other event of the host runs in the middle of a print).
 void assentaGrafico(QChart *grafico)
 {
-    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     grafico->layout()->activate();
-    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 // The chart, laid out for a box of `tamanho` pixels; owned by its scene.
