@@ -262,4 +262,52 @@ TEST_F(SessaoPrivadaTest, AResetConnectionKeepsNothingOfItsLastClient)
     }
 }
 
+// The accounting check's notes outlive the rollback of the statement that made
+// them, even where the session's key was first made inside it: a host that
+// rolls back to a savepoint still records them in the same transaction.
+TEST_F(SessaoPrivadaTest, NotesOutliveTheRollbackThatMadeTheirKey)
+{
+    Sessao s(db->Connect()); // has never used its key
+    s.valor(QStringLiteral("DELETE FROM veran_fis.inconsistencia_contabilizacao"));
+    s.valor(QStringLiteral("BEGIN"));
+    s.valor(QStringLiteral("SAVEPOINT antes"));
+    EXPECT_TRUE(s.erro(QStringLiteral(
+                           "DO $$BEGIN"
+                           "  PERFORM veran_fis.pkg_inconsistencia_contabil__anota_inconsistencia(1, current_date, 8, 'NF-e', '8', 'na chave nova');"
+                           "  PERFORM veran_fis.pkg_inconsistencia_contabil__rejeita_contabilizacao('8');"
+                           "END$$"))
+                    .contains(QLatin1String("CTB_ONLINE")));
+    s.valor(QStringLiteral("ROLLBACK TO SAVEPOINT antes"));
+    s.valor(QStringLiteral("SELECT veran_fis.pkg_inconsistencia_contabil__grava_inconsistencia()"));
+    s.valor(QStringLiteral("COMMIT"));
+    EXPECT_EQ(s.valor(QStringLiteral("SELECT string_agg(descricao_erro, ',') FROM veran_fis.inconsistencia_contabilizacao")),
+              QStringLiteral("na chave nova"));
+}
+
+// A session whose first use of its key is the statement the accounting check
+// fails: the next transaction still records the notes; after DISCARD ALL (a
+// pooler's reset for its next client) they are gone.
+TEST_F(SessaoPrivadaTest, NotesOfAKeyMadeByTheFailedStatement)
+{
+    for (const bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "DISCARD ALL before recording" : "recorded by the same client");
+        Sessao s(db->Connect());
+        s.valor(QStringLiteral("DELETE FROM veran_fis.inconsistencia_contabilizacao"));
+        EXPECT_TRUE(s.erro(QStringLiteral(
+                               "DO $$BEGIN"
+                               "  PERFORM veran_fis.pkg_inconsistencia_contabil__anota_inconsistencia(1, current_date, 9, 'NF-e', '9', 'da chave nova');"
+                               "  PERFORM veran_fis.pkg_inconsistencia_contabil__rejeita_contabilizacao('9');"
+                               "END$$"))
+                        .contains(QLatin1String("CTB_ONLINE")));
+        if (reset) {
+            s.valor(QStringLiteral("DISCARD ALL"));
+            TestDatabase::OpenRole(s.conn());
+        }
+        s.valor(QStringLiteral("SELECT veran_fis.pkg_inconsistencia_contabil__grava_inconsistencia()"));
+        EXPECT_EQ(s.valor(QStringLiteral("SELECT coalesce(string_agg(descricao_erro, ','), '') "
+                                         "FROM veran_fis.inconsistencia_contabilizacao")),
+                  reset ? QString() : QStringLiteral("da chave nova"));
+    }
+}
+
 } // namespace
