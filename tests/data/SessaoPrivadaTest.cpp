@@ -238,6 +238,15 @@ TEST_F(SessaoPrivadaTest, NoOtherSessionReachesTheRowsOrNotesOfASession)
                                          "FROM veran_fis.inconsistencia_contabilizacao")),
                   QStringLiteral("segredo-pendente,segredo-nota"));
         s.valor(QStringLiteral("DELETE FROM veran.veran_session"));
+
+        // Its token was made by the server: no statement of any session shows it.
+        const QString token = s.valor(QStringLiteral("SELECT current_setting('veran.sessao')"));
+        ASSERT_GE(token.size(), 32);
+        Sessao admin(db->ConnectAdmin());
+        EXPECT_EQ(admin.valor(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE strpos(query, $1) > 0 "
+                                             "AND pid <> pg_backend_pid()"),
+                              {token}),
+                  QStringLiteral("0"));
     }
 }
 
