@@ -134,8 +134,7 @@ REVOKE ALL ON FUNCTION veran.sessao_marca_intacta(text), veran.sessao_marca_toke
 CREATE FUNCTION veran.processo_atual() RETURNS varchar
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
     SELECT format('%s.%s', a.pid, to_char(a.backend_start, 'YYYYMMDDHH24MISSUS'))
-      FROM pg_stat_activity a
-     WHERE a.pid = pg_backend_pid()
+      FROM pg_stat_get_activity(pg_backend_pid()) a
 $$;
 
 -- Deletes, after each insert into a table of session rows, the rows no session
@@ -145,12 +144,14 @@ $$;
 CREATE FUNCTION veran.limpa_sessoes_encerradas() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
+    -- The session's key and process, and the processes alive, each read once.
     EXECUTE format($d$
         DELETE FROM %I.%I l
-         WHERE l.sessao <> veran.sessao_atual()
-           AND (l.processo = veran.processo_atual()
+         WHERE l.sessao <> $1
+           AND (l.processo = $2
                 OR l.processo NOT IN (SELECT format('%%s.%%s', a.pid, to_char(a.backend_start, 'YYYYMMDDHH24MISSUS'))
-                                        FROM pg_stat_activity a))$d$, TG_TABLE_SCHEMA, TG_TABLE_NAME);
+                                        FROM pg_stat_activity a))$d$, TG_TABLE_SCHEMA, TG_TABLE_NAME)
+    USING veran.sessao_atual(), veran.processo_atual();
     RETURN NULL;
 END
 $$;
