@@ -119,7 +119,9 @@ LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     lembrado text[] := veran.memoria_sessao__token();
 BEGIN
-    IF lembrado[2] = extract(epoch FROM transaction_timestamp())::text AND lembrado[3] = '' THEN
+    -- (A read-only transaction writes nothing to roll back, and may take no id.)
+    IF lembrado[2] = extract(epoch FROM transaction_timestamp())::text AND lembrado[3] = ''
+       AND NOT current_setting('transaction_read_only')::boolean THEN
         PERFORM veran.memoria_sessao__guarda_token(lembrado[1], lembrado[2], txid_current()::text,
                                                    nextval('veran.sessao_marca')::text);
     END IF;
