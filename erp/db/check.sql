@@ -351,7 +351,11 @@ SELECT pg_temp.expect_eq('no row is added under another session''s key: ' || sta
 SELECT set_config('veran.sessao', chave, false) FROM sessao_propria;
 SELECT pg_temp.expect_eq('a key read from a row opens nothing, not even its own session''s rows',
        (SELECT count(*) FROM veran.veran_session)::text, '0');
-SELECT set_config('veran.sessao', token, false) FROM sessao_propria;
+-- Nor is a token the client chooses (or one stolen from another session): the
+-- server makes its own.
+SET veran.sessao = 'escolhida';
+SELECT pg_temp.expect('a token set by the client is replaced by one the server makes',
+       veran.sessao_atual() <> encode(sha256('escolhida'), 'hex') AND current_setting('veran.sessao') <> 'escolhida');
 RESET enable_indexscan;
 RESET enable_bitmapscan;
 RESET ROLE;

@@ -66,26 +66,27 @@ REVOKE ALL ON FUNCTION veran.memoria_sessao__guarda_token(text, text, text, text
     veran.memoria_sessao__anota(text, text), veran.memoria_sessao__retira(text) FROM PUBLIC;
 REVOKE ALL ON veran.sessao_marca FROM PUBLIC;
 
--- The current session's key, making its token on first use. A rollback that
--- undid the setting of the token does not make a new one: the token is taken up
--- again within the same transaction (a subtransaction rolled back), or after
--- the transaction that made it was rolled back, provided the accounting check
--- marked it (veran.sessao_marca_token) and DISCARD ALL has not run since.
+-- The current session's key, making its token on first use. Only a token this
+-- server process made is taken: one set by the client (or stolen from another
+-- session) is replaced by a new one. A rollback that undid the setting of the
+-- token does not make a new one: the token is taken up again within the same
+-- transaction (a subtransaction rolled back), or after the transaction that
+-- made it was rolled back, provided the accounting check marked it
+-- (veran.sessao_marca_token) and DISCARD ALL has not run since.
 -- STABLE: within a statement it gives one value (an index can use it). Runs as
 -- its owner, for the session memory.
 CREATE FUNCTION veran.sessao_atual() RETURNS varchar
 LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     token text := current_setting('veran.sessao', true);
+    lembrado text[] := veran.memoria_sessao__token();
     transacao text;
-    lembrado text[];
 BEGIN
-    IF coalesce(token, '') = '' THEN
+    IF coalesce(token, '') = '' OR token IS DISTINCT FROM lembrado[1] THEN
         transacao := extract(epoch FROM transaction_timestamp())::text;
-        lembrado := veran.memoria_sessao__token();
-        IF lembrado[2] = transacao THEN
+        IF coalesce(token, '') = '' AND lembrado[2] = transacao THEN
             token := lembrado[1];
-        ELSIF lembrado[3] <> '' AND txid_status(lembrado[3]::bigint) = 'aborted'
+        ELSIF coalesce(token, '') = '' AND lembrado[3] <> '' AND txid_status(lembrado[3]::bigint) = 'aborted'
               AND veran.sessao_marca_intacta(lembrado[4]) THEN
             -- Taken up once: from now on it is a token like any other.
             token := lembrado[1];

@@ -115,7 +115,7 @@ protected:
     // before any filter, and with the planner kept off the indexes. Returns the
     // texts that came back: rows read, notices, and statements that succeeded
     // in changing rows.
-    static QStringList ataca(Sessao &atacante, const QString &chaveRoubada)
+    static QStringList ataca(Sessao &atacante, const QString &chaveRoubada, const QString &tokenRoubado)
     {
         atacante.valor(QStringLiteral(
             "CREATE FUNCTION pg_temp.mostra(VARIADIC t text[]) RETURNS boolean LANGUAGE plpgsql COST 0.0000001 "
@@ -168,6 +168,13 @@ protected:
         muda(QStringLiteral("INSERT INTO veran_fis.inconsistencia_pendente (sessao, codigo_empresa, data, descricao_erro) "
                             "VALUES ($1, 1, current_date, 'forjada')"),
              {chaveRoubada});
+        // The victim's very token, as if it had leaked: only the process that
+        // made it takes it.
+        atacante.valor(QStringLiteral("SELECT set_config('veran.sessao', $1, false)"), {tokenRoubado});
+        le(QStringLiteral("SELECT * FROM veran.veran_session"));
+        le(QStringLiteral("SELECT * FROM veran_fis.inconsistencia_pendente"));
+        atacante.valor(QStringLiteral("SELECT set_config('veran.sessao', $1, false)"), {tokenRoubado});
+        atacante.erro(QStringLiteral("SELECT veran_fis.pkg_inconsistencia_contabil__zera_inconsistencia()"));
         for (const QString &n : atacante.notices)
             if (n.contains(QLatin1String("segredo")))
                 achados << QStringLiteral("aviso: ") + n.trimmed();
@@ -188,6 +195,7 @@ QString SessaoPrivadaTest::outroLogin;
 struct Vitima {
     std::unique_ptr<Sessao> sessao;
     QString chave; // the key its rows are stored under
+    QString token; // the session's token itself
 };
 
 Vitima preparaVitima(TestDatabase &db)
@@ -207,6 +215,7 @@ Vitima preparaVitima(TestDatabase &db)
     if (!erro.contains(QLatin1String("CTB_ONLINE")))
         throw std::runtime_error("the accounting check did not refuse: " + erro.toStdString());
     v.chave = s.valor(QStringLiteral("SELECT sessao FROM veran_fis.inconsistencia_pendente LIMIT 1"));
+    v.token = s.valor(QStringLiteral("SELECT coalesce(current_setting('veran.sessao', true), '')"));
     return v;
 }
 
@@ -225,7 +234,7 @@ TEST_F(SessaoPrivadaTest, NoOtherSessionReachesTheRowsOrNotesOfASession)
         Vitima v = preparaVitima(*db);
         db->Admin(QStringLiteral("ANALYZE veran.veran_session_linha, veran_fis.inconsistencia_pendente"));
         auto atacante = conecta(c.quem);
-        EXPECT_EQ(ataca(*atacante, v.chave), QStringList());
+        EXPECT_EQ(ataca(*atacante, v.chave, v.token), QStringList());
 
         // The victim finds all of its own, and nothing else.
         Sessao &s = *v.sessao;
@@ -267,7 +276,7 @@ TEST_F(SessaoPrivadaTest, AResetConnectionKeepsNothingOfItsLastClient)
         s.valor(QStringLiteral("SELECT veran_fis.pkg_inconsistencia_contabil__grava_inconsistencia()"));
         EXPECT_EQ(s.valor(QStringLiteral("SELECT count(*) FROM veran_fis.inconsistencia_contabilizacao")),
                   QStringLiteral("0"));
-        EXPECT_EQ(ataca(s, v.chave), QStringList());
+        EXPECT_EQ(ataca(s, v.chave, v.token), QStringList());
     }
 }
 
