@@ -333,6 +333,7 @@ REVOKE ALL ON veran.papel_aberto FROM veran_user;
 REVOKE ALL ON FUNCTION veran.memoria_sessao__guarda_token(text, text, text, text), veran.memoria_sessao__token(),
     veran.memoria_sessao__anota(text, text), veran.memoria_sessao__retira(text),
     veran.sessao_marca_intacta(text), veran.sessao_marca_token() FROM veran_user;
+REVOKE ALL ON veran.sessao_marca FROM veran_user;
 -- The password is checked before SET ROLE, so every login must reach it. The
 -- schema's tables stay closed to them but for the session rows; its functions
 -- keep PostgreSQL's default EXECUTE for PUBLIC (they read nothing but the
