@@ -197,8 +197,12 @@ SELECT pg_temp.expect_eq('mensagem_erro(NULL)', veran.pkg_erro__mensagem_erro(NU
 -- ---------------------------------------------------------------- accounting inconsistencies
 
 CREATE TEMP TABLE recorded_before AS SELECT count(*) AS n FROM veran_fis.inconsistencia_contabilizacao;
-INSERT INTO veran_fis.inconsistencia_pendente (sessao, codigo_empresa, data, chave, especie, documento, descricao_erro)
-VALUES ('outra-sessao', 1, current_date, 1, 'NF-e', '1', 'de outra sessão');
+-- Rows of another live session: a live server process stands for it.
+CREATE TEMP TABLE outro_processo AS
+SELECT format('%s.%s', a.pid, to_char(a.backend_start, 'YYYYMMDDHH24MISSUS')) AS processo
+  FROM pg_stat_activity a WHERE a.pid <> pg_backend_pid() ORDER BY a.pid LIMIT 1;
+INSERT INTO veran_fis.inconsistencia_pendente (sessao, processo, codigo_empresa, data, chave, especie, documento, descricao_erro)
+SELECT 'outra-sessao', processo, 1, current_date, 1, 'NF-e', '1', 'de outra sessão' FROM outro_processo;
 INSERT INTO veran_fis.inconsistencia_pendente (codigo_empresa, data, chave, especie, documento, descricao_erro) VALUES
     (1, current_date, 10, 'NF-e', '000.000.010', 'primeira'),
     (2, current_date, 11, 'CT-e', '000.000.011', 'segunda');
@@ -236,8 +240,10 @@ SELECT pg_temp.expect_eq('notes of a failed statement are recorded by grava_inco
        (SELECT string_agg(concat_ws('|', codigo_empresa, chave, especie, documento, descricao_erro), ',' ORDER BY id_inconsistencia)
           FROM veran_fis.inconsistencia_contabilizacao WHERE chave IN (20, 21)),
        '1|20|NF-e|000.000.020|conta 312 sem cadastro,2|21|CT-e|centro de custo inativo');
-SELECT pg_temp.expect('grava_inconsistencia frees the session''s pipe',
-       NOT EXISTS (SELECT 1 FROM dbms_pipe.db_pipes WHERE name = veran_fis.pkg_inconsistencia_contabil__canal()));
+CREATE TEMP TABLE ctb_recorded AS SELECT count(*) AS n FROM veran_fis.inconsistencia_contabilizacao;
+SELECT veran_fis.pkg_inconsistencia_contabil__grava_inconsistencia();
+SELECT pg_temp.expect_eq('grava_inconsistencia takes the notes: a second one records none',
+       ((SELECT count(*) FROM veran_fis.inconsistencia_contabilizacao) - (SELECT n FROM ctb_recorded))::text, '0');
 SELECT pg_temp.error_of($s$DO $b$ BEGIN
            PERFORM veran_fis.pkg_inconsistencia_contabil__anota_inconsistencia(1, current_date, 22, 'NF-e', '22', 'descartada');
            PERFORM veran_fis.pkg_inconsistencia_contabil__rejeita_contabilizacao('22');
@@ -289,15 +295,13 @@ SELECT pg_temp.expect('setting the same password again uses a new salt',
 
 -- ---------------------------------------------------------------- hand-over rows
 
--- Each session sees, takes and deletes only the rows it wrote; rows of a
--- session that ended are seen by no one and go when a session writes.
-CREATE TEMP TABLE outra_sessao AS  -- a live server process stands for another session
-SELECT format('%s.%s', a.pid, to_char(a.backend_start, 'YYYYMMDDHH24MISSUS')) AS sessao
-  FROM pg_stat_activity a WHERE a.pid <> pg_backend_pid() ORDER BY a.pid LIMIT 1;
-INSERT INTO veran.veran_session_linha (sessao, name, c_value)
-SELECT sessao, '*BDE*LANGUAGE', '3' FROM outra_sessao
-UNION ALL SELECT '1.20000101000000000000', '*BDE*USER NAME', 'antigo';  -- a session long ended
-SELECT pg_temp.expect_eq('rows of an ended session are cleaned when a session writes',
+-- Each session sees, takes and deletes only the rows of its own key; rows no
+-- session can reach any more go when a session writes.
+INSERT INTO veran.veran_session_linha (sessao, processo, name, c_value)
+SELECT 'outra', processo, '*BDE*LANGUAGE', '3' FROM outro_processo                       -- another live session
+UNION ALL SELECT 'antiga', '1.20000101000000000000', '*BDE*USER NAME', 'antigo'          -- a process long ended
+UNION ALL SELECT 'anterior', veran.processo_atual(), '*BDE*SERVER NAME', 'antes do reset'; -- this process, reset since
+SELECT pg_temp.expect_eq('rows no session can reach are cleaned when a session writes',
        (SELECT string_agg(c_value, ',') FROM veran.veran_session_linha), '3');
 INSERT INTO veran.veran_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '1', 1), ('HOST', 'x', 2);
 SELECT pg_temp.expect_eq('a session sees only its own hand-over rows',
@@ -306,7 +310,74 @@ DELETE FROM veran.veran_session WHERE name LIKE '*BDE*%';
 SELECT pg_temp.expect_eq('deleting takes only its own rows',
        (SELECT string_agg(name || '=' || c_value, ',' ORDER BY name) FROM veran.veran_session_linha), '*BDE*LANGUAGE=3,HOST=x');
 DELETE FROM veran.veran_session;
-DELETE FROM veran.veran_session_linha WHERE sessao = (SELECT sessao FROM outra_sessao);
+DELETE FROM veran.veran_session_linha WHERE sessao = 'outra';
+
+-- ---------------------------------------------------------------- private to the session
+
+-- Another live session's hand-over row and pending note, under its key, beside
+-- rows of this session's own.
+INSERT INTO veran.veran_session_linha (sessao, processo, name, c_value, n_value)
+SELECT 'chave-de-outra', processo, '*BDE*PASSWORD', 'segredo-de-outra', 1 FROM outro_processo;
+INSERT INTO veran_fis.inconsistencia_pendente (sessao, processo, codigo_empresa, data, descricao_erro)
+SELECT 'chave-de-outra', processo, 1, current_date, 'segredo-de-outra' FROM outro_processo;
+INSERT INTO veran.veran_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', 'minha', 1);
+CREATE TEMP TABLE sessao_propria AS
+SELECT current_setting('veran.sessao') AS token, veran.sessao_atual() AS chave;
+CREATE TEMP TABLE check_seen (t text);
+GRANT SELECT ON sessao_propria TO PUBLIC;
+GRANT ALL ON check_seen TO PUBLIC;
+-- Shows (keeps) whatever it is given; cheaper than any filter.
+CREATE FUNCTION pg_temp.mostra(VARIADIC t text[]) RETURNS boolean
+LANGUAGE plpgsql COST 0.0000001 AS $$
+BEGIN
+    INSERT INTO check_seen VALUES (array_to_string(t, ','));
+    RETURN true;
+END
+$$;
+
+-- Another login with the role (a member since the flags' check above).
+SET SESSION AUTHORIZATION operador_consulta;
+SET ROLE veran_user;
+SET enable_indexscan = off;
+SET enable_bitmapscan = off;
+SELECT count(*) FROM veran.veran_session WHERE pg_temp.mostra(name, c_value);
+SELECT count(*) FROM veran.veran_session_linha l WHERE pg_temp.mostra(l::text);
+SELECT count(*) FROM veran_fis.inconsistencia_pendente p WHERE pg_temp.mostra(p::text);
+SELECT pg_temp.expect('a function of its own, run before any filter with index scans off, sees no row of another session',
+       NOT EXISTS (SELECT 1 FROM check_seen WHERE t LIKE '%segredo%'),
+       (SELECT string_agg(t, '; ') FROM check_seen));
+WITH changed AS (UPDATE veran.veran_session_linha SET c_value = 'mudado' WHERE sessao = 'chave-de-outra' RETURNING 1),
+     deleted AS (DELETE FROM veran_fis.inconsistencia_pendente WHERE descricao_erro LIKE 'segredo%' RETURNING 1)
+SELECT pg_temp.expect_eq('no row of another session is changed or deleted',
+       ((SELECT count(*) FROM changed) + (SELECT count(*) FROM deleted))::text, '0');
+SELECT pg_temp.expect_eq('no row is added under another session''s key: ' || statement, pg_temp.sqlstate_of(statement), '42501')
+  FROM (VALUES ($$INSERT INTO veran.veran_session_linha (sessao, name) VALUES ('chave-de-outra', '*BDE*LANGUAGE')$$),
+               ($$INSERT INTO veran_fis.inconsistencia_pendente (sessao, codigo_empresa, data, descricao_erro) VALUES ('chave-de-outra', 1, current_date, 'forjada')$$)) c(statement);
+-- A key read from a row (its hash of the token) is no token: set as one, it opens no row.
+SELECT set_config('veran.sessao', chave, false) FROM sessao_propria;
+SELECT pg_temp.expect_eq('a key read from a row opens nothing, not even its own session''s rows',
+       (SELECT count(*) FROM veran.veran_session)::text, '0');
+-- Nor is a token the client chooses (or one stolen from another session): the
+-- server makes its own.
+SET veran.sessao = 'escolhida';
+SELECT pg_temp.expect('a token set by the client is replaced by one the server makes',
+       veran.sessao_atual() <> encode(sha256('escolhida'), 'hex') AND current_setting('veran.sessao') <> 'escolhida');
+RESET enable_indexscan;
+RESET enable_bitmapscan;
+RESET ROLE;
+RESET SESSION AUTHORIZATION;
+SELECT pg_temp.expect_eq('the other session''s rows are untouched',
+       (SELECT string_agg(c_value, ',') FROM veran.veran_session_linha WHERE sessao = 'chave-de-outra')
+       || '|' || (SELECT string_agg(descricao_erro, ',') FROM veran_fis.inconsistencia_pendente WHERE sessao = 'chave-de-outra'),
+       'segredo-de-outra|segredo-de-outra');
+
+-- The server keeps no values of these columns in its statistics.
+ANALYZE veran.veran_session_linha, veran_fis.inconsistencia_pendente;
+SELECT pg_temp.expect('ANALYZE keeps no values of the session rows',
+       NOT EXISTS (SELECT 1 FROM pg_stats WHERE tablename IN ('veran_session_linha', 'inconsistencia_pendente')));
+
+DELETE FROM veran.veran_session_linha WHERE sessao = 'chave-de-outra';
+DELETE FROM veran_fis.inconsistencia_pendente WHERE sessao = 'chave-de-outra';
 
 -- ---------------------------------------------------------------- role veran_user
 

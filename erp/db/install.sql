@@ -9,6 +9,8 @@
 BEGIN;
 
 CREATE EXTENSION IF NOT EXISTS orafce;
+-- The session memory of the accounting notes (schema.sql).
+CREATE EXTENSION IF NOT EXISTS plperl;
 
 -- orafce keeps DUAL, NVL, DECODE, ... in schema oracle; it comes after
 -- pg_catalog (implicitly first), so core functions keep their meaning.

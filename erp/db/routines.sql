@@ -176,38 +176,12 @@ $$;
 
 -- ---------------------------------------------------------------- veran_fis.pkg_inconsistencia_contabil
 
--- Key of the current session's pending inconsistencies, made on first use.
-CREATE FUNCTION veran_fis.sessao_inconsistencia() RETURNS varchar
-LANGUAGE plpgsql AS $$
-DECLARE
-    session_key text := current_setting('veran_fis.sessao_inconsistencia', true);
-BEGIN
-    IF coalesce(session_key, '') = '' THEN
-        session_key := gen_random_uuid()::text;
-        PERFORM set_config('veran_fis.sessao_inconsistencia', session_key, false);
-    END IF;
-    RETURN session_key;
-END
-$$;
-
-ALTER TABLE veran_fis.inconsistencia_pendente
-    ALTER COLUMN sessao SET DEFAULT veran_fis.sessao_inconsistencia();
-
 -- The online accounting check keeps what it finds the way Oracle keeps package
 -- variables: per session, untouched by the failure of the statement that found
 -- it and by a rollback. A PostgreSQL raise undoes every write of its statement,
--- so the findings wait on a private orafce pipe (shared memory, outside any
--- transaction) named after the session, until grava_inconsistencia or
+-- so the findings wait in the session's memory (veran.memoria_sessao__*, outside
+-- any transaction) under the session's key, until grava_inconsistencia or
 -- zera_inconsistencia collects them.
-
--- The session's pipe: backend pid and start time, so that a later session
--- reusing the pid never reads it.
-CREATE FUNCTION veran_fis.pkg_inconsistencia_contabil__canal() RETURNS varchar
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
-    SELECT format('veran_fis.ctb_online.%s.%s', a.pid, to_char(a.backend_start, 'YYYYMMDDHH24MISSUS'))
-      FROM pg_stat_activity a
-     WHERE a.pid = pg_backend_pid()
-$$;
 
 -- Notes one inconsistency found by the accounting check. Checked here, so that
 -- recording it later cannot fail.
@@ -220,13 +194,11 @@ BEGIN
        OR NOT EXISTS (SELECT 1 FROM veran_fis.empresa e WHERE e.codigo_empresa = p_codigo_empresa) THEN
         RAISE EXCEPTION 'ORA-20901: inconsistência contábil sem empresa, data ou descrição';
     END IF;
-    PERFORM dbms_pipe.pack_message(json_build_object(
+    PERFORM veran.memoria_sessao__anota(veran.sessao_atual(), json_build_object(
         'codigo_empresa', p_codigo_empresa, 'data', p_data, 'chave', p_chave,
         'especie', left(p_especie, 30), 'documento', left(p_documento, 60),
         'descricao_erro', left(p_descricao_erro, 4000))::text);
-    IF dbms_pipe.send_message(veran_fis.pkg_inconsistencia_contabil__canal(), 0) <> 0 THEN
-        RAISE EXCEPTION 'ORA-20902: sem espaço para anotar a inconsistência contábil';
-    END IF;
+    PERFORM veran.sessao_marca_token();
 END
 $$;
 
@@ -241,23 +213,17 @@ BEGIN
 END
 $$;
 
--- Moves what the session's pipe holds into inconsistencia_pendente, in the
--- order it was noted, and frees the pipe.
+-- Moves the session's notes into inconsistencia_pendente, in the order they
+-- were made.
 CREATE FUNCTION veran_fis.pkg_inconsistencia_contabil__recolhe_anotacoes() RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
-DECLARE
-    canal varchar := veran_fis.pkg_inconsistencia_contabil__canal();
-    item json;
 BEGIN
-    WHILE dbms_pipe.receive_message(canal, 0) = 0 LOOP
-        item := dbms_pipe.unpack_message_text()::json;
-        INSERT INTO veran_fis.inconsistencia_pendente
-               (sessao, codigo_empresa, data, chave, especie, documento, descricao_erro)
-        VALUES (veran_fis.sessao_inconsistencia(), (item->>'codigo_empresa')::numeric,
-                (item->>'data')::timestamp, (item->>'chave')::numeric, item->>'especie',
-                item->>'documento', item->>'descricao_erro');
-    END LOOP;
-    PERFORM dbms_pipe.remove_pipe(canal);
+    INSERT INTO veran_fis.inconsistencia_pendente (codigo_empresa, data, chave, especie, documento, descricao_erro)
+    SELECT (n.item->>'codigo_empresa')::numeric, (n.item->>'data')::timestamp, (n.item->>'chave')::numeric,
+           n.item->>'especie', n.item->>'documento', n.item->>'descricao_erro'
+      FROM (SELECT m.nota::json AS item, m.ordem
+              FROM veran.memoria_sessao__retira(veran.sessao_atual()) WITH ORDINALITY AS m(nota, ordem)) n
+     ORDER BY n.ordem;
 END
 $$;
 
@@ -265,7 +231,7 @@ $$;
 CREATE FUNCTION veran_fis.pkg_inconsistencia_contabil__grava_inconsistencia() RETURNS void
 LANGUAGE plpgsql AS $$
 DECLARE
-    session_key varchar := veran_fis.sessao_inconsistencia();
+    session_key varchar := veran.sessao_atual();
 BEGIN
     PERFORM veran_fis.pkg_inconsistencia_contabil__recolhe_anotacoes();
     WITH moved AS (
@@ -285,7 +251,7 @@ $$;
 CREATE FUNCTION veran_fis.pkg_inconsistencia_contabil__zera_inconsistencia() RETURNS void
 LANGUAGE plpgsql AS $$
 DECLARE
-    session_key varchar := veran_fis.sessao_inconsistencia();
+    session_key varchar := veran.sessao_atual();
 BEGIN
     PERFORM veran_fis.pkg_inconsistencia_contabil__recolhe_anotacoes();
     DELETE FROM veran_fis.inconsistencia_pendente p WHERE p.sessao = session_key;
@@ -382,17 +348,21 @@ REVOKE INSERT, UPDATE, DELETE
     ON veran.permissao_usuario, veran.permissao_usuario_empresa, veran_rh.v_funcionario_ativo
   FROM veran_user;
 REVOKE ALL ON veran.senha_papel FROM veran_user;
--- The hand-over rows are reached only through veran.veran_session, each session its own.
-REVOKE ALL ON veran.veran_session_linha FROM veran_user;
 GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA veran, veran_fro, veran_fis, veran_ven, veran_rh TO veran_user;
 GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA veran, veran_fro, veran_fis, veran_ven, veran_rh TO veran_user;
 REVOKE ALL ON FUNCTION veran.define_senha_papel(text, text) FROM veran_user;
 REVOKE ALL ON veran.papel_aberto FROM veran_user;
+-- The session memory is its owner's routines' alone.
+REVOKE ALL ON FUNCTION veran.memoria_sessao__guarda_token(text, text, text, text), veran.memoria_sessao__token(),
+    veran.memoria_sessao__anota(text, text), veran.memoria_sessao__retira(text),
+    veran.sessao_marca_intacta(text), veran.sessao_marca_token() FROM veran_user;
+REVOKE ALL ON veran.sessao_marca FROM veran_user;
 -- The password is checked before SET ROLE, so every login must reach it. The
--- schema's tables stay closed to them; its functions keep PostgreSQL's default
--- EXECUTE for PUBLIC (they read nothing but the caller's own settings and flags).
+-- schema's tables stay closed to them but for the session rows; its functions
+-- keep PostgreSQL's default EXECUTE for PUBLIC (they read nothing but the
+-- caller's own settings and flags), all but the session memory's.
 GRANT USAGE ON SCHEMA veran TO PUBLIC;
 GRANT EXECUTE ON FUNCTION veran.verifica_senha_papel(text, text) TO PUBLIC;
 -- The host writes its hand-over rows before the module sets the role; each
 -- session reaches only its own rows.
-GRANT SELECT, INSERT, UPDATE, DELETE ON veran.veran_session TO PUBLIC;
+GRANT SELECT, INSERT, UPDATE, DELETE ON veran.veran_session, veran.veran_session_linha TO PUBLIC;

@@ -10,45 +10,173 @@ CREATE SCHEMA veran_rh;
 
 -- ---------------------------------------------------------------- veran
 
--- Hand-over of session parameters from the host (rows named '*BDE*' || parameter).
--- Oracle's table is private to the session that writes it. Here every row
--- carries its writer's session (backend number and start, so that a later
--- session reusing the number is another session), and veran.veran_session
--- shows, takes and deletes only the current session's rows. Rows left by
--- sessions that ended are seen by no one and go whenever a session writes.
--- Runs as its owner: a login that has taken a role with SET ROLE no longer sees
--- its own backend's start in pg_stat_activity, and the key must not change then.
-CREATE FUNCTION veran.sessao_atual() RETURNS varchar
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
-    SELECT format('%s.%s', a.pid, to_char(a.backend_start, 'YYYYMMDDHH24MISSUS'))
-      FROM pg_stat_activity a
-     WHERE a.pid = pg_backend_pid()
+-- What is "of this session" (the hand-over rows, the pending accounting notes)
+-- is keyed by the session's own token: random, made by the server on first use
+-- and kept in the custom setting veran.sessao, so that the client never sends
+-- it, no other session can read it, and DISCARD ALL or RESET ALL (a pooler
+-- handing the connection to its next client) forgets it. Rows carry only its
+-- SHA-256 (veran.sessao_atual()): a key read from a row, a log line or an
+-- error's detail opens nothing. Row-level security, forced on the owner too,
+-- keeps every session to the rows of its own key.
+
+-- The session's memory outside any transaction, as Oracle's package variables:
+-- a rollback leaves it as it was; it lives in the server process, so no other
+-- process can reach it, and it runs in its owner's PL/Perl interpreter, so no
+-- other login's code can either. Only the owner's routines below call it.
+
+-- The session's token, with what tells whether it may be taken up again once
+-- a rollback undid its setting: the transaction that made it (its start), the
+-- id of that transaction once the accounting check made it take one, and a
+-- mark that DISCARD ALL takes away (the session's last value of
+-- veran.sessao_marca).
+CREATE FUNCTION veran.memoria_sessao__guarda_token(p_token text, p_transacao text, p_xid text, p_marca text) RETURNS void
+LANGUAGE plperl AS $$
+    $_SHARED{veran_token} = [@_];
+    return;
 $$;
 
+CREATE FUNCTION veran.memoria_sessao__token() RETURNS text[]
+LANGUAGE plperl AS $$
+    return $_SHARED{veran_token};
+$$;
+
+CREATE SEQUENCE veran.sessao_marca;
+
+-- The accounting notes of one key; notes of any other key (a session reset
+-- since) are dropped.
+CREATE FUNCTION veran.memoria_sessao__anota(p_chave text, p_nota text) RETURNS void
+LANGUAGE plperl AS $$
+    my ($chave, $nota) = @_;
+    my $notas = $_SHARED{veran_notas};
+    $notas = $_SHARED{veran_notas} = {chave => $chave, itens => []}
+        unless $notas && $notas->{chave} eq $chave;
+    push @{$notas->{itens}}, $nota;
+    return;
+$$;
+
+-- Takes the notes of the key, in the order they were made.
+CREATE FUNCTION veran.memoria_sessao__retira(p_chave text) RETURNS SETOF text
+LANGUAGE plperl AS $$
+    my $notas = delete $_SHARED{veran_notas};
+    return [] unless $notas && $notas->{chave} eq $_[0];
+    return $notas->{itens};
+$$;
+
+REVOKE ALL ON FUNCTION veran.memoria_sessao__guarda_token(text, text, text, text), veran.memoria_sessao__token(),
+    veran.memoria_sessao__anota(text, text), veran.memoria_sessao__retira(text) FROM PUBLIC;
+REVOKE ALL ON veran.sessao_marca FROM PUBLIC;
+
+-- The current session's key, making its token on first use. Only a token this
+-- server process made is taken: one set by the client (or stolen from another
+-- session) is replaced by a new one. A rollback that undid the setting of the
+-- token does not make a new one: the token is taken up again within the same
+-- transaction (a subtransaction rolled back), or after the transaction that
+-- made it was rolled back, provided the accounting check marked it
+-- (veran.sessao_marca_token) and DISCARD ALL has not run since.
+-- STABLE: within a statement it gives one value (an index can use it). Runs as
+-- its owner, for the session memory.
+CREATE FUNCTION veran.sessao_atual() RETURNS varchar
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    token text := current_setting('veran.sessao', true);
+    lembrado text[] := veran.memoria_sessao__token();
+    transacao text;
+BEGIN
+    IF coalesce(token, '') = '' OR token IS DISTINCT FROM lembrado[1] THEN
+        transacao := extract(epoch FROM transaction_timestamp())::text;
+        IF coalesce(token, '') = '' AND lembrado[2] = transacao THEN
+            token := lembrado[1];
+        ELSIF coalesce(token, '') = '' AND lembrado[3] <> '' AND txid_status(lembrado[3]::bigint) = 'aborted'
+              AND veran.sessao_marca_intacta(lembrado[4]) THEN
+            -- Taken up once: from now on it is a token like any other.
+            token := lembrado[1];
+            PERFORM veran.memoria_sessao__guarda_token(token, transacao, '', '');
+        ELSE
+            token := encode(uuid_send(gen_random_uuid()) || uuid_send(gen_random_uuid()), 'hex');
+            PERFORM veran.memoria_sessao__guarda_token(token, transacao, '', '');
+        END IF;
+        PERFORM set_config('veran.sessao', token, false);
+    END IF;
+    RETURN encode(sha256(convert_to(token, 'UTF8')), 'hex');
+END
+$$;
+
+-- Whether the session's last value of veran.sessao_marca is still the mark:
+-- DISCARD ALL forgets it, a rollback does not.
+CREATE FUNCTION veran.sessao_marca_intacta(p_marca text) RETURNS boolean
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    RETURN p_marca <> '' AND currval('veran.sessao_marca')::text = p_marca;
+EXCEPTION WHEN object_not_in_prerequisite_state THEN
+    RETURN false;
+END
+$$;
+
+-- Called by the accounting check, which notes what it finds in a statement
+-- about to be rolled back: a token made in this very transaction gets the
+-- transaction's id and a mark, so that the next transaction takes it up again.
+CREATE FUNCTION veran.sessao_marca_token() RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    lembrado text[] := veran.memoria_sessao__token();
+BEGIN
+    -- (A read-only transaction writes nothing to roll back, and may take no id.)
+    IF lembrado[2] = extract(epoch FROM transaction_timestamp())::text AND lembrado[3] = ''
+       AND NOT current_setting('transaction_read_only')::boolean THEN
+        PERFORM veran.memoria_sessao__guarda_token(lembrado[1], lembrado[2], txid_current()::text,
+                                                   nextval('veran.sessao_marca')::text);
+    END IF;
+END
+$$;
+REVOKE ALL ON FUNCTION veran.sessao_marca_intacta(text), veran.sessao_marca_token() FROM PUBLIC;
+
+-- The server process (number and start, so that a later process reusing the
+-- number is another), for cleaning up after processes that ended. Runs as its
+-- owner: a login that has taken a role with SET ROLE no longer sees its own
+-- process's start in pg_stat_activity.
+CREATE FUNCTION veran.processo_atual() RETURNS varchar
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+    SELECT format('%s.%s', a.pid, to_char(a.backend_start, 'YYYYMMDDHH24MISSUS'))
+      FROM pg_stat_get_activity(pg_backend_pid()) a
+$$;
+
+-- Deletes, after each insert into a table of session rows, the rows no session
+-- can reach any more: those of server processes that ended, and those of this
+-- process under another key (its session was reset). Runs as the owner, who
+-- installs as a superuser and so sees every row.
+CREATE FUNCTION veran.limpa_sessoes_encerradas() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    -- The session's key and process, and the processes alive, each read once.
+    EXECUTE format($d$
+        DELETE FROM %I.%I l
+         WHERE l.sessao <> $1
+           AND (l.processo = $2
+                OR l.processo NOT IN (SELECT format('%%s.%%s', a.pid, to_char(a.backend_start, 'YYYYMMDDHH24MISSUS'))
+                                        FROM pg_stat_activity a))$d$, TG_TABLE_SCHEMA, TG_TABLE_NAME)
+    USING veran.sessao_atual(), veran.processo_atual();
+    RETURN NULL;
+END
+$$;
+
+-- Hand-over of session parameters from the host (rows named '*BDE*' || parameter).
+-- Oracle's table is private to the session that writes it: veran.veran_session
+-- shows, takes and deletes only the current session's rows.
 CREATE TABLE veran.veran_session_linha (
-    sessao  varchar(40) NOT NULL DEFAULT veran.sessao_atual(),
-    name    varchar(100) NOT NULL,
-    c_value varchar(4000),
-    n_value numeric
+    sessao   varchar(64) NOT NULL DEFAULT veran.sessao_atual(),
+    processo varchar(40) NOT NULL DEFAULT veran.processo_atual(),
+    name     varchar(100) NOT NULL,
+    c_value  varchar(4000),
+    n_value  numeric
 );
 CREATE INDEX veran_session_linha_ix ON veran.veran_session_linha (sessao, name);
 
-CREATE VIEW veran.veran_session AS
+-- Runs as its caller, so that the table's policy applies to whoever reads it.
+CREATE VIEW veran.veran_session WITH (security_invoker = true) AS
 SELECT l.name, l.c_value, l.n_value
   FROM veran.veran_session_linha l
  WHERE l.sessao = veran.sessao_atual();
 
--- Sees every session (its owner installs the database), so that only rows of
--- ended sessions go.
-CREATE FUNCTION veran.limpa_sessoes_encerradas() RETURNS trigger
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
-BEGIN
-    DELETE FROM veran.veran_session_linha l
-     WHERE NOT EXISTS (SELECT 1 FROM pg_stat_activity a
-                        WHERE format('%s.%s', a.pid, to_char(a.backend_start, 'YYYYMMDDHH24MISSUS')) = l.sessao);
-    RETURN NULL;
-END
-$$;
 CREATE TRIGGER veran_session_linha_limpa AFTER INSERT ON veran.veran_session_linha
     FOR EACH STATEMENT EXECUTE FUNCTION veran.limpa_sessoes_encerradas();
 
@@ -116,7 +244,8 @@ CREATE INDEX inconsistencia_contab_emp_ix ON veran_fis.inconsistencia_contabiliz
 -- state they replace; grava_inconsistencia moves them, zera_inconsistencia drops them.
 CREATE TABLE veran_fis.inconsistencia_pendente (
     id_pendente    bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY,
-    sessao         varchar(40) NOT NULL,
+    sessao         varchar(64) NOT NULL DEFAULT veran.sessao_atual(),
+    processo       varchar(40) NOT NULL DEFAULT veran.processo_atual(),
     codigo_empresa numeric(4) NOT NULL REFERENCES veran_fis.empresa,
     data           timestamp(0) NOT NULL,
     chave          numeric,
@@ -125,6 +254,31 @@ CREATE TABLE veran_fis.inconsistencia_pendente (
     descricao_erro varchar(4000) NOT NULL
 );
 CREATE INDEX inconsistencia_pendente_sessao_ix ON veran_fis.inconsistencia_pendente (sessao);
+CREATE TRIGGER inconsistencia_pendente_limpa AFTER INSERT ON veran_fis.inconsistencia_pendente
+    FOR EACH STATEMENT EXECUTE FUNCTION veran.limpa_sessoes_encerradas();
+
+-- ---------------------------------------------------------------- rows of a session
+
+-- Each session reaches only the rows of its own key, whoever it is and
+-- whatever its query holds: the policy's test runs before any function of the
+-- query's own. ANALYZE keeps no values of these columns, so that neither
+-- pg_stats nor the planner's estimates tell anything of them.
+DO $$
+DECLARE
+    t regclass;
+    c name;
+BEGIN
+    FOREACH t IN ARRAY ARRAY['veran.veran_session_linha', 'veran_fis.inconsistencia_pendente']::regclass[] LOOP
+        EXECUTE format('ALTER TABLE %s ENABLE ROW LEVEL SECURITY', t);
+        EXECUTE format('ALTER TABLE %s FORCE ROW LEVEL SECURITY', t);
+        EXECUTE format('CREATE POLICY da_sessao ON %s USING (sessao = veran.sessao_atual()) '
+                       'WITH CHECK (sessao = veran.sessao_atual() AND processo = veran.processo_atual())', t);
+        FOR c IN SELECT a.attname FROM pg_attribute a WHERE a.attrelid = t AND a.attnum > 0 AND NOT a.attisdropped LOOP
+            EXECUTE format('ALTER TABLE %s ALTER COLUMN %I SET STATISTICS 0', t, c);
+        END LOOP;
+    END LOOP;
+END
+$$;
 
 -- ---------------------------------------------------------------- veran_rh
 

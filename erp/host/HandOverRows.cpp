@@ -19,18 +19,33 @@ void run(PGconn *conn, const char *sql, const QList<QByteArray> &values)
 
 } // namespace
 
+namespace {
+
+// One element of a text array literal, quoted.
+QByteArray arrayElement(const QString &text)
+{
+    QByteArray e = text.toUtf8();
+    e.replace('\\', "\\\\").replace('"', "\\\"");
+    return '"' + e + '"';
+}
+
+} // namespace
+
 void WriteHandOverRows(PGconn *conn, const QStringList &lines)
 {
-    // Rows left by an earlier hand-over that never reached DBSync must not leak in.
-    run(conn, "delete from veran.veran_session where name like '*BDE*%'", {});
-    int position = 0;
+    // One statement: rows left by an earlier hand-over that never reached
+    // DBSync go, and the new ones come, numbered in order.
+    QList<QByteArray> names, values;
     for (const QString &line : lines) {
         const int eq = line.indexOf(QLatin1Char('='));
-        const QString name = eq < 0 ? line : line.left(eq);
-        const QString value = eq < 0 ? QString() : line.mid(eq + 1);
-        run(conn, "insert into veran.veran_session(name, c_value, n_value) values ($1, $2, $3)",
-            {("*BDE*" + name).toUtf8(), value.toUtf8(), QByteArray::number(++position)});
+        names << arrayElement(eq < 0 ? line : line.left(eq));
+        values << arrayElement(eq < 0 ? QString() : line.mid(eq + 1));
     }
+    run(conn,
+        "with antigas as (delete from veran.veran_session where name like '*BDE*%') "
+        "insert into veran.veran_session(name, c_value, n_value) "
+        "select '*BDE*' || l.name, l.value, l.n from unnest($1::text[], $2::text[]) with ordinality as l(name, value, n)",
+        {'{' + names.join(',') + '}', '{' + values.join(',') + '}'});
 }
 
 void SetSessionCompany(PGconn *conn, const QString &company)

@@ -4,6 +4,7 @@
 #include "TDatabase.h"
 #include "TQuery.h"
 #include "ErpRows.h"
+#include "HandOverRows.h"
 #include "ModuleFixture.h"
 
 #include <QDateTime>
@@ -161,6 +162,21 @@ TEST_F(RotinasTest, LeParametrosSessaoReadsOnlyTheRowsOfItsOwnSession)
     EXPECT_EQ(doOutro("select string_agg(name || '=' || c_value, ',' order by name) from veran.veran_session"),
               QStringLiteral("*BDE*LANGUAGE=3,*BDE*USER NAME=outro_usuario")); // still there for its host
     PQfinish(outro);
+}
+
+// What a host hands over is what DBSync reads: every line in order, values
+// with quotes, braces, commas and backslashes as they are, and an earlier
+// hand-over that never reached DBSync replaced.
+TEST_F(RotinasTest, HandOverRowsWrittenByTheHostReadBackLineForLine)
+{
+    WriteHandOverRows(db->Connection(), {QStringLiteral("LANGUAGE=9")});
+    WriteHandOverRows(db->Connection(), {QStringLiteral("SERVER NAME=erp=1"), QStringLiteral("PASSWORD="),
+                                         QStringLiteral(R"(USER NAME="a",{b}\c 'd')"), QStringLiteral("SEM IGUAL"),
+                                         QStringLiteral("LANGUAGE=2")});
+    EXPECT_EQ(LeParametrosSessao(), QStringLiteral("SERVER NAME=erp=1\r\nPASSWORD=\r\nUSER NAME=\"a\",{b}\\c 'd'\r\n"
+                                                   "SEM IGUAL=\r\nLANGUAGE=2\r\n"));
+    WriteHandOverRows(db->Connection(), {});
+    EXPECT_EQ(LeParametrosSessao(), QString());
 }
 
 TEST_F(RotinasTest, RegistroAlteradoByDatasetState)
