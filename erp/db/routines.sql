@@ -330,8 +330,10 @@ DECLARE
     salt bytea;
     stored bytea;
 BEGIN
-    IF EXISTS (SELECT 1 FROM pg_roles r
-                WHERE r.rolname = 'veran_leitura' AND pg_has_role(session_user, r.oid, 'MEMBER')) THEN
+    -- (a superuser counts as a member of every role, and needs no gate)
+    IF EXISTS (SELECT 1 FROM pg_roles r, pg_roles l
+                WHERE r.rolname = 'veran_leitura' AND l.rolname = session_user AND NOT l.rolsuper
+                  AND pg_has_role(l.oid, r.oid, 'MEMBER')) THEN
         RAISE EXCEPTION USING
             ERRCODE = 'insufficient_privilege',
             MESSAGE = format('o login de leitura %s não abre o papel %s', session_user, role_name);

@@ -44,6 +44,12 @@ public:
     void Exec(const QString &sql) const;
     // Runs fixture SQL as the cluster's superuser on the suite's database.
     void Admin(const QString &sql) const;
+    // Whether the run's cluster serves in the site shape (standby and pooler):
+    // the logins' connections go through the pooler, the suite's reading side
+    // (AFERICAO_LEITURA_CONNINFO, set for each suite) to the standby.
+    static bool InSiteShape();
+    // The folder of the cluster (sockets, password files).
+    static QString ClusterDir();
     // The role password the test cluster was installed with (a deployment setting).
     static QString RolePassword();
     // Opens VERAN_USER on a connection of the login, as the module does.
