@@ -83,19 +83,18 @@ QString scalarOf(PGconn *c, const QByteArray &sql)
     return v;
 }
 
-// A database made on the primary reaches the reading side once the standby
-// has replayed its making.
-void waitForStandby(PGconn *primary)
+// Waits (up to 10 s) until the standby has replayed what the primary wrote so far.
+void waitForStandby(PGconn *primary, PGconn *standby)
 {
     const QByteArray lsn = scalarOf(primary, "SELECT pg_current_wal_lsn()").toLatin1();
-    PGconn *standby = connectTo("postgres", adminUser(), clusterDir() + "/standby");
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 2000; ++i) {
         if (scalarOf(standby, "SELECT pg_last_wal_replay_lsn() >= '" + lsn + "'") == QLatin1String("t"))
-            break;
-        usleep(25000);
+            return;
+        usleep(5000);
     }
-    PQfinish(standby);
 }
+
+PGconn *connectStandby() { return connectTo("postgres", adminUser(), clusterDir() + "/standby"); }
 
 // The reading side's connection string for the database, from the cluster's
 // own script (which gives the pooler a reader alias for it).
@@ -130,7 +129,8 @@ TestDatabase::TestDatabase(const QString &label)
             run(admin, "ALTER DATABASE " + name_.toUtf8() + " SET " + setting);
         if (inSiteShape()) {
             qputenv("AFERICAO_LEITURA_CONNINFO", readerConnInfo(name_));
-            waitForStandby(admin);
+            standby_ = connectStandby();
+            waitForStandby(admin, standby_); // the reading side finds the database there
         }
     } catch (...) {
         PQfinish(admin);
@@ -146,6 +146,8 @@ TestDatabase::~TestDatabase()
     PQfinish(conn_);
     if (admin_)
         PQfinish(admin_);
+    if (standby_)
+        PQfinish(standby_);
     try {
         PGconn *admin = connectAdmin("postgres");
         PGresult *r = PQexec(admin, ("DROP DATABASE IF EXISTS " + name_.toUtf8() + " WITH (FORCE)").constData());
@@ -194,13 +196,27 @@ void TestDatabase::OpenRole(PGconn *conn)
     run(conn, "COMMIT");
 }
 
-void TestDatabase::Exec(const QString &sql) const { run(conn_, sql.toUtf8()); }
+void TestDatabase::Exec(const QString &sql) const
+{
+    run(conn_, sql.toUtf8());
+    FixtureWritten();
+}
 
 void TestDatabase::Admin(const QString &sql) const
 {
     if (!admin_)
         admin_ = ConnectAdmin(); // one for the suite's fixtures, opened when first needed
     run(admin_, sql.toUtf8());
+    FixtureWritten();
+}
+
+void TestDatabase::FixtureWritten() const
+{
+    if (!standby_ || PQtransactionStatus(conn_) != PQTRANS_IDLE)
+        return;
+    if (!admin_)
+        admin_ = ConnectAdmin();
+    waitForStandby(admin_, standby_);
 }
 
 QString TestDatabase::Scalar(const QString &sql) const

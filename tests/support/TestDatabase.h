@@ -44,6 +44,11 @@ public:
     void Exec(const QString &sql) const;
     // Runs fixture SQL as the cluster's superuser on the suite's database.
     void Admin(const QString &sql) const;
+    // In the site shape, fixture rows are the site's data of long before: the
+    // standby has replayed them before the test reads. Exec, Admin and ErpRows
+    // call it after each write (nothing to do elsewhere, or inside a
+    // transaction of the suite's connection).
+    void FixtureWritten() const;
     // Whether the run's cluster serves in the site shape (standby and pooler):
     // the logins' connections go through the pooler, the suite's reading side
     // (AFERICAO_LEITURA_CONNINFO, set for each suite) to the standby.
@@ -62,4 +67,5 @@ private:
     QString name_;
     PGconn *conn_ = nullptr;
     mutable PGconn *admin_ = nullptr;
+    PGconn *standby_ = nullptr; // the site shape's, as the superuser
 };
