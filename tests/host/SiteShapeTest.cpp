@@ -1,9 +1,9 @@
-// The site shape as scripts/erp-db starts it (--standby --pooler), run only
-// there: the read login reads on the standby and writes nothing, gets in
-// nowhere without its password; the role gate on the standby says it is the
-// primary's; behind a transaction pool the hand-over is refused; and whatever
-// hosts did through any pool, a client without the role password never finds
-// the role's rights.
+// The read login, straight and (site_shape_test_site) in the site shape as
+// scripts/erp-db starts it (--standby --pooler): it reads and writes nothing,
+// and gets in nowhere without its password. In the site shape also: the role
+// gate on the standby says it is the primary's; behind a transaction pool the
+// hand-over is refused; and whatever hosts did through any pool, a client
+// without the role password never finds the role's rights.
 #include "SessaoDoHost.h"
 #include "SessionRole.h"
 #include "TestDatabase.h"
@@ -85,11 +85,65 @@ void addTransactionPool(const QString &alias, const QString &database)
     ::close(lock);
 }
 
+// The reading side's login, as the reading side reaches it: straight to the
+// primary, or in the site shape through the reader alias to the standby.
+class ReadLoginTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { db = new TestDatabase(QStringLiteral("read_login")); }
+    static void TearDownTestSuite()
+    {
+        delete db;
+        db = nullptr;
+    }
+    static TestDatabase *db;
+};
+
+TestDatabase *ReadLoginTest::db = nullptr;
+
+TEST_F(ReadLoginTest, ReadsWhatTheListsReadAndWritesNothing)
+{
+    const QByteArray conninfo = db->ReaderConnInfo();
+    if (TestDatabase::InSiteShape())
+        EXPECT_EQ(qgetenv("AFERICAO_LEITURA_CONNINFO"), conninfo) << "the suite's reading side goes there";
+    PGconn *reader = open(conninfo);
+    EXPECT_EQ(ask(reader, "select current_user, current_database(), current_setting('default_transaction_read_only')").row,
+              QStringLiteral("afericao_leitor|%1|on").arg(db->Name()));
+    EXPECT_EQ(ask(reader, "select pg_is_in_recovery()").row,
+              TestDatabase::InSiteShape() ? QStringLiteral("t") : QStringLiteral("f"));
+    EXPECT_EQ(ask(reader, "select count(*) from veran_fro.equipamento_ctl_temperatura").row, QStringLiteral("460"));
+    for (const char *write : {"update veran_fro.equipamento set descricao = 'x' where codigo_equipamento = 1",
+                              "delete from veran_fro.equipamento_ctl_temperatura where id_equipamento_ctl_temperatura = 1"}) {
+        SCOPED_TRACE(write);
+        EXPECT_EQ(ask(reader, write).state, QStringLiteral("25006"));
+    }
+    const Answer gate = ask(reader, "select veran.verifica_senha_papel('VERAN_USER', $1)",
+                            {TestDatabase::RolePassword().toUtf8()});
+    EXPECT_EQ(gate.state, QStringLiteral("42501"));
+    EXPECT_EQ(gate.message, QStringLiteral("o login de leitura afericao_leitor não abre o papel VERAN_USER"));
+    PQfinish(reader);
+}
+
+TEST_F(ReadLoginTest, WithoutItsPasswordGetsInNowhere)
+{
+    QList<QByteArray> servers{"host=" + socketOf("") + " port=5432 dbname=" + db->Name().toUtf8()};
+    if (TestDatabase::InSiteShape())
+        servers << "host=" + socketOf("/pooler") + " port=6432 dbname=" + db->Name().toUtf8() + "_leitura"
+                << "host=" + socketOf("/standby") + " port=5432 dbname=" + db->Name().toUtf8();
+    for (const QByteArray &where : servers) {
+        SCOPED_TRACE(where.constData());
+        PGconn *c = PQconnectdb((where + " user=afericao_leitor passfile=/nonexistent").constData());
+        EXPECT_NE(PQstatus(c), CONNECTION_OK);
+        PQfinish(c);
+    }
+}
+
+// What the site shape adds: a standby, and pools a host may be put in.
 class SiteShapeTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        ASSERT_TRUE(TestDatabase::InSiteShape()) << "runs in the site shape only (ERP_TEST_SITE)";
+        if (!TestDatabase::InSiteShape())
+            return;
         db = new TestDatabase(QStringLiteral("site"));
         addTransactionPool(transactionAlias(), db->Name());
     }
@@ -98,6 +152,11 @@ protected:
         delete db;
         db = nullptr;
     }
+    void SetUp() override
+    {
+        if (!db)
+            GTEST_SKIP() << "runs in the site shape only (site_shape_test_site)";
+    }
     static QString transactionAlias() { return db->Name() + QStringLiteral("_transacao"); }
     static QString readerAlias() { return db->Name() + QStringLiteral("_leitura"); }
 
@@ -105,37 +164,6 @@ protected:
 };
 
 TestDatabase *SiteShapeTest::db = nullptr;
-
-TEST_F(SiteShapeTest, TheReadLoginReadsOnTheStandbyThroughThePoolerAndWritesNothing)
-{
-    const QByteArray conninfo = qgetenv("AFERICAO_LEITURA_CONNINFO");
-    ASSERT_TRUE(conninfo.contains("dbname=" + readerAlias().toUtf8())) << conninfo.constData();
-    PGconn *reader = open(conninfo);
-    EXPECT_EQ(ask(reader, "select current_user, pg_is_in_recovery(), current_database()").row,
-              QStringLiteral("afericao_leitor|t|") + db->Name());
-    EXPECT_EQ(ask(reader, "select count(*) from veran_fro.equipamento_ctl_temperatura").row, QStringLiteral("460"));
-    EXPECT_EQ(ask(reader, "update veran_fro.equipamento set descricao = 'x' where codigo_equipamento = 1").state,
-              QStringLiteral("25006"));
-    const Answer gate = ask(reader, "select veran.verifica_senha_papel('VERAN_USER', $1)",
-                            {TestDatabase::RolePassword().toUtf8()});
-    EXPECT_EQ(gate.state, QStringLiteral("42501"));
-    EXPECT_EQ(gate.message, QStringLiteral("o login de leitura afericao_leitor não abre o papel VERAN_USER"));
-    PQfinish(reader);
-}
-
-TEST_F(SiteShapeTest, WithoutItsPasswordTheReadLoginGetsInNowhere)
-{
-    const QByteArray noPassword = " user=afericao_leitor passfile=/nonexistent";
-    for (const QByteArray &where :
-         {"host=" + socketOf("/pooler") + " port=6432 dbname=" + readerAlias().toUtf8(),
-          "host=" + socketOf("") + " port=5432 dbname=" + db->Name().toUtf8(),
-          "host=" + socketOf("/standby") + " port=5432 dbname=" + db->Name().toUtf8()}) {
-        SCOPED_TRACE(where.constData());
-        PGconn *c = PQconnectdb((where + noPassword).constData());
-        EXPECT_NE(PQstatus(c), CONNECTION_OK);
-        PQfinish(c);
-    }
-}
 
 TEST_F(SiteShapeTest, TheRoleGateOnTheStandbySaysTheRoleOpensOnThePrimaryOnly)
 {

@@ -178,6 +178,8 @@ bool TestDatabase::InSiteShape() { return inSiteShape(); }
 
 QString TestDatabase::ClusterDir() { return QString::fromUtf8(clusterDir()); }
 
+QByteArray TestDatabase::ReaderConnInfo() const { return readerConnInfo(name_); }
+
 void TestDatabase::OpenRole(PGconn *conn)
 {
     const QByteArray password = RolePassword().toUtf8();

@@ -55,6 +55,9 @@ public:
     static bool InSiteShape();
     // The folder of the cluster (sockets, password files).
     static QString ClusterDir();
+    // The reading side's connection string for this database, as the read
+    // login (through the reader alias in the site shape, else to the primary).
+    QByteArray ReaderConnInfo() const;
     // The role password the test cluster was installed with (a deployment setting).
     static QString RolePassword();
     // Opens VERAN_USER on a connection of the login, as the module does.
