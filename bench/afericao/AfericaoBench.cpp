@@ -229,7 +229,7 @@ struct Tela {
         };
         database = std::make_unique<TDatabase>();
         database->DatabaseName = QStringLiteral("Data_Base");
-        database->RolePassword = [] { return SessionRolePassword(); };
+        database->ReadingConnInfo = qEnvironmentVariable("AFERICAO_LEITURA_CONNINFO");
         database->SetHandle(conexao);
         abreTela();
         QDir().mkpath(pasta);

@@ -106,9 +106,9 @@ TDataModule_Library::TDataModule_Library(QObject *owner)
     Database1->SessionName = QStringLiteral("Default");
     Database1->Params.Assign(kDesignParams);
     Database1->AfterConnect = [this](TDatabase *sender) { Database1AfterConnect(sender); };
-    // Lists are read on a connection of the module's own, which opens the
-    // session's role with the deployment's password.
-    Database1->RolePassword = [] { return RolePasswordSetting(); };
+    // Where lists read on past their first batch: the deployment's reading
+    // side (a standby, a pooler's reading pool); unset, the host's connection.
+    Database1->ReadingConnInfo = qEnvironmentVariable("AFERICAO_LEITURA_CONNINFO");
 
     cxLocalizer->setObjectName(QStringLiteral("cxLocalizer"));
     Main_StyleRepository->setObjectName(QStringLiteral("Main_StyleRepository"));

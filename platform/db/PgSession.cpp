@@ -2,17 +2,33 @@
 
 #include "TextMemo.h"
 
-#include <atomic>
+#include <memory>
 
-PgReadingConnection *PgSession::reader()
+namespace {
+
+const QByteArray kBeginHere = "BEGIN TRANSACTION READ ONLY";
+
+// Queries that turned out to write (a sequence's next value): read whole at
+// once next time, without the read-only try that fails.
+TextMemo &writingQueries()
 {
-    if (reader_ && !reader_->usable())
-        reader_.reset(); // the server ended it: one more try
-    if (!reader_ && !readerRefused_) {
-        reader_ = PgReadingConnection::open(conn_);
-        readerRefused_ = !reader_;
-    }
-    return reader_.get();
+    static TextMemo queries;
+    return queries;
+}
+
+// What the reading side may not read (the host session's temporary tables,
+// what its login has no right to): the host's connection serves.
+bool onlyTheHostCanRead(const EDatabaseError &error)
+{
+    return error.SqlState() == QLatin1String("42P01") || error.SqlState() == QLatin1String("42501");
+}
+
+} // namespace
+
+PgSession::PgSession(PGconn *conn, const QByteArray &readingConnInfo) : conn_(conn)
+{
+    if (!readingConnInfo.isEmpty())
+        reader_ = std::make_unique<PgReadingConnection>(readingConnInfo);
 }
 
 std::unique_ptr<PgRows> PgSession::readWhole(const OracleAdapter::AdaptedSql &sql,
@@ -24,84 +40,74 @@ std::unique_ptr<PgRows> PgSession::readWhole(const OracleAdapter::AdaptedSql &sq
     return std::make_unique<PgRows>(std::move(res));
 }
 
-namespace {
-
-const QLatin1String kUndefinedTable("42P01");
-
-// Queries that turned out to write (a sequence's next value): read whole at
-// once next time, without the read-only try that fails.
-TextMemo &writingQueries()
-{
-    static TextMemo queries;
-    return queries;
-}
-
-} // namespace
-
-std::unique_ptr<PgRows> PgSession::open(const OracleAdapter::AdaptedSql &sql,
-                                        const std::vector<PgDriver::BoundValue> &values, int firstBatch,
-                                        bool wasLong)
+PgDriver::Result PgSession::readHere(const QByteArray &text, const std::vector<PgDriver::BoundValue> &values)
 {
     PgDriver::requireConnection(conn_);
-    const bool cursorable = sql.statements.size() == 1 && sql.statements.first().returnsRows;
-    if (!cursorable || PQtransactionStatus(conn_) != PQTRANS_IDLE)
+    if (PQtransactionStatus(conn_) != PQTRANS_IDLE) // the host's own transaction: within it, as it is
+        return std::move(PgDriver::runGuarded(conn_, {{text, &values}}, PgDriver::Guard::Savepoint).front());
+    return std::move(
+        PgDriver::runGuarded(conn_, {{text, &values}, {"COMMIT"}}, PgDriver::Guard::Begin, kBeginHere).front());
+}
+
+PgRows::BatchReader PgSession::batchReader(std::optional<PgSessionState> state)
+{
+    if (!reader_ || !state)
+        return [this](const QByteArray &text, const std::vector<PgDriver::BoundValue> &values) {
+            return readHere(text, values);
+        };
+    // Once the reading side could not read the list, the connection reads the rest.
+    auto carried = std::make_shared<PgSessionState>(std::move(*state));
+    auto hereOnly = std::make_shared<bool>(false);
+    return [this, carried, hereOnly](const QByteArray &text, const std::vector<PgDriver::BoundValue> &values) {
+        if (!*hereOnly) {
+            try {
+                if (std::optional<PgDriver::Result> rows = reader_->read(text, values, *carried))
+                    return std::move(*rows);
+            } catch (const EDatabaseError &error) {
+                if (!onlyTheHostCanRead(error))
+                    throw;
+                *hereOnly = true;
+            }
+        }
+        return readHere(text, values);
+    };
+}
+
+std::unique_ptr<PgRows> PgSession::open(const OracleAdapter::AdaptedSql &sql,
+                                        const std::vector<PgDriver::BoundValue> &values, int firstBatch)
+{
+    PgDriver::requireConnection(conn_);
+    const bool single = sql.statements.size() == 1 && sql.statements.first().returnsRows;
+    if (!single || PQtransactionStatus(conn_) != PQTRANS_IDLE)
         return readWhole(sql, values);
-    const QByteArray query = sql.statements.first().text.toUtf8();
-    if (writingQueries().Contains(query))
+    const QString &text = sql.statements.first().text;
+    std::optional<KeysetQuery> keyset = KeysetQuery::parse(text);
+    if (!keyset || writingQueries().Contains(text.toUtf8()))
         return readWhole(sql, values);
-    if (wasLong) {
-        if (PgReadingConnection *reading = reader())
-            return readOn(reading, sql, values, firstBatch);
-    }
 
     // The first batch in the host's session, in a read-only transaction that
-    // ends in the same round trip: most queries end within it.
+    // ends in the same round trip, with what a reading side needs to carry on.
+    std::vector<PgDriver::Statement> statements{{keyset->firstBatch(firstBatch), &values}};
+    if (reader_)
+        statements.push_back(PgSessionState::readStatement());
+    statements.push_back({"COMMIT"});
     std::vector<PgDriver::Result> first;
     try {
-        first = PgDriver::runGuarded(conn_,
-                                     {{"DECLARE pgsession_first NO SCROLL CURSOR FOR " + query, &values},
-                                      {"FETCH FORWARD " + QByteArray::number(firstBatch) + " FROM pgsession_first"},
-                                      {"CLOSE pgsession_first"},
-                                      {"COMMIT"}},
-                                     PgDriver::Guard::Begin, "BEGIN TRANSACTION READ ONLY");
+        first = PgDriver::runGuarded(conn_, statements, PgDriver::Guard::Begin, kBeginHere);
     } catch (const EDatabaseError &error) {
         if (error.SqlState() != PgDriver::kWritesInReadOnly)
             throw;
-        writingQueries().Add(query);
+        writingQueries().Add(text.toUtf8());
         return readWhole(sql, values); // a query that writes (a sequence's next value)
     }
-    if (PQntuples(first[1].get()) < firstBatch)
-        return std::make_unique<PgRows>(std::move(first[1]));
-
-    // A long list: its rows are read on the reading connection, all of them
-    // from one snapshot, as long as the screen wants.
-    PgReadingConnection *reading = reader();
-    if (!reading)
-        return readWhole(sql, values);
-    return readOn(reading, sql, values, firstBatch);
-}
-
-std::unique_ptr<PgRows> PgSession::readOn(PgReadingConnection *reading, const OracleAdapter::AdaptedSql &sql,
-                                          const std::vector<PgDriver::BoundValue> &values, int firstBatch)
-{
-    static std::atomic<unsigned> counter{0};
-    const QByteArray cursor = "tquery_" + QByteArray::number(++counter);
-    const PgSessionState state = PgSessionState::read(conn_);
-    try {
-        reading->takeRole(state.role(), rolePassword_);
-    } catch (...) {
-        return readWhole(sql, values); // the role cannot be had here: the session's connection has it
-    }
-    try {
-        PgDriver::Result rows = reading->declare(cursor, sql.statements.first().text.toUtf8(), values, firstBatch,
-                                                 state);
-        return std::make_unique<PgRows>(reading, cursor, std::move(rows), firstBatch);
-    } catch (const EDatabaseError &error) {
-        // What only the host's session has (a temporary table), a query that
-        // writes, or a reading connection lost under it: the host's connection serves.
-        if (error.SqlState() != kUndefinedTable && error.SqlState() != PgDriver::kWritesInReadOnly
-            && reading->usable())
-            throw;
-        return readWhole(sql, values);
-    }
+    PgDriver::Result rows = std::move(first.front());
+    if (PQntuples(rows.get()) < firstBatch)
+        return std::make_unique<PgRows>(std::move(rows));
+    if (!keyset->bindColumns(rows.get()))
+        return readWhole(sql, values); // its order names no column the list can start from
+    std::optional<PgSessionState> state;
+    if (reader_)
+        state = PgSessionState::fromResult(first[1].get());
+    return std::make_unique<PgRows>(std::move(*keyset), values, std::move(rows), firstBatch,
+                                    batchReader(std::move(state)));
 }

@@ -2,16 +2,17 @@
 
 namespace {
 
-// The settings taken over, in this order, after the role.
+// The settings carried, in this order. The session's role is not: the reading
+// side logs in with a login of its own, which reads what the lists read and
+// nothing else.
 constexpr const char *kSettings[] = {
     "search_path", "DateStyle", "TimeZone", "IntervalStyle", "lc_numeric", "lc_time", "lc_monetary",
-    "veran.empresa", "veran_fis.sessao_inconsistencia",
+    "extra_float_digits", "bytea_output", "veran.empresa",
 };
 
 QByteArray readText()
 {
-    // "none" is the role of a session that set none, as SET ROLE NONE says it.
-    QByteArray text = "SELECT CASE WHEN current_user = session_user THEN 'none' ELSE current_user::text END";
+    QByteArray text = "SELECT CASE WHEN pg_is_in_recovery() THEN NULL ELSE pg_current_wal_lsn()::text END";
     for (const char *name : kSettings)
         text += QByteArray(", current_setting('") + name + "', true)";
     return text;
@@ -24,22 +25,29 @@ QByteArray applyText()
     for (const char *name : kSettings) {
         if (n > 1)
             text += ", ";
-        text += QByteArray("set_config('") + name + "', coalesce($" + QByteArray::number(n++) + ", ''), false)";
+        text += QByteArray("set_config('") + name + "', coalesce($" + QByteArray::number(n++) + ", ''), true)";
     }
     return text;
 }
 
 } // namespace
 
-PgSessionState PgSessionState::read(PGconn *conn)
+const PgDriver::Statement &PgSessionState::readStatement()
 {
-    static const QByteArray text = readText();
-    const PgDriver::Result r = PgDriver::exec(conn, QString::fromLatin1(text), {});
+    static const PgDriver::Statement statement{readText()};
+    return statement;
+}
+
+PgSessionState PgSessionState::fromResult(const PGresult *r)
+{
     PgSessionState state;
-    state.role_ = QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
-    for (int c = 1; c < PQnfields(r.get()); ++c)
-        state.values_.push_back({TFieldType::ftUnknown,
-                                 PQgetisnull(r.get(), 0, c) ? QVariant() : QVariant(QString::fromUtf8(PQgetvalue(r.get(), 0, c)))});
+    auto cell = [r](int c) {
+        return PgDriver::BoundValue{TFieldType::ftUnknown,
+                                    PQgetisnull(r, 0, c) ? QVariant() : QVariant(QString::fromUtf8(PQgetvalue(r, 0, c)))};
+    };
+    state.position_.push_back(cell(0));
+    for (int c = 1; c < PQnfields(r); ++c)
+        state.values_.push_back(cell(c));
     return state;
 }
 
@@ -49,12 +57,7 @@ PgDriver::Statement PgSessionState::applyStatement() const
     return {text, &values_};
 }
 
-bool PgSessionState::operator==(const PgSessionState &other) const
+PgDriver::Statement PgSessionState::caughtUpStatement() const
 {
-    if (role_ != other.role_ || values_.size() != other.values_.size())
-        return false;
-    for (size_t i = 0; i < values_.size(); ++i)
-        if (values_[i].value != other.values_[i].value)
-            return false;
-    return true;
+    return {"SELECT NOT pg_is_in_recovery() OR pg_last_wal_replay_lsn() >= $1::pg_lsn", &position_};
 }

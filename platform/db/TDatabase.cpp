@@ -71,7 +71,7 @@ void TDatabase::Open()
     }
     conn_ = c;
     owned_ = true;
-    session_ = std::make_unique<PgSession>(conn_, [this] { return RolePassword ? RolePassword() : QString(); });
+    session_ = std::make_unique<PgSession>(conn_, ReadingConnInfo.toUtf8());
     // Failures here propagate to whoever opened the connection; it stays open.
     if (AfterConnect)
         AfterConnect(this);
@@ -91,7 +91,7 @@ void TDatabase::SetHandle(PGconn *foreign)
     conn_ = foreign;
     owned_ = false;
     if (conn_)
-        session_ = std::make_unique<PgSession>(conn_, [this] { return RolePassword ? RolePassword() : QString(); });
+        session_ = std::make_unique<PgSession>(conn_, ReadingConnInfo.toUtf8());
 }
 
 void TDatabase::letGo()

@@ -28,11 +28,10 @@ public:
     bool LoginPrompt = false;
     TStrings Params;
     std::function<void(TDatabase *sender)> AfterConnect;
-    // The password of the role the session sets (the deployment's setting).
-    // Logins are no members of that role: the module's own reading connection
-    // opens it with this password, asked only when it needs it. Unset, or
-    // raising, that connection is not used and the session's own serves.
-    std::function<QString()> RolePassword;
+    // Where lists read their later batches (see PgSession): a libpq
+    // connection string of the deployment's; empty, the connection serves.
+    // Taken when the connection is opened or adopted.
+    QString ReadingConnInfo;
 
     static TDatabase *FindDatabase(const QString &databaseName);
 

@@ -55,8 +55,7 @@ QVector<TDataSet::ColumnDef> TQuery::InternalOpen()
 {
     TDatabase *db = connectedDatabase();
     const OracleAdapter::AdaptedSql sql = OracleAdapter::adapt(sql_.Text());
-    rows_ = db->Session()->open(sql, boundValues(sql), kFetchBatch, wasLong_);
-    wasLong_ = PQntuples(rows_->columns()) >= kFetchBatch;
+    rows_ = db->Session()->open(sql, boundValues(sql), kFetchBatch);
 
     const PGresult *res = rows_->columns();
     QVector<ColumnDef> columns;
@@ -74,7 +73,7 @@ bool TQuery::FetchBatch(std::vector<TRecordBuffer> &into)
         return false;
     const PgRows::Slice slice = rows_->next(kFetchBatch);
     const int n = int(columnTypes_.size());
-    for (int r = slice.from; r < slice.to; ++r) {
+    for (int r : slice.rows) {
         TRecordBuffer rec;
         rec.values.resize(n);
         for (int c = 0; c < n; ++c)

@@ -46,6 +46,5 @@ private:
     int rowsAffected_ = 0;
 
     std::unique_ptr<PgRows> rows_; // while open
-    bool wasLong_ = false;         // the last opening filled its first batch (whatever its text)
     QVector<TFieldType> columnTypes_;
 };

@@ -225,8 +225,9 @@ TEST_F(QueryTest, OpenCursorSurvivesCommitsOnTheConnection)
     EXPECT_EQ(q->RecordCount(), 1000);
 }
 
-// A list read in part keeps reading the rows it had when it opened, whatever
-// runs on the connection meanwhile; that work commits as it always did, and the
+// A list read in part reads on to its end, whatever runs on the connection
+// meanwhile: every row it had when it opened comes once, in order (a row
+// committed since may come too); that work commits as it always did, and the
 // session is never left inside a transaction of the list's.
 TEST_F(QueryTest, PartlyReadListReadsOnAfterOtherWorkOnTheConnection)
 {
@@ -283,9 +284,14 @@ TEST_F(QueryTest, PartlyReadListReadsOnAfterOtherWorkOnTheConnection)
         added += c.work(*database, *insert);
         EXPECT_EQ(countSeenElsewhere(), 250 + added); // committed, as before
 
-        EXPECT_EQ(list->RecordCount(), before);
-        list->Last();
-        EXPECT_DOUBLE_EQ(list->Fields(0)->AsFloat(), before > 250 ? 1000 + before - 250 : 250);
+        QList<double> read;
+        for (list->First(); !list->Eof(); list->Next())
+            read << list->Fields(0)->AsFloat();
+        ASSERT_GE(read.size(), before);
+        for (int i = 0; i < 250; ++i)
+            ASSERT_DOUBLE_EQ(read[i], i + 1) << "the rows of the open list, once each and in order";
+        for (int i = 250; i < read.size(); ++i)
+            EXPECT_DOUBLE_EQ(read[i], 1000 + i - 249) << "only rows committed since, after them";
         list->Close();
         EXPECT_EQ(PQtransactionStatus(db->Connection()), PQTRANS_IDLE);
     }
@@ -302,9 +308,12 @@ TEST_F(QueryTest, PartlyReadListReadsOnAfterOtherWorkOnTheConnection)
 // unrelated command that happened to run meanwhile, and the session goes on.
 TEST_F(QueryTest, ErrorPastTheFirstRowsReachesTheListsNextFetch)
 {
-    // Fails on its 151st row: in the second batch, or while the server keeps
-    // the rows not yet read when other work needs the connection.
-    const char *sql = "select case when g > 150 then 1 / (g - g) else g end from generate_series(1, 300) g";
+    // Fails on its 151st row, in the second batch: the costly check runs only
+    // for the rows a batch hands out.
+    db->Exec(QStringLiteral(
+        "create or replace function falha_apos_150(g int) returns int language plpgsql cost 10000 as "
+        "$$ begin if g > 150 then raise division_by_zero; end if; return g; end $$"));
+    const char *sql = "select g, falha_apos_150(g) from generate_series(1, 300) g order by g";
     const struct {
         const char *label;
         bool workInBetween;
@@ -681,7 +690,7 @@ TEST_F(QueryTest, WhatTheServerAnsweredOnceIsNotAskedAgain)
     EXPECT_EQ(queixa(QStringLiteral("abc")), antes);
 
     auto proximo = [&] {
-        auto q = query(QStringLiteral("select nextval('item_seq') from dual"));
+        auto q = query(QStringLiteral("select nextval('item_seq') n from dual order by 1"));
         q->Open();
         return q->Fields(0)->AsInteger();
     };

@@ -102,9 +102,10 @@ TestDatabase *ReadLoginTest::db = nullptr;
 
 TEST_F(ReadLoginTest, ReadsWhatTheListsReadAndWritesNothing)
 {
-    const QByteArray conninfo = db->ReaderConnInfo();
+    const QByteArray conninfo = db->ReadingConnInfo().toUtf8();
+    ASSERT_FALSE(conninfo.isEmpty()) << "the run names the read login's reading side";
     if (TestDatabase::InSiteShape())
-        EXPECT_EQ(qgetenv("AFERICAO_LEITURA_CONNINFO"), conninfo) << "the suite's reading side goes there";
+        EXPECT_TRUE(conninfo.contains("dbname=" + db->Name().toUtf8() + "_leitura")) << conninfo.constData();
     PGconn *reader = open(conninfo);
     EXPECT_EQ(ask(reader, "select current_user, current_database(), current_setting('default_transaction_read_only')").row,
               QStringLiteral("afericao_leitor|%1|on").arg(db->Name()));

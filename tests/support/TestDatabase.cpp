@@ -128,7 +128,9 @@ TestDatabase::TestDatabase(const QString &label)
                                     "log_parameter_max_length_on_error = 0"})
             run(admin, "ALTER DATABASE " + name_.toUtf8() + " SET " + setting);
         if (inSiteShape()) {
-            qputenv("AFERICAO_LEITURA_CONNINFO", readerConnInfo(name_));
+            // The suite's own reader alias; the module's data module reads the setting too.
+            reading_ = QString::fromUtf8(readerConnInfo(name_));
+            qputenv("AFERICAO_LEITURA_CONNINFO", reading_.toUtf8());
             standby_ = connectStandby();
             waitForStandby(admin, standby_); // the reading side finds the database there
         }
@@ -178,7 +180,6 @@ bool TestDatabase::InSiteShape() { return inSiteShape(); }
 
 QString TestDatabase::ClusterDir() { return QString::fromUtf8(clusterDir()); }
 
-QByteArray TestDatabase::ReaderConnInfo() const { return readerConnInfo(name_); }
 
 void TestDatabase::OpenRole(PGconn *conn)
 {
@@ -232,6 +233,15 @@ QString TestDatabase::Scalar(const QString &sql) const
     const QString v = PQntuples(r) > 0 ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
     PQclear(r);
     return v;
+}
+
+QString TestDatabase::ReadingConnInfo() const
+{
+    if (!reading_.isEmpty())
+        return reading_;
+    const QString setting = qEnvironmentVariable("AFERICAO_LEITURA_CONNINFO");
+    // Of two settings of one keyword in a connection string, libpq takes the last.
+    return setting.isEmpty() ? QString() : setting + QStringLiteral(" dbname=") + name_;
 }
 
 QString TestDatabase::RolePassword()

@@ -32,13 +32,17 @@ public:
     PGconn *ConnectAdmin() const; // as the cluster's superuser, who sees every session
 
     // Hands a connection (the suite's by default) to a database component,
-    // with the role password its own reading connection opens the role with.
+    // with the reading side the test run names (see ReadingConnInfo).
     template <class Database>
     void Adopt(Database &database, PGconn *conn = nullptr) const
     {
-        database.RolePassword = [] { return RolePassword(); };
+        database.ReadingConnInfo = ReadingConnInfo();
         database.SetHandle(conn ? conn : conn_);
     }
+    // The reading side of this database when the run names one in
+    // AFERICAO_LEITURA_CONNINFO (its database replaced by this one); in the
+    // site shape the suite's reader alias of the pooler; else empty.
+    QString ReadingConnInfo() const;
 
     // Runs fixture SQL on the suite's connection; fails the test run on error.
     void Exec(const QString &sql) const;
@@ -51,13 +55,11 @@ public:
     void FixtureWritten() const;
     // Whether the run's cluster serves in the site shape (standby and pooler):
     // the logins' connections go through the pooler, the suite's reading side
-    // (AFERICAO_LEITURA_CONNINFO, set for each suite) to the standby.
+    // (ReadingConnInfo, and AFERICAO_LEITURA_CONNINFO set for each suite) to
+    // the standby.
     static bool InSiteShape();
     // The folder of the cluster (sockets, password files).
     static QString ClusterDir();
-    // The reading side's connection string for this database, as the read
-    // login (through the reader alias in the site shape, else to the primary).
-    QByteArray ReaderConnInfo() const;
     // The role password the test cluster was installed with (a deployment setting).
     static QString RolePassword();
     // Opens VERAN_USER on a connection of the login, as the module does.
@@ -71,4 +73,5 @@ private:
     PGconn *conn_ = nullptr;
     mutable PGconn *admin_ = nullptr;
     PGconn *standby_ = nullptr; // the site shape's, as the superuser
+    QString reading_;           // the site shape's reader alias of the database
 };
