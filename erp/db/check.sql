@@ -375,8 +375,6 @@ INSERT INTO read_case VALUES
     ($$SELECT nextval('veran_fro.sq_equipamento_ctl_temperatura')$$, false),
     ('SELECT count(*) FROM veran.senha_papel', false),
     ('SELECT count(*) FROM veran.papel_aberto', false),
-    ('SELECT count(*) FROM veran.veran_session_linha', false),
-    ('SELECT count(*) FROM veran_fis.inconsistencia_pendente', false),
     ('SELECT count(*) FROM veran.permissao_usuario', false),
     ($$SELECT veran.define_senha_papel('VERAN_USER', 'X')$$, false);
 GRANT SELECT ON read_case TO PUBLIC;
@@ -385,6 +383,13 @@ SELECT pg_temp.expect('veran_leitura reads with read-only transactions by defaul
                       EXISTS (SELECT 1 FROM pg_db_role_setting s JOIN pg_roles r ON r.oid = s.setrole
                                WHERE r.rolname = 'veran_leitura' AND s.setdatabase = 0
                                  AND 'default_transaction_read_only=on' = ANY (s.setconfig)));
+-- The rows of a session (hand-over rows, pending inconsistencies) are kept to
+-- their session by their own rules, whoever reads; the read role adds no right to them.
+SELECT pg_temp.expect('veran_leitura is granted nothing on ' || t::text,
+                      NOT EXISTS (SELECT 1 FROM pg_class c, aclexplode(c.relacl) a
+                                   WHERE c.oid = t AND a.grantee = 'veran_leitura'::regrole))
+  FROM unnest(ARRAY['veran.senha_papel', 'veran.papel_aberto', 'veran.veran_session_linha',
+                    'veran_fis.inconsistencia_pendente']::regclass[]) AS t;
 SELECT pg_temp.expect('veran_leitura is no login and no member of veran_user',
                       NOT r.rolcanlogin AND NOT pg_has_role('veran_leitura', 'veran_user', 'MEMBER'))
   FROM pg_roles r WHERE r.rolname = 'veran_leitura';
