@@ -15,6 +15,11 @@
 #include "SessionRole.h"
 #include "ConsultasAfericao.h"
 #include "HistoricoEquipamento.h"
+#include "RelatorioHistorico.h"
+#include "RpDevices.h"
+#include "TMemDataSet.h"
+#include "TRpPreparedReport.h"
+#include "VencimentosAfericao.h"
 #include "OracleAdapter.h"
 #include "PgDriver.h"
 #include "Rotinas.h"
@@ -502,8 +507,18 @@ void garanteEquipamentoDoHistorico(int gaugings)
     PQfinish(c);
 }
 
+// The scales of the history and the due list: 2,000 and 200,000 gaugings, and
+// 2,000,000 when AFERICAO_BENCH_2M is set (as the list's first rows).
+void escalasDasConsultas(benchmark::internal::Benchmark *b)
+{
+    b->Arg(2000)->Arg(200000);
+    if (!qEnvironmentVariableIsEmpty("AFERICAO_BENCH_2M"))
+        b->Arg(2000000);
+}
+
 // Arg: gaugings in the database. The history as the report reads it: the
-// equipment, its companies in the period, each company's list narrowed to it.
+// equipment, then its gaugings in the period, each classified by its company's
+// list narrowed to it (one statement).
 void BM_HistoricoEquipamento(benchmark::State &state)
 {
     Tela &t = tela();
@@ -517,7 +532,86 @@ void BM_HistoricoEquipamento(benchmark::State &state)
     if (leituras != 40)
         state.SkipWithError("the history did not read the equipment's 40 gaugings");
 }
-BENCHMARK(BM_HistoricoEquipamento)->Arg(2000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoricoEquipamento)->Apply(escalasDasConsultas)->Unit(benchmark::kMillisecond);
+
+// Arg: gaugings in the database. The due list of the screen's company (a third
+// of the 5,000 pieces of equipment, whatever the scale): the company, the
+// latest gauging by date of each of its equipment, classified, and the last
+// three readings of each for the drift. It should cost the same at 200,000
+// and 2,000,000 gaugings.
+void BM_Vencimentos(benchmark::State &state)
+{
+    Tela &t = tela();
+    t.usaEscala(int(state.range(0)));
+    size_t listados = 0, aparte = 0;
+    for (auto _ : state) {
+        const ListaVencimentos lista = LeVencimentos(kEmpresa, 3, 2.0);
+        listados = lista.itens.size();
+        aparte = lista.semIntervalo.size();
+    }
+    confere(state, t);
+    state.counters["listed"] = double(listados);
+    state.counters["apart"] = double(aparte);
+}
+BENCHMARK(BM_Vencimentos)->Apply(escalasDasConsultas)->Unit(benchmark::kMillisecond);
+
+// A long history: 3,000 readings over two years, alternating between two
+// companies with different ranges (61 and 62).
+constexpr int kEquipamentoLongo = 619998;
+
+void garanteHistoricoLongo()
+{
+    PGconn *c = conecta(nomeDaBase(200000).constData(), true);
+    executa(c, "INSERT INTO veran_fro.equipamento (codigo_equipamento, numero_placa, codigo_proprietario, descricao, modelo)"
+               " SELECT 619998, 'BNH-9998', 61001, 'Semirreboque frigorífico', 'Histórico longo'"
+               "  WHERE NOT EXISTS (SELECT 1 FROM veran_fro.equipamento WHERE codigo_equipamento = 619998)");
+    executa(c, "INSERT INTO veran_fro.equipamento_ctl_temperatura (id_equipamento_ctl_temperatura, codigo_empresa,"
+               "  codigo_equipamento, tipo_equipamento, data_conferencia, sequencial_transportadora,"
+               "  temperatura_veiculo, temperatura_termometro)"
+               " SELECT 6910000 + n, 61 + n % 2, 619998, 1, localtimestamp(0) - n * interval '350 minutes', 61001,"
+               "        round(((n * 37) % 450) / 10.0 - 30, 1), round(((n * 37) % 450) / 10.0 - 29 + (n % 11) / 5.0, 1)"
+               "   FROM generate_series(1, 3000) n"
+               "  WHERE NOT EXISTS (SELECT 1 FROM veran_fro.equipamento_ctl_temperatura WHERE codigo_equipamento = 619998)");
+    PQfinish(c);
+}
+
+// The long history as the report prints it: read, and written as a PDF with its chart.
+void BM_HistoricoLongoPdf(benchmark::State &state)
+{
+    Tela &t = tela();
+    t.usaEscala(200000);
+    garanteHistoricoLongo();
+    QByteArray pdf;
+    int paginas = 0;
+    for (auto _ : state) {
+        const HistoricoEquipamento h = LeHistoricoEquipamento(kEquipamentoLongo, {}, {}, 2.0);
+        TMemDataSet dados;
+        const TRpPreparedReportPtr preparado = RelatorioHistorico(h, dados)->Prepare();
+        paginas = preparado->PageCount();
+        pdf = Rp::PdfDocument(*preparado);
+    }
+    confere(state, t);
+    state.counters["pdf_MB"] = double(pdf.size()) / 1e6;
+    state.counters["pages"] = paginas;
+    state.counters["peak_rss_MB"] = double(KbDoStatus("VmHWM:")) / 1024;
+}
+BENCHMARK(BM_HistoricoLongoPdf)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The same history's first page, chart and all, drawn as the preview draws it
+// (at the screen's 96 dpi) once the report is prepared (not timed).
+void BM_HistoricoLongoPagina(benchmark::State &state)
+{
+    Tela &t = tela();
+    t.usaEscala(200000);
+    garanteHistoricoLongo();
+    const HistoricoEquipamento h = LeHistoricoEquipamento(kEquipamentoLongo, {}, {}, 2.0);
+    TMemDataSet dados;
+    const TRpPreparedReportPtr preparado = RelatorioHistorico(h, dados)->Prepare();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(preparado->RenderPage(0, 96));
+    confere(state, t);
+}
+BENCHMARK(BM_HistoricoLongoPagina)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- the sheet
 

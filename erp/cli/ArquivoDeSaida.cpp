@@ -30,7 +30,13 @@ ArquivoDeSaida::ArquivoDeSaida(const QString &nome) : nome_(nome)
     arquivo_ = std::make_unique<QSaveFile>(nome);
     if (!arquivo_->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         falhou();
-    if (existente.exists() && !arquivo_->setPermissions(existente.permissions()))
+    // The owner's, group's and others' bits only: Qt adds the "user" bits of
+    // whoever runs us (root may write anything), which would widen a 444 file to 644.
+    const QFileDevice::Permissions modo =
+        existente.permissions() & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                   | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                   | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    if (existente.exists() && !arquivo_->setPermissions(modo))
         falhou();
 }
 

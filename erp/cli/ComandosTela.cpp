@@ -180,8 +180,9 @@ int ComandoVencimentos(const QStringList &argumentos)
         if (!ok || aviso < 0)
             throw Exception(QStringLiteral("--days precisa de um número inteiro de 0 em diante (recebido \"%1\").")
                                 .arg(cli.value(dias)));
+        // The due list checks the company itself: one with no parameters row
+        // (which the screen's company box leaves out) still has a due list.
         TelaSemJanela tela(cli.value(kConninfo));
-        tela.SelecionaEmpresa(double(codigo));
         const ListaVencimentos lista = LeVencimentos(double(codigo), aviso, ToleranciaTermometro());
         const RelatorioTabela tabela = TabelaVencimentos(lista);
         GravaTabela(cli.value(saida), tabela, [&tabela](TMemDataSet &dados) { return tabela.Monta(dados); });
@@ -202,6 +203,11 @@ int ComandoLista(const QStringList &argumentos)
     cli.addOptions({empresa, todas, placa, saida, kConninfo});
     if (!analisa(cli, argumentos, {QStringLiteral("company")}))
         return 2;
+    // An empty plate would be the screen's "every plate": asked for a plate, say none was given.
+    if (cli.isSet(placa) && cli.value(placa).trimmed().isEmpty()) {
+        falha(QStringLiteral("--plate precisa de uma placa (recebido \"%1\")").arg(cli.value(placa)));
+        return 2;
+    }
     try {
         const qint64 codigo = numeroPositivo(cli, QStringLiteral("company"));
         TelaSemJanela tela(cli.value(kConninfo));

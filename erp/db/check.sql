@@ -120,6 +120,12 @@ RESET SESSION AUTHORIZATION;
 
 SELECT veran.set_nls_parameters();
 SELECT pg_temp.expect_eq('set_nls_parameters reads dates day first', '05/03/2024'::date::text, '2024-03-05');
+SELECT pg_temp.expect_eq('to_char of a number writes the decimal comma by default', to_char(-16.5), '-16,5');
+SELECT pg_temp.expect_eq('to_char of a double too', to_char(2.5::float8), '2,5');
+SELECT set_config('veran.nls_numeric_characters', '.,', false);
+SELECT pg_temp.expect_eq('to_char follows the session''s numeric characters', to_char(-16.5), '-16.5');
+SELECT set_config('veran.nls_numeric_characters', '', false);
+SELECT pg_temp.expect_eq('to_char with a format stays the core one', to_char(1234.5, 'FM9999.0'), '1234.5');
 
 -- ---------------------------------------------------------------- equipment description
 

@@ -65,6 +65,29 @@ BEGIN
 END
 $$;
 
+-- Number to text without a format, TO_CHAR(n), as an Oracle database writes it
+-- under its session's NLS_NUMERIC_CHARACTERS: here the custom setting
+-- veran.nls_numeric_characters (decimal character, then group character, as
+-- Oracle's; unset or empty: ',.', a Brazilian install's). orafce's TO_CHAR(n)
+-- writes the digits; these, in schema public, come before orafce's on the
+-- search path and only change the decimal point. Core operators and casts
+-- stay as they are.
+CREATE FUNCTION public.to_char(num numeric) RETURNS text
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
+    SELECT translate(oracle.to_char(num), '.',
+                     left(coalesce(nullif(current_setting('veran.nls_numeric_characters', true), ''), ',.'), 1))
+$$;
+CREATE FUNCTION public.to_char(num double precision) RETURNS text
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
+    SELECT translate(oracle.to_char(num), '.',
+                     left(coalesce(nullif(current_setting('veran.nls_numeric_characters', true), ''), ',.'), 1))
+$$;
+CREATE FUNCTION public.to_char(num real) RETURNS text
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
+    SELECT translate(oracle.to_char(num), '.',
+                     left(coalesce(nullif(current_setting('veran.nls_numeric_characters', true), ''), ',.'), 1))
+$$;
+
 -- 1 when the session's user may work with company p: the company must exist,
 -- and a user listed in permissao_usuario_empresa may use only the listed
 -- companies (a user with no rows there may use every company); else 0.

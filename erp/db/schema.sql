@@ -234,6 +234,10 @@ CREATE INDEX equip_ctl_temp_empresa_id_ix
 -- "Latest per equipment": max(id) for one equipment is a single index probe.
 CREATE INDEX equip_ctl_temp_equip_id_ix
     ON veran_fro.equipamento_ctl_temperatura (codigo_equipamento, id_equipamento_ctl_temperatura);
+-- An equipment's readings by date: its history over a period, and its latest
+-- (and last three) by date for the due list, are each one index range.
+CREATE INDEX equip_ctl_temp_equip_data_ix
+    ON veran_fro.equipamento_ctl_temperatura (codigo_equipamento, data_conferencia, id_equipamento_ctl_temperatura);
 CREATE INDEX equip_ctl_temp_transp_ix
     ON veran_fro.equipamento_ctl_temperatura (sequencial_transportadora);
 CREATE INDEX equip_ctl_temp_motorista_ix

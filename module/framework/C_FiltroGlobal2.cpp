@@ -1,7 +1,7 @@
 #include "C_FiltroGlobal2.h"
 
 #include "Exception.h"
-#include "OracleAdapter.h"
+#include "TQuery.h"
 #include "SecoesSQL.h"
 #include "StrToDate.h"
 #include "TeclasDoControle.h"
@@ -604,7 +604,7 @@ void TF_FiltroGlobal2::Filtro(TQuery *MTable)
         trabalho = trabalho.mid(0, where);
 
     // Parameter names of the criteria stay clear of those the list keeps.
-    const QStringList nomesEmUso = OracleAdapter::paramNames((trabalho + ordem).join(QStringLiteral("\r\n")));
+    const QStringList nomesEmUso = TQuery::ParamNamesOf((trabalho + ordem).join(QStringLiteral("\r\n")));
     valoresCriterios_.clear();
     for (bool primeiro = true; !Q_Criterio->Eof(); primeiro = false) {
         const QString linha = linhaDoCriterio(MTable, primeiro, nomesEmUso);

@@ -29,6 +29,25 @@ QStringList linesOfResource(const QString &path)
     return text.split(QLatin1Char('\n'));
 }
 
+// A query of ours with the gauging list put in at its CLASSIFICACAO line,
+// narrowed to the key and company of the row `linha` (a lateral reference, so
+// that the server answers it by index for each row). Its parameter
+// `ultima_placa` stays, to be set to 0, and its plate segment is to be switched off.
+QStringList ConsultaComClassificacao(const QString &recurso, const QString &linha)
+{
+    QStringList classificacao = ConsultaAfericoes();
+    for (QString &l : classificacao)
+        l.replace(QLatin1String(":codigo_empresa"), linha + QLatin1String(".CODIGO_EMPRESA"))
+            .replace(QLatin1String(":id_equipamento_ctl_temperatura"), linha + QLatin1String(".ID_EQUIPAMENTO_CTL_TEMPERATURA"));
+    QStringList sql;
+    for (const QString &l : linesOfResource(QStringLiteral(":/temperature/") + recurso))
+        if (l.trimmed() == QLatin1String("/* CLASSIFICACAO */"))
+            sql << classificacao;
+        else
+            sql << l;
+    return sql;
+}
+
 } // namespace
 
 QStringList ConsultaAfericoes()
@@ -59,4 +78,14 @@ QStringList AlteraAfericao()
 QStringList ExcluiAfericao()
 {
     return linesOfResource(QStringLiteral(":/temperature/ExcluiAfericao.sql"));
+}
+
+QStringList ConsultaHistorico()
+{
+    return ConsultaComClassificacao(QStringLiteral("HistoricoEquipamento.sql"), QStringLiteral("B"));
+}
+
+QStringList ConsultaVencimentos()
+{
+    return ConsultaComClassificacao(QStringLiteral("VencimentosAfericao.sql"), QStringLiteral("B"));
 }

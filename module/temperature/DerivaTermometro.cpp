@@ -1,12 +1,12 @@
 #include "DerivaTermometro.h"
 
+#include "AjusteNumerico.h"
+
 #include <cmath>
 
 double ToleranciaTermometro()
 {
-    bool ok = false;
-    const double valor = qEnvironmentVariable("AFERICAO_TOLERANCIA_TERMOMETRO").toDouble(&ok);
-    return ok && valor >= 0 ? valor : 2.0;
+    return AjusteNumerico("AFERICAO_TOLERANCIA_TERMOMETRO", 2.0);
 }
 
 QVariant DiferencaTermometro(const QVariant &veiculo, const QVariant &termometro)

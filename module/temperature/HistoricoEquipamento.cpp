@@ -6,8 +6,8 @@
 #include "PlacaComoGravada.h"
 #include "Rotinas.h"
 #include "TQuery.h"
+#include "TextoDosRelatorios.h"
 
-#include <algorithm>
 #include <memory>
 
 namespace {
@@ -19,38 +19,12 @@ TDateTime fimExclusivo(const QDate &ate)
     return DateTimeUtil::fromQDateTime(QDateTime(ate.isNull() ? QDate(9999, 12, 31) : ate.addDays(1), QTime()));
 }
 
-// The companies that gauged the equipment in the period (its own gaugings, by index).
-QList<double> empresasDoPeriodo(double equipamento, TDateTime de, TDateTime ate)
+// The equipment's gaugings in the period, each classified by its own company's ranges.
+std::unique_ptr<TQuery> leiturasDoPeriodo(double equipamento, TDateTime de, TDateTime ate)
 {
-    auto q = temporaryQuery({QStringLiteral("SELECT DISTINCT codigo_empresa FROM veran_fro.equipamento_ctl_temperatura"),
-                       QStringLiteral(" WHERE codigo_equipamento = :equipamento"),
-                       QStringLiteral("   AND data_conferencia >= :de AND data_conferencia < :ate"),
-                       QStringLiteral(" ORDER BY codigo_empresa")});
-    q->ParamByName(QStringLiteral("equipamento")).SetAsFloat(equipamento);
-    q->ParamByName(QStringLiteral("de")).SetAsDateTime(de);
-    q->ParamByName(QStringLiteral("ate")).SetAsDateTime(ate);
-    q->Open();
-    QList<double> empresas;
-    for (q->First(); !q->Eof(); q->Next())
-        empresas << q->Fields(0)->AsFloat();
-    return empresas;
-}
-
-// The gauging list of one company in mode "Todas", narrowed to the plate and the period.
-std::unique_ptr<TQuery> leiturasDaEmpresa(double empresa, double equipamento, const QString &placa, TDateTime de,
-                                          TDateTime ate)
-{
-    QStringList sql{QStringLiteral("SELECT H.* FROM (")};
-    sql << ConsultaAfericoes();
-    sql << QStringLiteral(") H WHERE H.CODIGO_EQUIPAMENTO = :equipamento")
-        << QStringLiteral("   AND H.DATA_CONFERENCIA >= :de AND H.DATA_CONFERENCIA < :ate")
-        << QStringLiteral(" ORDER BY H.DATA_CONFERENCIA, H.ID_EQUIPAMENTO_CTL_TEMPERATURA");
-    auto q = temporaryQuery(sql);
-    AlternaFiltrosSQL(q.get(), {QStringLiteral("F_ID_EQUIPAMENTO_CTL_TEMPERATURA")}, false);
-    AlternaFiltrosSQL(q.get(), {QStringLiteral("F_PLACA")}, true);
-    q->ParamByName(QStringLiteral("codigo_empresa")).SetAsFloat(empresa);
+    auto q = temporaryQuery(ConsultaHistorico());
+    AlternaFiltrosSQL(q.get(), {QStringLiteral("F_PLACA")}, false);
     q->ParamByName(QStringLiteral("ultima_placa")).SetAsFloat(0);
-    q->ParamByName(QStringLiteral("PLACA")).SetAsString(placa);
     q->ParamByName(QStringLiteral("equipamento")).SetAsFloat(equipamento);
     q->ParamByName(QStringLiteral("de")).SetAsDateTime(de);
     q->ParamByName(QStringLiteral("ate")).SetAsDateTime(ate);
@@ -96,17 +70,17 @@ HistoricoEquipamento LeHistoricoEquipamento(double equipamento, const QDate &de,
     h.de = de;
     h.ate = ate;
     h.tolerancia = tolerancia;
-    const TDateTime desde = inicio(de), antes = fimExclusivo(ate);
-    for (const double empresa : empresasDoPeriodo(equipamento, desde, antes)) {
-        auto q = leiturasDaEmpresa(empresa, equipamento, h.placa, desde, antes);
-        for (q->First(); !q->Eof(); q->Next()) {
-            LeituraHistorico l;
-            l.id = q->FieldByName(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA"))->AsFloat();
-            l.data = valor(*q, "DATA_CONFERENCIA").toDateTime();
-            l.empresa = empresa;
-            l.razaoEmpresa = texto(*q, "RAZAO_SOCIAL");
-            l.temperaturaVeiculo = valor(*q, "TEMPERATURA_VEICULO");
-            l.temperaturaTermometro = valor(*q, "TEMPERATURA_TERMOMETRO");
+    auto q = leiturasDoPeriodo(equipamento, inicio(de), fimExclusivo(ate));
+    for (q->First(); !q->Eof(); q->Next()) {
+        LeituraHistorico l;
+        l.id = q->FieldByName(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA"))->AsFloat();
+        l.data = valor(*q, "DATA_CONFERENCIA").toDateTime();
+        l.empresa = q->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->AsFloat();
+        l.razaoEmpresa = texto(*q, "RAZAO_EMPRESA");
+        l.temperaturaVeiculo = valor(*q, "TEMPERATURA_VEICULO");
+        l.temperaturaTermometro = valor(*q, "TEMPERATURA_TERMOMETRO");
+        l.classificada = !q->FieldByName(QStringLiteral("CLASSIFICADA"))->IsNull();
+        if (l.classificada) {
             l.status = texto(*q, "STATUS");
             l.statusResfriado = texto(*q, "STATUS_RESFRIADO");
             l.statusCongeladoMi = texto(*q, "STATUS_CONGELADO_MI");
@@ -118,16 +92,16 @@ HistoricoEquipamento LeHistoricoEquipamento(double equipamento, const QDate &de,
             l.congeladoMiFim = valor(*q, "TEMPERATURA_CONGELADO_MI_FIM");
             l.congeladoMeIni = valor(*q, "TEMPERATURA_CONGELADO_ME_INI");
             l.congeladoMeFim = valor(*q, "TEMPERATURA_CONGELADO_ME_FIM");
-            l.diferencaTermometro = DiferencaTermometro(l.temperaturaVeiculo, l.temperaturaTermometro);
-            l.reprovada = l.status == QLatin1String("Reprovado");
-            l.derivou = Derivou(l.diferencaTermometro, tolerancia);
-            h.reprovadas += l.reprovada ? 1 : 0;
-            h.derivadas += l.derivou ? 1 : 0;
-            h.leituras.push_back(std::move(l));
+        } else {
+            l.status = TextoDosRelatorios(QStringLiteral("Sem faixas na empresa"));
+            l.motorista = QStringLiteral(" - ") + texto(*q, "NOME_MOTORISTA");
         }
+        l.diferencaTermometro = DiferencaTermometro(l.temperaturaVeiculo, l.temperaturaTermometro);
+        l.reprovada = l.classificada && l.status == QLatin1String("Reprovado");
+        l.derivou = Derivou(l.diferencaTermometro, tolerancia);
+        h.reprovadas += l.reprovada ? 1 : 0;
+        h.derivadas += l.derivou ? 1 : 0;
+        h.leituras.push_back(std::move(l));
     }
-    std::stable_sort(h.leituras.begin(), h.leituras.end(), [](const LeituraHistorico &a, const LeituraHistorico &b) {
-        return a.data != b.data ? a.data < b.data : a.id < b.id;
-    });
     return h;
 }

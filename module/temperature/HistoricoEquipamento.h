@@ -15,7 +15,8 @@ struct LeituraHistorico {
     QString razaoEmpresa;
     QVariant temperaturaVeiculo;
     QVariant temperaturaTermometro;
-    QString status;             // "Aprovado …" or "Reprovado"
+    bool classificada = true;   // false: its company has no parameters row, so no ranges
+    QString status;             // "Aprovado …", "Reprovado", or "Sem faixas na empresa"
     QString statusResfriado, statusCongeladoMi, statusCongeladoMe;
     QString motorista;          // "code - name"
     // The company's ranges the reading was judged by (null where not set).
@@ -40,6 +41,7 @@ struct HistoricoEquipamento {
 double EquipamentoDaPlaca(const QString &placa);
 
 // Every gauging of the equipment in [de, ate] (either null: open), whatever
-// its company, oldest first. Raises when the equipment does not exist.
+// its company, oldest by date first (then by key). Raises when the equipment
+// does not exist. Two round trips, whatever the number of companies.
 HistoricoEquipamento LeHistoricoEquipamento(double equipamento, const QDate &de, const QDate &ate,
                                             double tolerancia);

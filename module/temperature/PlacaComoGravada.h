@@ -2,6 +2,7 @@
 
 #include <QString>
 
-// The plate lookup shows a blank where the stored plate has its hyphen ("AZF 3921"
-// for "AZF-3921"): typed or picked either way, it is the same plate.
+// Plates are stored as "AZF-3921"; the plate lookup shows "AZF 3921" and people
+// type "azf3921" as often: typed or picked any of these ways, it is the same
+// plate. Anything else (a blank around it too) is returned as typed.
 QString placaComoGravada(const QString &digitada);

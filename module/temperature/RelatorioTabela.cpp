@@ -2,6 +2,8 @@
 
 #include "TRpBand.h"
 
+#include <memory>
+
 namespace {
 
 constexpr double kLinha = 4.2;
@@ -36,6 +38,13 @@ std::unique_ptr<TRpReport> RelatorioTabela::Monta(TMemDataSet &dados, double alt
     for (int i = 0; i < colunas.size(); ++i)
         dados.Columns.push_back({QStringLiteral("C%1").arg(i), colunas[i].tipo});
     dados.Rows = linhas;
+    const bool comDestaque = !destacadas.empty();
+    if (comDestaque) {
+        // The emphasis travels with its row, one column past the printed ones.
+        dados.Columns.push_back({QStringLiteral("DESTAQUE"), TFieldType::ftString});
+        for (size_t i = 0; i < dados.Rows.size(); ++i)
+            dados.Rows[i].push_back(i < destacadas.size() && destacadas[i] ? QStringLiteral("S") : QString());
+    }
     dados.Open();
 
     auto report = std::make_unique<TRpReport>();
@@ -59,15 +68,26 @@ std::unique_ptr<TRpReport> RelatorioTabela::Monta(TMemDataSet &dados, double alt
         topo += kLinha;
     }
     topo += 1;
-    if (acimaDaTabela) {
-        acimaDaTabela(pagina, topo);
-        topo += alturaAcima + 1;
-    }
     pagina->Height = topo;
+    if (acimaDaTabela) {
+        const size_t antes = pagina->Items().size();
+        acimaDaTabela(pagina, topo);
+        std::vector<TRpItem *> primeiraPagina(pagina->Items().begin() + antes, pagina->Items().end());
+        // The header prints once per page, in order: the first time is the first page.
+        auto paginas = std::make_shared<int>(0);
+        report->BeforePrint = [paginas](QObject *) { *paginas = 0; };
+        pagina->BeforePrint = [paginas, primeiraPagina, topo, alturaAcima](QObject *sender) {
+            const bool primeira = ++*paginas == 1;
+            for (TRpItem *item : primeiraPagina)
+                item->Visible = primeira;
+            static_cast<TRpBand *>(sender)->Height = primeira ? topo + alturaAcima + 1 : topo;
+        };
+    }
 
     TRpBand *titulos = report->AddBand(TRpBandKind::bkColumnHeader, QStringLiteral("Titulos"), kLinha + 1);
     titulos->FrameBottom = true;
     TRpBand *detalhe = report->AddBand(TRpBandKind::bkDetail, QStringLiteral("Detalhe"), kLinha);
+    std::vector<TRpDBText *> valores;
     double esquerda = 0;
     for (int i = 0; i < colunas.size(); ++i) {
         const Coluna &c = colunas[i];
@@ -81,7 +101,16 @@ std::unique_ptr<TRpReport> RelatorioTabela::Monta(TMemDataSet &dados, double alt
         valor->Left = esquerda;
         valor->Width = c.largura - 1;
         valor->Height = kLinha;
+        valores.push_back(valor);
         esquerda += c.largura;
     }
+    if (comDestaque)
+        detalhe->BeforePrint = [&dados, valores](QObject *) {
+            const bool destaque = dados.FieldByName(QStringLiteral("DESTAQUE"))->AsString() == QLatin1String("S");
+            for (TRpDBText *valor : valores) {
+                valor->Font.setBold(destaque);
+                valor->FontColor = destaque ? QColor(150, 0, 0) : QColor(Qt::black);
+            }
+        };
     return report;
 }

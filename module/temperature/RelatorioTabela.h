@@ -31,10 +31,14 @@ struct RelatorioTabela {
     QStringList cabecalho; // lines under the title
     QVector<Coluna> colunas;
     std::vector<QVector<QVariant>> linhas;
+    // Rows that need the reader's eye first (as many as `linhas`, or none):
+    // printed bold in dark red; CSV has no emphasis.
+    std::vector<bool> destacadas;
 
     // A report over these rows; `acimaDaTabela` (height in millimetres, and
     // what to put there on the page header) leaves room above the column
-    // titles. The rows live in `dados`, which must outlive the report.
+    // titles of the first page only. The rows live in `dados`, which must
+    // outlive the report.
     std::unique_ptr<TRpReport> Monta(TMemDataSet &dados, double alturaAcima = 0,
                                      const std::function<void(TRpBand *pagina, double topo)> &acimaDaTabela = {}) const;
 };

@@ -6,11 +6,26 @@ namespace {
 
 QVariant data(const QDate &d) { return d.isNull() ? QVariant() : QVariant(QDateTime(d, QTime())); }
 
+// The drift of the latest reading, and whether the two before it drifted too.
+QString deriva(const Vencimento &v)
+{
+    if (v.ultimasTresDerivaram)
+        return TextoDosRelatorios(QStringLiteral("Sim, nas 3 últimas"));
+    return v.ultimaDerivou ? TextoDosRelatorios(QStringLiteral("Sim")) : QString();
+}
+
 QVector<QVariant> linha(const Vencimento &v, bool comPrazo)
 {
-    return {TextoSituacao(v.situacao), v.placa, v.descricao, v.ultimaAfericao, data(v.dataUltima), v.status,
-            data(v.proximaAcao), comPrazo ? QVariant(double(v.dias)) : QVariant(), v.diferencaTermometro,
-            v.ultimasTresDerivaram ? TextoDosRelatorios(QStringLiteral("Sim")) : QString()};
+    return {TextoSituacao(v.situacao), v.placa, v.descricao, v.ultimaAfericao,
+            v.dataUltima.isValid() ? QVariant(v.dataUltima) : QVariant(), v.status, data(v.proximaAcao),
+            comPrazo && !v.proximaAcao.isNull() ? QVariant(double(v.dias)) : QVariant(), v.diferencaTermometro,
+            deriva(v)};
+}
+
+// Failed and overdue: what the quality manager must act on first.
+bool urgente(const Vencimento &v)
+{
+    return v.situacao == SituacaoVencimento::Reprovada || v.situacao == SituacaoVencimento::Vencida;
 }
 
 } // namespace
@@ -25,7 +40,8 @@ RelatorioTabela TabelaVencimentos(const ListaVencimentos &lista)
             .arg(lista.hoje.toString(QStringLiteral("dd/MM/yyyy")))
             .arg(lista.diasAviso)
             .arg(QString::number(lista.tolerancia, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','))),
-        TextoDosRelatorios(QStringLiteral("Vencidas: %1   Vencem hoje: %2   A vencer: %3   Sem intervalo: %4"))
+        TextoDosRelatorios(QStringLiteral("Reprovadas: %1   Vencidas: %2   Vencem hoje: %3   A vencer: %4   Sem intervalo: %5"))
+            .arg(lista.contagem(SituacaoVencimento::Reprovada))
             .arg(lista.contagem(SituacaoVencimento::Vencida))
             .arg(lista.contagem(SituacaoVencimento::VenceHoje))
             .arg(lista.contagem(SituacaoVencimento::AVencer))
@@ -33,19 +49,23 @@ RelatorioTabela TabelaVencimentos(const ListaVencimentos &lista)
     };
     using C = RelatorioTabela::Coluna;
     const auto direita = TRpAlignment::taRightJustify;
-    t.colunas = {C{TextoDosRelatorios(QStringLiteral("Situação")), 24},
-                 C{TextoDosRelatorios(QStringLiteral("Placa")), 20},
-                 C{TextoDosRelatorios(QStringLiteral("Descrição")), 55},
+    t.colunas = {C{TextoDosRelatorios(QStringLiteral("Situação")), 19},
+                 C{TextoDosRelatorios(QStringLiteral("Placa")), 16},
+                 C{TextoDosRelatorios(QStringLiteral("Descrição")), 80},
                  C{TextoDosRelatorios(QStringLiteral("Última")), 16, TFieldType::ftFloat, direita, QStringLiteral("0")},
-                 C{TextoDosRelatorios(QStringLiteral("Data")), 20, TFieldType::ftDateTime, TRpAlignment::taLeftJustify, QStringLiteral("dd/mm/yyyy")},
-                 C{TextoDosRelatorios(QStringLiteral("Status")), 42},
-                 C{TextoDosRelatorios(QStringLiteral("Próxima ação")), 22, TFieldType::ftDateTime, TRpAlignment::taLeftJustify, QStringLiteral("dd/mm/yyyy")},
-                 C{TextoDosRelatorios(QStringLiteral("Dias")), 12, TFieldType::ftFloat, direita, QStringLiteral("0")},
+                 C{TextoDosRelatorios(QStringLiteral("Data")), 25, TFieldType::ftDateTime, TRpAlignment::taLeftJustify, QStringLiteral("dd/mm/yyyy hh:nn")},
+                 C{TextoDosRelatorios(QStringLiteral("Status")), 38},
+                 C{TextoDosRelatorios(QStringLiteral("Próxima ação")), 19, TFieldType::ftDateTime, TRpAlignment::taLeftJustify, QStringLiteral("dd/mm/yyyy")},
+                 C{TextoDosRelatorios(QStringLiteral("Dias")), 9, TFieldType::ftFloat, direita, QStringLiteral("0")},
                  C{TextoDosRelatorios(QStringLiteral("Diferença Cº")), 20, TFieldType::ftFloat, direita, QStringLiteral("0.0")},
-                 C{TextoDosRelatorios(QStringLiteral("Deriva nas 3 últimas")), 30}};
-    for (const Vencimento &v : lista.itens)
+                 C{TextoDosRelatorios(QStringLiteral("Deriva")), 27}};
+    for (const Vencimento &v : lista.itens) {
         t.linhas.push_back(linha(v, true));
-    for (const Vencimento &v : lista.semIntervalo)
+        t.destacadas.push_back(urgente(v));
+    }
+    for (const Vencimento &v : lista.semIntervalo) {
         t.linhas.push_back(linha(v, false));
+        t.destacadas.push_back(false);
+    }
     return t;
 }

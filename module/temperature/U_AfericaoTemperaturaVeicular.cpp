@@ -190,6 +190,7 @@ TF_AfericaoTemperaturaVeicular::TF_AfericaoTemperaturaVeicular(QObject *owner)
     rdgAfericoes->SetTransparent(true);
     rdgAfericoes->setGeometry(70, 72, 420, 29);
     rdgAfericoes->OnClick = [this](QObject *s) { rdgAfericoesClick(s); };
+    cbEmpresas->OnClick = [this](QObject *s) { cbEmpresasClick(s); };
     // The group itself takes no focus, so the order runs through its buttons.
     QWidget::setTabOrder(cbEmpresas, rdgAfericoes->Buttons(0));
     QWidget::setTabOrder(rdgAfericoes->Buttons(0), rdgAfericoes->Buttons(1));
@@ -389,6 +390,15 @@ void TF_AfericaoTemperaturaVeicular::B_LocalizaClick(QObject *Sender)
         throw;
     }
     modoDaLista_ = ModoSelecionado();
+    empresaDaLista_ = EmpresaSelecionada();
+}
+
+void TF_AfericaoTemperaturaVeicular::cbEmpresasClick(QObject *)
+{
+    // Another company chosen (by mouse or arrow keys): its rows, not the former
+    // company's under its name.
+    if (cbEmpresas->KeyValue() != empresaDaLista_)
+        B_LocalizaClick(B_Localiza);
 }
 
 void TF_AfericaoTemperaturaVeicular::rdgAfericoesClick(QObject *)

@@ -71,6 +71,7 @@ public:
     void B_PrintClick(QObject *Sender) override;
     virtual void B_NovoClick(QObject *Sender);
     void rdgAfericoesClick(QObject *Sender);
+    void cbEmpresasClick(QObject *Sender);
     void edtPlacaExit(QObject *Sender);
     void btnVeiculoClick(QObject *Sender);
     void grdPrincipalDblClick(QObject *Sender);
@@ -100,6 +101,7 @@ private:
     QStringList textoUmaAfericao_; // the narrowed text, made at its first use
     QPointer<TF_AfericaoTemperaturaVeicularDetalhe> detalhe_;
     int modoDaLista_ = 1;     // the mode of the rows on screen
+    QVariant empresaDaLista_; // the company of the rows on screen
     QString placaRecusada_;   // the plate the user was last told was not found
 };
 

@@ -7,45 +7,20 @@
 #include "TQuery.h"
 #include "TextoDosRelatorios.h"
 
-#include <QHash>
 #include <algorithm>
 #include <memory>
 
 namespace {
 
-// The company's gauging list in mode "Última por Placa", read whole.
+// The latest gauging of each equipment in service the company gauged, classified.
 std::unique_ptr<TQuery> ultimasDaEmpresa(double empresa)
 {
-    auto q = temporaryQuery(ConsultaAfericoes());
-    AlternaFiltrosSQL(q.get(), {QStringLiteral("F_ID_EQUIPAMENTO_CTL_TEMPERATURA"), QStringLiteral("F_PLACA")}, false);
-    q->ParamByName(QStringLiteral("codigo_empresa")).SetAsFloat(empresa);
-    q->ParamByName(QStringLiteral("ultima_placa")).SetAsFloat(1);
-    q->Open();
-    return q;
-}
-
-// For each equipment the company gauged: how many of its last three readings
-// (whatever their company) drifted, and how many it has.
-QHash<double, std::pair<int, int>> derivasRecentes(double empresa, double tolerancia)
-{
-    auto q = temporaryQuery({QStringLiteral("SELECT t.codigo_equipamento, t.temperatura_veiculo, t.temperatura_termometro"),
-                            QStringLiteral("  FROM (SELECT c.codigo_equipamento, c.temperatura_veiculo, c.temperatura_termometro,"),
-                            QStringLiteral("               ROW_NUMBER() OVER (PARTITION BY c.codigo_equipamento"),
-                            QStringLiteral("                                  ORDER BY c.id_equipamento_ctl_temperatura DESC) n"),
-                            QStringLiteral("          FROM veran_fro.equipamento_ctl_temperatura c"),
-                            QStringLiteral("         WHERE c.codigo_equipamento IN (SELECT u.codigo_equipamento"),
-                            QStringLiteral("                                          FROM veran_fro.equipamento_ctl_temperatura u"),
-                            QStringLiteral("                                         WHERE u.codigo_empresa = :empresa)) t"),
-                            QStringLiteral(" WHERE t.n <= 3")});
+    auto q = temporaryQuery(ConsultaVencimentos());
+    AlternaFiltrosSQL(q.get(), {QStringLiteral("F_PLACA")}, false);
+    q->ParamByName(QStringLiteral("ultima_placa")).SetAsFloat(0);
     q->ParamByName(QStringLiteral("empresa")).SetAsFloat(empresa);
     q->Open();
-    QHash<double, std::pair<int, int>> derivas; // equipment -> (drifted, readings)
-    for (q->First(); !q->Eof(); q->Next()) {
-        auto &[derivadas, leituras] = derivas[q->Fields(0)->AsFloat()];
-        derivadas += Derivou(DiferencaTermometro(q->Fields(1)->Value(), q->Fields(2)->Value()), tolerancia) ? 1 : 0;
-        ++leituras;
-    }
-    return derivas;
+    return q;
 }
 
 } // namespace
@@ -53,6 +28,7 @@ QHash<double, std::pair<int, int>> derivasRecentes(double empresa, double tolera
 QString TextoSituacao(SituacaoVencimento situacao)
 {
     switch (situacao) {
+    case SituacaoVencimento::Reprovada: return TextoDosRelatorios(QStringLiteral("Reprovada"));
     case SituacaoVencimento::Vencida: return TextoDosRelatorios(QStringLiteral("Vencida"));
     case SituacaoVencimento::VenceHoje: return TextoDosRelatorios(QStringLiteral("Vence hoje"));
     case SituacaoVencimento::AVencer: return TextoDosRelatorios(QStringLiteral("A vencer"));
@@ -72,51 +48,73 @@ ListaVencimentos LeVencimentos(double empresa, int diasAviso, double tolerancia)
 {
     ListaVencimentos lista;
     lista.empresa = empresa;
-    auto nome = temporaryQuery({QStringLiteral("SELECT e.razao_social, p.quantidade_dias_inspecao"),
-                                QStringLiteral("  FROM veran_fis.empresa e, veran_ven.parametros p"),
-                                QStringLiteral(" WHERE e.codigo_empresa = p.codigo_empresa (+) AND e.codigo_empresa = :empresa")});
-    nome->ParamByName(QStringLiteral("empresa")).SetAsFloat(empresa);
-    nome->Open();
-    lista.razaoEmpresa = nome->Fields(0)->AsString();
+    auto empresaDaLista = temporaryQuery(
+        {QStringLiteral("SELECT e.razao_social, p.quantidade_dias_inspecao,"),
+         QStringLiteral("       VERAN.PERMISSAO_EMPRESA(e.codigo_empresa) permitida, TRUNC(SYSDATE) hoje"),
+         QStringLiteral("  FROM veran_fis.empresa e, veran_ven.parametros p"),
+         QStringLiteral(" WHERE e.codigo_empresa = p.codigo_empresa (+) AND e.codigo_empresa = :empresa")});
+    empresaDaLista->ParamByName(QStringLiteral("empresa")).SetAsFloat(empresa);
+    empresaDaLista->Open();
+    if (empresaDaLista->IsEmpty() || empresaDaLista->FieldByName(QStringLiteral("PERMITIDA"))->AsFloat() != 1)
+        throw Exception(QStringLiteral("Empresa %1 não encontrada ou não permitida a este usuário.")
+                            .arg(QString::number(empresa, 'f', 0)));
+    lista.razaoEmpresa = empresaDaLista->Fields(0)->AsString();
     // The list's own query divides by the interval; say what is wrong rather
     // than the server's "division by zero".
-    if (!nome->IsEmpty() && !nome->Fields(1)->IsNull() && nome->Fields(1)->AsFloat() == 0)
+    const TField *intervalo = empresaDaLista->FieldByName(QStringLiteral("QUANTIDADE_DIAS_INSPECAO"));
+    if (!intervalo->IsNull() && intervalo->AsFloat() == 0)
         throw Exception(QStringLiteral("O intervalo entre aferições da empresa %1 é de 0 dias: corrija-o nos parâmetros da "
                                        "empresa para calcular os vencimentos.")
                             .arg(QString::number(empresa, 'f', 0)));
-    lista.hoje = DateTimeUtil::toQDateTime(DataHoraServidor()).date();
+    lista.hoje = empresaDaLista->FieldByName(QStringLiteral("HOJE"))->Value().toDateTime().date();
     lista.diasAviso = diasAviso;
     lista.tolerancia = tolerancia;
 
-    const QHash<double, std::pair<int, int>> derivas = derivasRecentes(empresa, tolerancia);
     auto q = ultimasDaEmpresa(empresa);
     for (q->First(); !q->Eof(); q->Next()) {
         Vencimento v;
         v.equipamento = q->FieldByName(QStringLiteral("CODIGO_EQUIPAMENTO"))->AsFloat();
-        v.placa = q->FieldByName(QStringLiteral("PLACA"))->AsString();
-        v.descricao = q->FieldByName(QStringLiteral("DESCRICAO_EQUIPAMENTO"))->AsString();
+        v.placa = q->FieldByName(QStringLiteral("NUMERO_PLACA"))->AsString();
+        v.descricao = q->FieldByName(QStringLiteral("DESCRICAO"))->AsString();
         v.ultimaAfericao = q->FieldByName(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA"))->AsFloat();
-        v.dataUltima = q->FieldByName(QStringLiteral("DATA_CONFERENCIA"))->Value().toDateTime().date();
-        v.status = q->FieldByName(QStringLiteral("STATUS"))->AsString();
+        v.dataUltima = q->FieldByName(QStringLiteral("DATA_CONFERENCIA"))->Value().toDateTime();
+        const bool classificada = !q->FieldByName(QStringLiteral("CLASSIFICADA"))->IsNull();
+        v.status = classificada ? q->FieldByName(QStringLiteral("STATUS"))->AsString()
+                                : TextoDosRelatorios(QStringLiteral("Sem faixas na empresa"));
         v.diferencaTermometro = DiferencaTermometro(q->FieldByName(QStringLiteral("TEMPERATURA_VEICULO"))->Value(),
                                                     q->FieldByName(QStringLiteral("TEMPERATURA_TERMOMETRO"))->Value());
-        const auto [derivadas, leituras] = derivas.value(v.equipamento);
-        v.ultimasTresDerivaram = leituras == 3 && derivadas == 3;
+        v.ultimaDerivou = Derivou(v.diferencaTermometro, tolerancia);
+        auto derivou = [&q, tolerancia](const char *veiculo, const char *termometro) {
+            return Derivou(DiferencaTermometro(q->FieldByName(QLatin1String(veiculo))->Value(),
+                                               q->FieldByName(QLatin1String(termometro))->Value()),
+                           tolerancia);
+        };
+        v.ultimasTresDerivaram = v.ultimaDerivou && q->FieldByName(QStringLiteral("LEITURAS_ANTERIORES"))->AsFloat() == 2
+                              && derivou("VEICULO_2", "TERMOMETRO_2") && derivou("VEICULO_3", "TERMOMETRO_3");
         const QVariant proxima = q->FieldByName(QStringLiteral("DATA_PROXIMA_ACAO"))->Value();
-        if (proxima.isNull() || !proxima.isValid()) {
+        if (!proxima.isNull() && proxima.isValid()) {
+            v.proximaAcao = proxima.toDateTime().date();
+            v.dias = int(lista.hoje.daysTo(v.proximaAcao));
+        }
+        if (v.status == QLatin1String("Reprovado")) {
+            v.situacao = SituacaoVencimento::Reprovada; // not cleared, whatever its date
+        } else if (v.proximaAcao.isNull()) {
             lista.semIntervalo.push_back(std::move(v));
             continue;
-        }
-        v.proximaAcao = proxima.toDateTime().date();
-        v.dias = int(lista.hoje.daysTo(v.proximaAcao));
-        if (v.dias > diasAviso)
+        } else if (v.dias > diasAviso) {
             continue;
-        v.situacao = v.dias < 0 ? SituacaoVencimento::Vencida
-                   : v.dias == 0 ? SituacaoVencimento::VenceHoje
-                                 : SituacaoVencimento::AVencer;
+        } else {
+            v.situacao = v.dias < 0 ? SituacaoVencimento::Vencida
+                       : v.dias == 0 ? SituacaoVencimento::VenceHoje
+                                     : SituacaoVencimento::AVencer;
+        }
         lista.itens.push_back(std::move(v));
     }
+    // Not cleared first, then by the days left.
     std::stable_sort(lista.itens.begin(), lista.itens.end(), [](const Vencimento &a, const Vencimento &b) {
+        const bool ra = a.situacao == SituacaoVencimento::Reprovada, rb = b.situacao == SituacaoVencimento::Reprovada;
+        if (ra != rb)
+            return ra;
         return a.dias != b.dias ? a.dias < b.dias : a.placa < b.placa;
     });
     std::stable_sort(lista.semIntervalo.begin(), lista.semIntervalo.end(),

@@ -1,14 +1,17 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 #include <vector>
 
-// Where an equipment's next gauging stands, by its latest one (the "Última"
-// rule of the gauging list): overdue, due today, due within the days asked, or
-// with no interval configured for its company (listed apart, never hidden).
-enum class SituacaoVencimento { Vencida, VenceHoje, AVencer, SemIntervalo };
+// Where an equipment's next gauging stands, by its latest one by date (then
+// key): not cleared because that gauging failed (whatever its date), overdue,
+// due today, due within the days asked, or with no interval configured for its
+// company (listed apart, never hidden). Equipment out of service (written off,
+// or inactive) is not listed.
+enum class SituacaoVencimento { Reprovada, Vencida, VenceHoje, AVencer, SemIntervalo };
 
 QString TextoSituacao(SituacaoVencimento situacao);
 
@@ -17,12 +20,13 @@ struct Vencimento {
     QString placa;
     QString descricao;
     double ultimaAfericao = 0;
-    QDate dataUltima;
+    QDateTime dataUltima;
     QString status;             // the latest gauging's verdict
     QDate proximaAcao;          // null without an interval
     int dias = 0;               // days to the next action (negative: overdue)
     SituacaoVencimento situacao = SituacaoVencimento::SemIntervalo;
     QVariant diferencaTermometro; // of the latest gauging
+    bool ultimaDerivou = false;        // that difference is above the tolerance
     bool ultimasTresDerivaram = false; // the last three readings all above the tolerance
 };
 
@@ -37,6 +41,7 @@ struct ListaVencimentos {
     int contagem(SituacaoVencimento situacao) const;
 };
 
-// The company's equipment whose latest gauging is overdue or due within
-// `diasAviso` days of the server's date, most urgent first.
+// The company's equipment whose latest gauging failed, is overdue or is due
+// within `diasAviso` days of the server's date, most urgent first. Raises when
+// the company does not exist or the user may not work with it. Two statements.
 ListaVencimentos LeVencimentos(double empresa, int diasAviso, double tolerancia);

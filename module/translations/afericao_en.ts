@@ -258,10 +258,6 @@
         <translation>Date: %1   Notice: up to %2 days   Thermometer tolerance: %3 Cº</translation>
     </message>
     <message>
-        <source>Vencidas: %1   Vencem hoje: %2   A vencer: %3   Sem intervalo: %4</source>
-        <translation>Overdue: %1   Due today: %2   Due soon: %3   No interval: %4</translation>
-    </message>
-    <message>
         <source>Situação</source>
         <translation>State</translation>
     </message>
@@ -286,10 +282,6 @@
         <translation>Days</translation>
     </message>
     <message>
-        <source>Deriva nas 3 últimas</source>
-        <translation>Drift in the last 3</translation>
-    </message>
-    <message>
         <source>Vencida</source>
         <translation>Overdue</translation>
     </message>
@@ -304,6 +296,46 @@
     <message>
         <source>Sem intervalo</source>
         <translation>No interval</translation>
+    </message>
+    <message>
+        <source>Reprovadas: %1   Vencidas: %2   Vencem hoje: %3   A vencer: %4   Sem intervalo: %5</source>
+        <translation>Failed: %1   Overdue: %2   Due today: %3   Due soon: %4   No interval: %5</translation>
+    </message>
+    <message>
+        <source>Reprovada</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>Sim, nas 3 últimas</source>
+        <translation>Yes, in the last 3</translation>
+    </message>
+    <message>
+        <source>Sem faixas na empresa</source>
+        <translation>No ranges in the company</translation>
+    </message>
+    <message>
+        <source>Nenhuma das %1 leituras do período tem temperatura</source>
+        <translation>None of the %1 readings of the period has a temperature</translation>
+    </message>
+    <message>
+        <source> (mín.–máx. da semana)</source>
+        <translation> (week min.–max.)</translation>
+    </message>
+    <message>
+        <source> (mín.–máx. do dia)</source>
+        <translation> (day min.–max.)</translation>
+    </message>
+    <message>
+        <source>Resfriado - MI</source>
+        <translation>Chilled - DM</translation>
+    </message>
+    <message>
+        <source>Congelado - MI</source>
+        <translation>Frozen - DM</translation>
+    </message>
+    <message>
+        <source>Congelado - ME</source>
+        <translation>Frozen - EX</translation>
     </message>
 </context>
 </TS>

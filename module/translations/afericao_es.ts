@@ -258,10 +258,6 @@
         <translation>Fecha: %1   Aviso: hasta %2 días   Tolerancia del termómetro: %3 Cº</translation>
     </message>
     <message>
-        <source>Vencidas: %1   Vencem hoje: %2   A vencer: %3   Sem intervalo: %4</source>
-        <translation>Vencidas: %1   Vencen hoy: %2   Por vencer: %3   Sin intervalo: %4</translation>
-    </message>
-    <message>
         <source>Situação</source>
         <translation>Situación</translation>
     </message>
@@ -286,10 +282,6 @@
         <translation>Días</translation>
     </message>
     <message>
-        <source>Deriva nas 3 últimas</source>
-        <translation>Deriva en las 3 últimas</translation>
-    </message>
-    <message>
         <source>Vencida</source>
         <translation>Vencida</translation>
     </message>
@@ -304,6 +296,46 @@
     <message>
         <source>Sem intervalo</source>
         <translation>Sin intervalo</translation>
+    </message>
+    <message>
+        <source>Reprovadas: %1   Vencidas: %2   Vencem hoje: %3   A vencer: %4   Sem intervalo: %5</source>
+        <translation>Reprobadas: %1   Vencidas: %2   Vencen hoy: %3   Por vencer: %4   Sin intervalo: %5</translation>
+    </message>
+    <message>
+        <source>Reprovada</source>
+        <translation>Reprobada</translation>
+    </message>
+    <message>
+        <source>Sim, nas 3 últimas</source>
+        <translation>Sí, en las 3 últimas</translation>
+    </message>
+    <message>
+        <source>Sem faixas na empresa</source>
+        <translation>Sin rangos en la empresa</translation>
+    </message>
+    <message>
+        <source>Nenhuma das %1 leituras do período tem temperatura</source>
+        <translation>Ninguna de las %1 lecturas del período tiene temperatura</translation>
+    </message>
+    <message>
+        <source> (mín.–máx. da semana)</source>
+        <translation> (mín.–máx. de la semana)</translation>
+    </message>
+    <message>
+        <source> (mín.–máx. do dia)</source>
+        <translation> (mín.–máx. del día)</translation>
+    </message>
+    <message>
+        <source>Resfriado - MI</source>
+        <translation>Refrigerado - MI</translation>
+    </message>
+    <message>
+        <source>Congelado - MI</source>
+        <translation>Congelado - MI</translation>
+    </message>
+    <message>
+        <source>Congelado - ME</source>
+        <translation>Congelado - ME</translation>
     </message>
 </context>
 </TS>

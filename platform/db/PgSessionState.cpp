@@ -7,7 +7,7 @@ namespace {
 // nothing else.
 constexpr const char *kSettings[] = {
     "search_path", "DateStyle", "TimeZone", "IntervalStyle", "lc_numeric", "lc_time", "lc_monetary",
-    "extra_float_digits", "bytea_output", "veran.empresa",
+    "extra_float_digits", "bytea_output", "veran.empresa", "veran.nls_numeric_characters",
 };
 
 QByteArray readText()

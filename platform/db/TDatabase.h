@@ -5,12 +5,12 @@
 #include <QObject>
 #include <QString>
 #include <functional>
-#include <libpq-fe.h>
 #include <memory>
 #include <vector>
 
 class PgSession;
 class TDataSet;
+typedef struct pg_conn PGconn; // libpq's connection, as libpq-fe.h declares it
 
 // A named connection to the database. It either adopts a connection opened by
 // someone else (never finishing it) or opens its own from its parameter list,

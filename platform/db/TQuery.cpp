@@ -1,8 +1,29 @@
 #include "TQuery.h"
 
 #include "EDatabaseError.h"
+#include "OracleAdapter.h"
+#include "PgDriver.h"
+#include "PgRows.h"
 #include "PgSession.h"
 #include "TDatabase.h"
+
+namespace {
+
+// The values of an adapted text's $n, then the secrets it carries.
+std::vector<PgDriver::BoundValue> boundValues(const TParams &params, const OracleAdapter::AdaptedSql &sql)
+{
+    std::vector<PgDriver::BoundValue> values;
+    values.reserve(size_t(sql.paramNames.size() + sql.secrets.size()));
+    for (const QString &name : sql.paramNames) {
+        const TParam &p = params.ParamByName(name);
+        values.push_back({p.DataType(), p.Value()});
+    }
+    for (const QString &secret : sql.secrets)
+        values.push_back({TFieldType::ftString, secret});
+    return values;
+}
+
+} // namespace
 
 
 TQuery::TQuery(QObject *owner) : TDataSet(owner)
@@ -18,7 +39,7 @@ TQuery::~TQuery()
 void TQuery::sqlChanged()
 {
     Close();
-    params_.Rebuild(OracleAdapter::paramNames(sql_.Text()));
+    params_.Rebuild(ParamNamesOf(sql_.Text()));
 }
 
 TDatabase *TQuery::Database() const
@@ -38,24 +59,16 @@ TDatabase *TQuery::connectedDatabase()
     return db;
 }
 
-std::vector<PgDriver::BoundValue> TQuery::boundValues(const OracleAdapter::AdaptedSql &sql) const
+QStringList TQuery::ParamNamesOf(const QString &sql)
 {
-    std::vector<PgDriver::BoundValue> values;
-    values.reserve(size_t(sql.paramNames.size() + sql.secrets.size()));
-    for (const QString &name : sql.paramNames) {
-        const TParam &p = params_.ParamByName(name);
-        values.push_back({p.DataType(), p.Value()});
-    }
-    for (const QString &secret : sql.secrets)
-        values.push_back({TFieldType::ftString, secret});
-    return values;
+    return OracleAdapter::paramNames(sql);
 }
 
 QVector<TDataSet::ColumnDef> TQuery::InternalOpen()
 {
     TDatabase *db = connectedDatabase();
     const OracleAdapter::AdaptedSql sql = OracleAdapter::adapt(sql_.Text());
-    rows_ = db->Session()->open(sql, boundValues(sql), kFetchBatch);
+    rows_ = db->Session()->open(sql, boundValues(params_, sql), kFetchBatch);
 
     const PGresult *res = rows_->columns();
     QVector<ColumnDef> columns;
@@ -96,7 +109,7 @@ void TQuery::ExecSQL()
     Close();
     PGconn *conn = connectedDatabase()->Handle();
     const OracleAdapter::AdaptedSql sql = OracleAdapter::adapt(sql_.Text());
-    PgDriver::Result res = PgDriver::execAdapted(conn, sql, boundValues(sql));
+    PgDriver::Result res = PgDriver::execAdapted(conn, sql, boundValues(params_, sql));
     const char *affected = PQcmdTuples(res.get());
     rowsAffected_ = (affected && *affected) ? QByteArray(affected).toInt() : 0;
 }

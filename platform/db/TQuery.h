@@ -1,13 +1,14 @@
 #pragma once
 
-#include "OracleAdapter.h"
-#include "PgDriver.h"
-#include "PgRows.h"
 #include "TDataSet.h"
 #include "TParam.h"
 #include "TStrings.h"
 
 #include <QString>
+#include <QStringList>
+#include <memory>
+
+class PgRows;
 
 // A query on a named database: SQL as lines, `:name` parameters rebuilt from the
 // text whenever it changes, rows handed to the dataset one batch at a time
@@ -31,6 +32,10 @@ public:
 
     TDatabase *Database() const override; // raises when no database has the name
 
+    // The distinct `:name` parameters of a text, in order of first occurrence,
+    // as a query's parameter list would show them.
+    static QStringList ParamNamesOf(const QString &sql);
+
 protected:
     QVector<ColumnDef> InternalOpen() override;
     bool FetchBatch(std::vector<TRecordBuffer> &into) override;
@@ -38,7 +43,6 @@ protected:
 
 private:
     TDatabase *connectedDatabase();
-    std::vector<PgDriver::BoundValue> boundValues(const OracleAdapter::AdaptedSql &sql) const;
     void sqlChanged();
 
     TStrings sql_;

@@ -121,6 +121,13 @@ void TRpPreparedReport::DrawPage(QPainter &painter, int index, double pxPerMm) c
         case TRpDrawCommand::Image:
             painter.drawImage(scaled(c.rect, pxPerMm), c.image);
             break;
+        case TRpDrawCommand::Paint:
+            if (c.paint) {
+                painter.save();
+                c.paint(painter, scaled(c.rect, pxPerMm));
+                painter.restore();
+            }
+            break;
         }
     }
     painter.restore();

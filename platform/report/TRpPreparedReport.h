@@ -17,7 +17,7 @@ class QPainter;
 // One drawing step of a prepared page. Coordinates are millimetres from the
 // top-left corner of the paper; fonts carry their size in points.
 struct TRpDrawCommand {
-    enum Kind { Text, Line, Rect, Image };
+    enum Kind { Text, Line, Rect, Image, Paint };
     Kind kind = Text;
 
     QRectF rect;              // Text, Rect, Image: the box
@@ -29,6 +29,9 @@ struct TRpDrawCommand {
     QColor fill;              // Rect: brush (invalid: not filled); Text: background
     double penMm = 0;         // Line and Rect: pen width
     QImage image;             // Image
+    // Paint: draws itself into `rect`, given in device pixels, on any output
+    // (a chart of a plotting library, say), so that it stays vector in a PDF.
+    std::function<void(QPainter &painter, const QRectF &box)> paint;
     bool breakable = false;   // a line of a memo: a page break may fall above it
 
     // Set on texts known only once every page is laid out (the page count):

@@ -153,9 +153,17 @@ TEST_F(AfericaoListaTest, ChoosingAModeOrACompanyReruns)
     EXPECT_EQ(form->ModoSelecionado(), 0);
     EXPECT_EQ(rows(), todas(1));
 
-    // Another company in the box is the selected one of the next search.
+    // Another company chosen in the box lists its rows at once.
     escolheEmpresa(2);
     EXPECT_EQ(form->EmpresaSelecionada(), 2);
+    EXPECT_EQ(rows(), todas(2));
+    // With the arrow keys and Tab too: never the former company's rows under the new name.
+    form->cbEmpresas->setFocus();
+    QTest::keyClick(form->cbEmpresas, Qt::Key_Up);
+    QTest::keyClick(form->cbEmpresas, Qt::Key_Tab);
+    ASSERT_NE(form->EmpresaSelecionada(), 2);
+    EXPECT_EQ(rows(), todas(int(form->EmpresaSelecionada())));
+    escolheEmpresa(2);
     localiza();
     EXPECT_EQ(rows(), todas(2));
     clicaModo(1);
@@ -289,7 +297,7 @@ TEST_F(AfericaoListaTest, BlanksOnlyAreNoPlateForTheSearch)
 TEST_F(AfericaoListaTest, NewRecordTakesTheBoxCompanyAndTheLastSearchedRanges)
 {
     showForm();
-    // Company 2 chosen in the box but not searched: its ranges are not loaded.
+    // Company 2 chosen in the box: searched at once, so its ranges are the last searched.
     escolheEmpresa(2);
     const int proximo = db->Scalar(QStringLiteral("select last_value + 1 from veran_fro.sq_equipamento_ctl_temperatura")).toInt();
 
@@ -300,14 +308,14 @@ TEST_F(AfericaoListaTest, NewRecordTakesTheBoxCompanyAndTheLastSearchedRanges)
     EXPECT_EQ(campo("TIPO_EQUIPAMENTO")->AsInteger(), 1);
     EXPECT_FALSE(campo("DATA_HORA_FINALIZACAO")->IsNull());
     EXPECT_TRUE(campo("DATA_CONFERENCIA")->IsNull());
-    // Company 1's ranges (0..7, -18..-12, -25..-15), written the module's way.
-    EXPECT_EQ(campo("TEMPERATURA_RESFRIADO_FIM")->AsFloat(), 7);
-    EXPECT_EQ(campo("TEMPERATURA_CONGELADO_ME_INI")->AsFloat(), -25);
-    EXPECT_EQ(campo("DESCRICAO_TEMP_RESFRIADO")->AsString(), QStringLiteral("Temperatura esperada de 0 à 7 Cº"));
+    // Company 2's ranges (8..1, -12..-20, -18..-24, stored upside down), written the module's way.
+    EXPECT_EQ(campo("TEMPERATURA_RESFRIADO_FIM")->AsFloat(), 1);
+    EXPECT_EQ(campo("TEMPERATURA_CONGELADO_ME_INI")->AsFloat(), -18);
+    EXPECT_EQ(campo("DESCRICAO_TEMP_RESFRIADO")->AsString(), QStringLiteral("Temperatura esperada de 8 à 1 Cº"));
     EXPECT_EQ(campo("DESCRICAO_TEMP_CONGELADO_MI")->AsString(),
-              QStringLiteral("Temperatura esperada de -18 à -12 Cº"));
+              QStringLiteral("Temperatura esperada de -12 à -20 Cº"));
     EXPECT_EQ(campo("DESCRICAO_TEMP_CONGELADO_ME")->AsString(),
-              QStringLiteral("Temperatura esperada de -25 à -15 Cº"));
+              QStringLiteral("Temperatura esperada de -18 à -24 Cº"));
     form->MainTable->Cancel();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
 }
@@ -316,8 +324,7 @@ TEST_F(AfericaoListaTest, AZeroIntervalReachesTheErrorHandlerWithTheListClosed)
 {
     db->Exec(QStringLiteral("update veran_ven.parametros set quantidade_dias_inspecao = 0 where codigo_empresa = 3"));
     showForm();
-    escolheEmpresa(3);
-    localiza();
+    escolheEmpresa(3); // searched at once
     db->Exec(QStringLiteral("update veran_ven.parametros set quantidade_dias_inspecao = 30 where codigo_empresa = 3"));
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains(QStringLiteral("division by zero"))) << errors[0].toStdString();

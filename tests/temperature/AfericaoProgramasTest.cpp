@@ -145,6 +145,10 @@ TEST_F(AfericaoProgramasTest, ListModesAndPlateFollowTheScreen)
         {{QStringLiteral("--todas"), QStringLiteral("--plate"), placa},
          QStringLiteral("select count(*) from veran_fro.equipamento_ctl_temperatura c join veran_fro.equipamento e"
                         " using (codigo_equipamento) where c.codigo_empresa = 2 and e.numero_placa = '%1'").arg(placa)},
+        // Typed without the hyphen, in lower case: the same plate.
+        {{QStringLiteral("--todas"), QStringLiteral("--plate"), placa.toLower().remove(QLatin1Char('-'))},
+         QStringLiteral("select count(*) from veran_fro.equipamento_ctl_temperatura c join veran_fro.equipamento e"
+                        " using (codigo_equipamento) where c.codigo_empresa = 2 and e.numero_placa = '%1'").arg(placa)},
     };
     for (const auto &c : casos) {
         const Saida s = cli(QStringList{QStringLiteral("list"), QStringLiteral("--company"), QStringLiteral("2")} + c.argumentos);
@@ -166,6 +170,9 @@ TEST_F(AfericaoProgramasTest, BadInputEndsWithAClearMessage)
           QStringLiteral("ZZZ-0000")},
          "Placa informada não encontrada"},
         {{QStringLiteral("list")}, "falta --company"},
+        // An empty plate is no plate, not "every plate".
+        {{QStringLiteral("list"), QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--plate"), QString()},
+         "--plate precisa de uma placa"},
         {{QStringLiteral("sheet"), QStringLiteral("--id"), QStringLiteral("999999"), QStringLiteral("--output"), pdf},
          "Aferição 999999 não encontrada"},
         {{QStringLiteral("sheet"), QStringLiteral("--id"), QStringLiteral("1")}, "falta --output"},
@@ -330,6 +337,19 @@ TEST_F(AfericaoProgramasTest, ReplacedFileIsWholeAndKeepsItsPermissions)
         EXPECT_TRUE(conteudo(arquivo).startsWith(c.inicio));
         EXPECT_EQ(modo(arquivo) & 07777, mode_t(0640));
     }
+    // Only root may replace a file it cannot write; its mode stays read-only.
+    if (::geteuid() == 0) {
+        QTemporaryDir dir;
+        const QString arquivo = dir.filePath(QStringLiteral("lista.csv"));
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(arquivo).constData(), 0444), 0);
+        const Saida s = cli(lista({QStringLiteral("--todas")}) + QStringList{QStringLiteral("--output"), arquivo});
+        EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
+        EXPECT_GT(conteudo(arquivo).size(), 4096);
+        EXPECT_EQ(modo(arquivo) & 07777, mode_t(0444));
+    }
 }
 
 TEST_F(AfericaoProgramasTest, HostOpensTheScreenThroughTheExport)
@@ -370,7 +390,7 @@ protected:
                                          .transportadora = 1, .diasAtras = a.diasAtras,
                                          .temperaturaVeiculo = a.veiculo, .temperaturaTermometro = a.termometro});
     }
-    // Pixels of exactly this colour on the first page drawn at 50 dpi.
+    // Pixels of this colour (give or take a few levels) on the first page drawn at 50 dpi.
     static int pixels(const QString &pdf, QRgb cor)
     {
         const QString base = QFileInfo(pdf).absolutePath() + QStringLiteral("/pagina");
@@ -380,7 +400,10 @@ protected:
         int n = 0;
         for (int y = 0; y < imagem.height(); ++y)
             for (int x = 0; x < imagem.width(); ++x)
-                n += (imagem.pixel(x, y) & 0xFFFFFF) == (cor & 0xFFFFFF) ? 1 : 0;
+                n += std::abs(qRed(imagem.pixel(x, y)) - qRed(cor)) <= 8 && std::abs(qGreen(imagem.pixel(x, y)) - qGreen(cor)) <= 8
+                             && std::abs(qBlue(imagem.pixel(x, y)) - qBlue(cor)) <= 8
+                         ? 1
+                         : 0;
         return n;
     }
 };
@@ -400,7 +423,8 @@ TEST_F(HistoricoPeloCli, HistoryAsPdfWithItsChartAndAsCsv)
     // The drifted reading says so; the failed one is company 1's 30 degrees.
     EXPECT_TRUE(texto.out.contains(QRegularExpression(QStringLiteral("960003 \\(2\\)[^\\n]*3,0 Sim"))));
     EXPECT_TRUE(texto.out.contains(QRegularExpression(QStringLiteral("960002 \\(1\\)[^\\n]*Reprovado"))));
-    const QRgb vermelho = qRgb(255, 0, 0), faixaResfriado = qRgb(205, 230, 250);
+    // The failing mark's red; the chilled band's light blue as it lies on white paper.
+    const QRgb vermelho = qRgb(210, 0, 0), faixaResfriado = qRgb(204, 225, 246);
     EXPECT_GT(pixels(pdf, vermelho), 0) << "the failed reading is marked";
     EXPECT_GT(pixels(pdf, faixaResfriado), 100) << "the chilled range is a band";
 
@@ -449,16 +473,45 @@ TEST_F(HistoricoPeloCli, ToolErrorsOfHistoryAndDue)
     }
 }
 
+// A company with no parameters row (which the screen's company box leaves
+// out) still has its due list: its equipment apart, with no interval.
+TEST_F(HistoricoPeloCli, DueListOfACompanyWithoutParameters)
+{
+    const ErpRows erp(*db);
+    erp.Insere(ErpRows::Empresa{.codigo = 97, .razaoSocial = QStringLiteral("Sem Parâmetros"), .comParametros = false});
+    erp.Insere(ErpRows::Afericao{.id = 960101, .empresa = 97, .equipamento = 96002, .transportadora = 1,
+                                 .diasAtras = 1, .temperaturaVeiculo = 3, .temperaturaTermometro = 3});
+    const Saida csv = cli({QStringLiteral("due"), QStringLiteral("--company"), QStringLiteral("97"),
+                           QStringLiteral("--output"), QStringLiteral("-")});
+    db->Exec(QStringLiteral("delete from veran_fro.equipamento_ctl_temperatura where id_equipamento_ctl_temperatura = 960101"));
+    ASSERT_EQ(csv.codigo, 0) << csv.err.toStdString();
+    const QStringList linhas = csv.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(linhas.size(), 2) << csv.out.toStdString();
+    EXPECT_TRUE(linhas[1].startsWith(QStringLiteral("Sem intervalo,ZZC-0002,"))) << linhas[1].toStdString();
+    EXPECT_TRUE(linhas[1].contains(QStringLiteral("Sem faixas na empresa"))) << linhas[1].toStdString();
+}
+
 TEST_F(HistoricoPeloCli, DueListOfTheDemoCompany)
 {
     const Saida csv = cli({QStringLiteral("due"), QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--days"),
                            QStringLiteral("10"), QStringLiteral("--output"), QStringLiteral("-")});
     ASSERT_EQ(csv.codigo, 0) << csv.err.toStdString();
+    // Independently: each in-service equipment's latest gauging by date (then
+    // key), when it is company 1's, failed or due within 10 days.
     const int esperadas = count(QStringLiteral(
-        "select count(*) from veran_fro.equipamento_ctl_temperatura c join veran_ven.parametros p using (codigo_empresa)"
-        " where c.codigo_empresa = 1 and c.id_equipamento_ctl_temperatura = (select max(u.id_equipamento_ctl_temperatura)"
-        " from veran_fro.equipamento_ctl_temperatura u where u.codigo_equipamento = c.codigo_equipamento)"
-        " and c.data_conferencia::date + p.quantidade_dias_inspecao::int <= current_date + 10"));
+        "select count(*) from (select distinct on (c.codigo_equipamento) c.*"
+        "   from veran_fro.equipamento_ctl_temperatura c"
+        "  order by c.codigo_equipamento, c.data_conferencia desc, c.id_equipamento_ctl_temperatura desc) c"
+        " join veran_ven.parametros p using (codigo_empresa) join veran_fro.equipamento e using (codigo_equipamento)"
+        " where c.codigo_empresa = 1 and e.ativo_inativo = 'A' and (e.data_baixa is null or e.data_baixa > localtimestamp)"
+        "   and (c.data_conferencia::date + p.quantidade_dias_inspecao::int <= current_date + 10"
+        "        or not (c.temperatura_veiculo between least(p.temperatura_resfriado_ini, p.temperatura_resfriado_fim)"
+        "                                      and greatest(p.temperatura_resfriado_ini, p.temperatura_resfriado_fim)"
+        "             or c.temperatura_veiculo between least(p.temperatura_congelado_mi_ini, p.temperatura_congelado_mi_fim)"
+        "                                      and greatest(p.temperatura_congelado_mi_ini, p.temperatura_congelado_mi_fim)"
+        "             or c.temperatura_veiculo between least(p.temperatura_congelado_me_ini, p.temperatura_congelado_me_fim)"
+        "                                      and greatest(p.temperatura_congelado_me_ini, p.temperatura_congelado_me_fim))"
+        "        or c.temperatura_veiculo is null)"));
     ASSERT_GT(esperadas, 0);
     const QStringList linhas = csv.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     EXPECT_EQ(linhas.size(), esperadas + 1);

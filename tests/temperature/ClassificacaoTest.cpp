@@ -175,9 +175,10 @@ TEST_F(ClassificacaoTest, StatusVerdictsAndDeviationTexts)
          "Variação: -20 Cº", "Variação: 2 Cº", nullptr},
         {"no temperature", kPadrao, "null", "Reprovado", 0, "Reprovado", "Reprovado", "Reprovado", nullptr,
          nullptr, nullptr},
-        // The stand-in writes a fraction below one with its leading zero.
+        // The stand-in writes a fraction below one with its leading zero, and
+        // (as a Brazilian install's numeric characters) a decimal comma.
         {"fractions", fracionado, "-3", "Reprovado", 0, "Reprovado", "Reprovado", "Reprovado",
-         "Variação: 0.5 Cº", "Variação: -9 Cº", "Variação: -12 Cº"},
+         "Variação: 0,5 Cº", "Variação: -9 Cº", "Variação: -12 Cº"},
     };
     empresa(81);
     afericao({900001, 81, 1});
@@ -203,8 +204,8 @@ TEST_F(ClassificacaoTest, StatusVerdictsAndDeviationTexts)
         }
         // Expected-range text, then two blanks, then the deviation (nothing when there is none).
         const QString esperado = QStringLiteral("Temperatura esperada de %1 à %2 Cº")
-                                     .arg(QString::fromLatin1(c.faixas.resfriadoIni),
-                                          QString::fromLatin1(c.faixas.resfriadoFim));
+                                     .arg(QString::fromLatin1(c.faixas.resfriadoIni).replace(QLatin1Char('.'), QLatin1Char(',')),
+                                          QString::fromLatin1(c.faixas.resfriadoFim).replace(QLatin1Char('.'), QLatin1Char(',')));
         EXPECT_EQ(texto(*q, "DESCRICAO_TEMP_RESFRIADO_TEMP"), esperado);
         EXPECT_EQ(texto(*q, "DESCRICAO_TEMP_RESFRIADO"),
                   esperado + QStringLiteral("  ") + (c.varResfriado ? QString::fromUtf8(c.varResfriado) : QString()));

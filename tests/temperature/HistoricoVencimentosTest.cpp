@@ -7,6 +7,8 @@
 #include "Exception.h"
 #include "HistoricoEquipamento.h"
 #include "ModuleFixture.h"
+#include "Rotinas.h"
+#include "TQuery.h"
 #include "VencimentosAfericao.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +35,16 @@ protected:
         erp.Insere(ErpRows::Empresa{93, QStringLiteral("Empresa Noventa e Três")});
         erp.Insere(ErpRows::Empresa{94, QStringLiteral("Empresa Noventa e Quatro"), {}, true, {}, QVariant()});
         erp.Insere(ErpRows::Empresa{95, QStringLiteral("Empresa Noventa e Cinco"), {}, true, {}, 0});
+        // 96 has no parameters row at all; 97 is another with a 10-day interval.
+        erp.Insere(ErpRows::Empresa{96, QStringLiteral("Empresa Noventa e Seis"), {}, false});
+        erp.Insere(ErpRows::Empresa{97, QStringLiteral("Empresa Noventa e Sete")});
+        // Out of service: 13 written off 20 days ago, 14 inactive; 15 is to be written off next month.
+        erp.Insere(ErpRows::Equipamento{95013, QStringLiteral("ZZB-0013"), 95001, QStringLiteral("Carreta frigorífica"),
+                                        QStringLiteral("M13"), QDateTime(QDate::currentDate().addDays(-20), QTime(8, 0))});
+        erp.Insere(ErpRows::Equipamento{95014, QStringLiteral("ZZB-0014"), 95001});
+        db->Exec(QStringLiteral("update veran_fro.equipamento set ativo_inativo = 'I' where codigo_equipamento = 95014"));
+        erp.Insere(ErpRows::Equipamento{95015, QStringLiteral("ZZB-0015"), 95001, QStringLiteral("Carreta frigorífica"),
+                                        QStringLiteral("M15"), QDateTime(QDate::currentDate().addDays(30), QTime(8, 0))});
     }
     static void TearDownTestSuite()
     {
@@ -119,6 +131,8 @@ TEST_F(HistoricoVencimentosTest, PlatesAndEquipmentThatDoNotExistAreNamed)
 {
     EXPECT_EQ(EquipamentoDaPlaca(QStringLiteral("ZZB-0003")), 95003);
     EXPECT_EQ(EquipamentoDaPlaca(QStringLiteral("zzb 0003")), 95003) << "as the lookup shows it";
+    EXPECT_EQ(EquipamentoDaPlaca(QStringLiteral("ZZB0003")), 95003) << "typed without the hyphen";
+    EXPECT_EQ(EquipamentoDaPlaca(QStringLiteral(" zzb0003 ")), 95003);
     try {
         EquipamentoDaPlaca(QStringLiteral("ZZZ-9999"));
         ADD_FAILURE();
@@ -145,12 +159,36 @@ TEST(DerivaTermometroTest, TheToleranceItselfIsStillAgreement)
         const QVariant veiculo = *c.veiculo ? QVariant(QString::fromLatin1(c.veiculo).toDouble()) : QVariant();
         EXPECT_EQ(Derivou(DiferencaTermometro(veiculo, QString::fromLatin1(c.termometro).toDouble()), 2.0), c.derivou);
     }
-    qputenv("AFERICAO_TOLERANCIA_TERMOMETRO", "1.5");
-    EXPECT_EQ(ToleranciaTermometro(), 1.5);
-    qputenv("AFERICAO_TOLERANCIA_TERMOMETRO", "x");
-    EXPECT_EQ(ToleranciaTermometro(), 2.0);
+}
+
+// A setting typed the Brazilian way is read; one the module cannot read is
+// refused with its name and value, never turned into the default.
+TEST(DerivaTermometroTest, ToleranceSettingIsReadOrRefusedNeverGuessed)
+{
+    const struct {
+        const char *valor;
+        double lido; // < 0: refused
+    } casos[] = {{"1.5", 1.5}, {"2,5", 2.5}, {" 3 ", 3.0}, {"0", 0.0}, {",5", 0.5},
+                 {"abc", -1},  {"-1", -1},   {"", -1},    {"nan", -1}, {"inf", -1},
+                 {"1e999", -1}, {"2,5,1", -1}, {"1.000,5", -1}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.valor);
+        qputenv("AFERICAO_TOLERANCIA_TERMOMETRO", c.valor);
+        if (c.lido >= 0) {
+            EXPECT_EQ(ToleranciaTermometro(), c.lido);
+            continue;
+        }
+        try {
+            ToleranciaTermometro();
+            ADD_FAILURE() << "read as a number";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("AFERICAO_TOLERANCIA_TERMOMETRO"))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("\"%1\"").arg(QString::fromLatin1(c.valor))))
+                << e.Message().toStdString();
+        }
+    }
     qunsetenv("AFERICAO_TOLERANCIA_TERMOMETRO");
-    EXPECT_EQ(ToleranciaTermometro(), 2.0);
+    EXPECT_EQ(ToleranciaTermometro(), 2.0) << "unset: the default";
 }
 
 // Company 93 gauges every 10 days; the list warns 3 days ahead.
@@ -201,6 +239,107 @@ TEST_F(HistoricoVencimentosTest, DueListBoundariesMostUrgentFirstAndNoIntervalAp
         EXPECT_EQ(e.Message(), QStringLiteral("O intervalo entre aferições da empresa 95 é de 0 dias: corrija-o nos "
                                               "parâmetros da empresa para calcular os vencimentos."));
     }
+}
+
+// "Latest" is the latest by date: an older reading typed in late (a greater
+// key) neither hides the newer one nor lends it its verdict.
+TEST_F(HistoricoVencimentosTest, DueListTakesTheLatestByDateAndLeavesOutEquipmentOutOfService)
+{
+    afericao(950201, 97, 10, 1, 2, 2);    // yesterday, passing
+    afericao(950202, 97, 10, 30, 20, 20); // a month ago, failing, typed in today
+    afericao(950203, 97, 13, 30, 2, 2);   // written off: not listed, though overdue
+    afericao(950204, 97, 14, 30, 2, 2);   // inactive: not listed
+    afericao(950205, 97, 15, 30, 2, 2);   // written off only next month: overdue
+    afericao(950206, 97, 11, 2, 2, 2);    // in 8 days: not yet
+    afericao(950207, 97, 11, 40, 20, 20); // an old failure typed in late: does not count
+
+    const ListaVencimentos lista = LeVencimentos(97, 3, 2.0);
+    QStringList vistos;
+    for (const Vencimento &v : lista.itens)
+        vistos << QStringLiteral("%1 %2 %3 %4").arg(v.placa, TextoSituacao(v.situacao)).arg(v.dias).arg(v.ultimaAfericao);
+    EXPECT_EQ(vistos, (QStringList{QStringLiteral("ZZB-0015 Vencida -20 950205")}));
+
+    const ListaVencimentos amplo = LeVencimentos(97, 9, 2.0);
+    ASSERT_EQ(amplo.itens.size(), 3u);
+    EXPECT_EQ(amplo.itens[1].placa, QStringLiteral("ZZB-0011"));
+    EXPECT_EQ(amplo.itens[1].ultimaAfericao, 950206);
+    EXPECT_EQ(amplo.itens[2].placa, QStringLiteral("ZZB-0010"));
+    EXPECT_EQ(amplo.itens[2].ultimaAfericao, 950201);
+    EXPECT_EQ(amplo.itens[2].status, QStringLiteral("Aprovado Resfriado - MI"));
+    EXPECT_EQ(amplo.itens[2].dias, 9);
+    EXPECT_EQ(amplo.itens[2].dataUltima.time(), QTime(15, 30)) << "the time of the gauging is kept";
+    db->Exec(QStringLiteral("delete from veran_fro.equipamento_ctl_temperatura where id_equipamento_ctl_temperatura between 950201 and 950299"));
+}
+
+// A failed latest gauging is not cleared: listed first, whatever its date.
+TEST_F(HistoricoVencimentosTest, DueListPutsAFailedLatestGaugingFirst)
+{
+    afericao(950301, 97, 10, 1, 2, 2);    // due in 9 days, passing: not listed
+    afericao(950302, 97, 11, 2, 20, 20);  // due in 8 days, failed
+    afericao(950303, 97, 12, 12, 2, 5.5); // overdue by 2, drifted by 3.5 in its latest reading only
+
+    const ListaVencimentos lista = LeVencimentos(97, 3, 2.0);
+    ASSERT_EQ(lista.itens.size(), 2u);
+    EXPECT_EQ(lista.itens[0].placa, QStringLiteral("ZZB-0011"));
+    EXPECT_EQ(lista.itens[0].situacao, SituacaoVencimento::Reprovada);
+    EXPECT_EQ(lista.itens[0].dias, 8);
+    EXPECT_EQ(lista.itens[1].situacao, SituacaoVencimento::Vencida);
+    EXPECT_TRUE(lista.itens[1].ultimaDerivou) << "a latest difference of 3.5 is flagged";
+    EXPECT_FALSE(lista.itens[1].ultimasTresDerivaram);
+    EXPECT_EQ(lista.contagem(SituacaoVencimento::Reprovada), 1);
+    db->Exec(QStringLiteral("delete from veran_fro.equipamento_ctl_temperatura where id_equipamento_ctl_temperatura between 950301 and 950399"));
+}
+
+// A company with no parameters row still has gaugings: the history shows them
+// (with no ranges to judge by) and the due list lists its equipment apart.
+TEST_F(HistoricoVencimentosTest, CompanyWithoutParametersKeepsItsGaugings)
+{
+    afericao(950401, 96, 12, 20, 3, 3);
+    afericao(950402, 91, 12, 10, 3, 3);
+
+    const HistoricoEquipamento h = LeHistoricoEquipamento(95012, {}, {}, 2.0);
+    ASSERT_EQ(h.leituras.size(), 2u);
+    EXPECT_EQ(h.leituras[0].empresa, 96);
+    EXPECT_FALSE(h.leituras[0].classificada);
+    EXPECT_EQ(h.leituras[0].status, QStringLiteral("Sem faixas na empresa"));
+    EXPECT_FALSE(h.leituras[0].reprovada);
+    EXPECT_TRUE(h.leituras[1].classificada);
+    EXPECT_EQ(h.reprovadas, 0);
+
+    afericao(950403, 96, 11, 5, 3, 3);
+    const ListaVencimentos lista = LeVencimentos(96, 3, 2.0);
+    EXPECT_EQ(lista.razaoEmpresa, QStringLiteral("Empresa Noventa e Seis"));
+    EXPECT_TRUE(lista.itens.empty());
+    ASSERT_EQ(lista.semIntervalo.size(), 1u) << "equipment 12's latest is company 91's";
+    EXPECT_EQ(lista.semIntervalo[0].placa, QStringLiteral("ZZB-0011"));
+
+    try {
+        LeVencimentos(9999, 3, 2.0);
+        ADD_FAILURE();
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Empresa 9999 não encontrada ou não permitida a este usuário."));
+    }
+    db->Exec(QStringLiteral("delete from veran_fro.equipamento_ctl_temperatura where id_equipamento_ctl_temperatura between 950401 and 950499"));
+}
+
+// The range and deviation texts are the database's TO_CHAR of a number, which
+// follows the session's numeric characters as an Oracle session's does: the
+// decimal comma unless the session says otherwise.
+TEST_F(HistoricoVencimentosTest, NumberTextFollowsTheSessionNumericCharacters)
+{
+    auto texto = [] {
+        auto q = temporaryQuery({QStringLiteral("SELECT TO_CHAR(-16.5), TO_CHAR(:n - 2), TO_CHAR(3) FROM DUAL")});
+        q->ParamByName(QStringLiteral("n")).SetAsFloat(0.5);
+        q->Open();
+        return QStringList{q->Fields(0)->AsString(), q->Fields(1)->AsString(), q->Fields(2)->AsString()};
+    };
+    EXPECT_EQ(texto(), (QStringList{QStringLiteral("-16,5"), QStringLiteral("-1,5"), QStringLiteral("3")}));
+    auto set = temporaryQuery({QStringLiteral("SELECT set_config('veran.nls_numeric_characters', '.,', false) FROM DUAL")});
+    set->Open();
+    EXPECT_EQ(texto(), (QStringList{QStringLiteral("-16.5"), QStringLiteral("-1.5"), QStringLiteral("3")}));
+    auto volta = temporaryQuery({QStringLiteral("SELECT set_config('veran.nls_numeric_characters', '', false) FROM DUAL")});
+    volta->Open();
+    EXPECT_EQ(texto()[0], QStringLiteral("-16,5"));
 }
 
 } // namespace
