@@ -373,6 +373,8 @@ INSERT INTO read_case VALUES
     ('SELECT length(logotipo) FROM veran_fis.empresa', true),
     ('SELECT count(*) FROM veran_ven.parametros, veran_ven.parametro_equipamento, veran_ven.transportadora', true),
     ('SELECT count(*) FROM veran_rh.funcionario, veran_rh.v_funcionario_ativo', true),
+    ('SELECT count(*) FROM veran_fis.inconsistencia_contabilizacao', true),
+    ('DELETE FROM veran_fis.inconsistencia_contabilizacao', false),
     ('SELECT veran_fro.descricao_equipamento(1), veran.permissao_empresa(1), veran.pkg_veran__get_empresa()', true),
     ('SELECT veran.pkg_veran__get_no_insert() + veran.pkg_veran__get_no_update() + veran.pkg_veran__get_no_delete()', true),
     ($$SELECT veran.pkg_erro__mensagem_erro('division by zero')$$, true),

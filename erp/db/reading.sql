@@ -20,7 +20,9 @@ GRANT USAGE ON SCHEMA veran, veran_fro, veran_fis, veran_ven, veran_rh TO veran_
 GRANT SELECT ON
     veran_fro.equipamento_ctl_temperatura, veran_fro.equipamento, veran_fro.proprietario,
     veran_fis.empresa, veran_ven.parametros, veran_ven.parametro_equipamento, veran_ven.transportadora,
-    veran_rh.funcionario, veran_rh.v_funcionario_ativo
+    veran_rh.funcionario, veran_rh.v_funcionario_ativo,
+    -- the accounting inconsistency report's list: what was recorded, never what is pending
+    veran_fis.inconsistencia_contabilizacao
   TO veran_leitura;
 -- The functions the lists' and lookups' texts call (the current company, the
 -- company permission, the permission flags, the equipment's description) and
