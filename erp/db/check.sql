@@ -431,6 +431,60 @@ SELECT pg_temp.expect_eq('once reset, the role needs its password again',
        pg_temp.sqlstate_of('SET ROLE veran_user'), '42501');
 RESET SESSION AUTHORIZATION;
 
+-- ---------------------------------------------------------------- read login
+
+-- A read login as a deployment makes it: a member of veran_leitura, inheriting.
+CREATE ROLE check_leitor LOGIN INHERIT IN ROLE veran_leitura;
+
+-- (statement, allowed to the read login)
+CREATE TEMP TABLE read_case (statement text, allowed boolean);
+INSERT INTO read_case VALUES
+    ('SELECT count(*) FROM veran_fro.equipamento_ctl_temperatura', true),
+    ('SELECT count(*) FROM veran_fro.equipamento, veran_fro.proprietario', true),
+    ('SELECT length(logotipo) FROM veran_fis.empresa', true),
+    ('SELECT count(*) FROM veran_ven.parametros, veran_ven.parametro_equipamento, veran_ven.transportadora', true),
+    ('SELECT count(*) FROM veran_rh.funcionario, veran_rh.v_funcionario_ativo', true),
+    ('SELECT count(*) FROM veran_fis.inconsistencia_contabilizacao', true),
+    ('DELETE FROM veran_fis.inconsistencia_contabilizacao', false),
+    ('SELECT veran_fro.descricao_equipamento(1), veran.permissao_empresa(1), veran.pkg_veran__get_empresa()', true),
+    ('SELECT veran.pkg_veran__get_no_insert() + veran.pkg_veran__get_no_update() + veran.pkg_veran__get_no_delete()', true),
+    ($$SELECT veran.pkg_erro__mensagem_erro('division by zero')$$, true),
+    ('UPDATE veran_fro.equipamento_ctl_temperatura SET observacao = ''x'' WHERE id_equipamento_ctl_temperatura = 1', false),
+    ('DELETE FROM veran_fro.equipamento WHERE codigo_equipamento = -1', false),
+    ($$SELECT nextval('veran_fro.sq_equipamento_ctl_temperatura')$$, false),
+    ('SELECT count(*) FROM veran.senha_papel', false),
+    ('SELECT count(*) FROM veran.papel_aberto', false),
+    ('SELECT count(*) FROM veran.permissao_usuario', false),
+    ($$SELECT veran.define_senha_papel('VERAN_USER', 'X')$$, false);
+GRANT SELECT ON read_case TO PUBLIC;
+
+SELECT pg_temp.expect('veran_leitura reads with read-only transactions by default',
+                      EXISTS (SELECT 1 FROM pg_db_role_setting s JOIN pg_roles r ON r.oid = s.setrole
+                               WHERE r.rolname = 'veran_leitura' AND s.setdatabase = 0
+                                 AND 'default_transaction_read_only=on' = ANY (s.setconfig)));
+-- The rows of a session (hand-over rows, pending inconsistencies) are kept to
+-- their session by their own rules, whoever reads; the read role adds no right to them.
+SELECT pg_temp.expect('veran_leitura is granted nothing on ' || t::text,
+                      NOT EXISTS (SELECT 1 FROM pg_class c, aclexplode(c.relacl) a
+                                   WHERE c.oid = t AND a.grantee = 'veran_leitura'::regrole))
+  FROM unnest(ARRAY['veran.senha_papel', 'veran.papel_aberto', 'veran.veran_session_linha',
+                    'veran_fis.inconsistencia_pendente']::regclass[]) AS t;
+SELECT pg_temp.expect('veran_leitura is no login and no member of veran_user',
+                      NOT r.rolcanlogin AND NOT pg_has_role('veran_leitura', 'veran_user', 'MEMBER'))
+  FROM pg_roles r WHERE r.rolname = 'veran_leitura';
+
+SET SESSION AUTHORIZATION check_leitor;
+SELECT pg_temp.expect_eq(CASE WHEN allowed THEN 'the read login may: ' ELSE 'the read login may not: ' END || left(statement, 60),
+                         pg_temp.sqlstate_of(statement),
+                         CASE WHEN allowed THEN NULL ELSE '42501' END)
+  FROM read_case;
+SELECT pg_temp.expect_eq('the read login does not open VERAN_USER, even with its password',
+       pg_temp.error_of($$SELECT veran.verifica_senha_papel('VERAN_USER', 'CHECKPASSWORD0123456789ABCDEF')$$),
+       'o login de leitura check_leitor não abre o papel VERAN_USER');
+SELECT pg_temp.expect_eq('... nor by SET ROLE after it', pg_temp.sqlstate_of('SET ROLE veran_user'), '42501');
+SELECT pg_temp.expect('... and was granted nothing on the way', NOT pg_has_role('check_leitor', 'veran_user', 'MEMBER'));
+RESET SESSION AUTHORIZATION;
+
 -- ---------------------------------------------------------------- demo data
 
 SELECT pg_temp.expect('demo: 3 companies, each with parameters',

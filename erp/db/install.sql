@@ -23,6 +23,7 @@ SET search_path = "$user", public, oracle;
 
 \ir schema.sql
 \ir routines.sql
+\ir reading.sql
 
 \if :{?role_password}
 -- psql writes the password into the statement's text: no statement of the

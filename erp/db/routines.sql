@@ -307,6 +307,10 @@ CREATE CONSTRAINT TRIGGER papel_aberto_fecha AFTER INSERT ON veran.papel_aberto
 -- sent next in that transaction succeeds; at commit the membership is taken
 -- back (a rollback never made it), and other sessions never see it. The role
 -- set stays for the session, as Oracle's. The message never repeats the password.
+--
+-- The gate is the primary's: a read login (member of veran_leitura) never
+-- opens the role, and a standby, where no membership can be granted, says so
+-- instead of failing inside the GRANT.
 CREATE FUNCTION veran.verifica_senha_papel(papel text, senha text) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
@@ -315,6 +319,14 @@ DECLARE
     salt bytea;
     stored bytea;
 BEGIN
+    -- (a superuser counts as a member of every role, and needs no gate)
+    IF EXISTS (SELECT 1 FROM pg_roles r, pg_roles l
+                WHERE r.rolname = 'veran_leitura' AND l.rolname = session_user AND NOT l.rolsuper
+                  AND pg_has_role(l.oid, r.oid, 'MEMBER')) THEN
+        RAISE EXCEPTION USING
+            ERRCODE = 'insufficient_privilege',
+            MESSAGE = format('o login de leitura %s não abre o papel %s', session_user, role_name);
+    END IF;
     SELECT s.sal, s.hash INTO salt, stored FROM veran.senha_papel s WHERE s.papel = role_name;
     SELECT r.rolname INTO target FROM pg_roles r WHERE r.rolname = lower(role_name);
     IF stored IS NULL OR target IS NULL OR senha IS NULL
@@ -324,6 +336,12 @@ BEGIN
             MESSAGE = format('ORA-01979: senha ausente ou inválida para o papel %s', role_name);
     END IF;
     IF NOT pg_has_role(session_user, target, 'MEMBER') THEN
+        IF pg_is_in_recovery() THEN
+            RAISE EXCEPTION USING
+                ERRCODE = 'read_only_sql_transaction',
+                MESSAGE = format('o papel %s só se abre no servidor primário: este servidor é uma réplica '
+                                 'somente leitura (a leitura usa o seu próprio login)', role_name);
+        END IF;
         EXECUTE format('GRANT %I TO %I', target, session_user);
         INSERT INTO veran.papel_aberto (membro, papel) VALUES (session_user, target);
     END IF;

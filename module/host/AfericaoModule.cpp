@@ -10,6 +10,7 @@
 #include "JsonUnits.h"
 #include "SoapBindings.h"
 #include "Rotinas.h"
+#include "SessaoDoHost.h"
 #include "TApplication.h"
 #include "U_AfericaoTemperaturaVeicular.h"
 #include "U_Datamodule_Library.h"
@@ -102,6 +103,7 @@ void DBSync(std::intptr_t handle)
     PGconn *conexao = reinterpret_cast<PGconn *>(handle);
     if (!conexao)
         throw Exception(QStringLiteral("DBSync: o host não entregou uma conexão"));
+    VerificaSessaoDoHost(conexao); // before anything changes: a refused hand-over leaves the module as it was
 
     Application()->Handle();
     // Every exception escaping a handler of the module's windows reaches the error dialog.

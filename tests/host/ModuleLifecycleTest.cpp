@@ -117,6 +117,29 @@ TEST_F(ModuleLifecycleTest, DBSyncReplacesTheParameterListWithTheHandOverRows)
     EXPECT_EQ(AfericaoModule::EstadoAtual(), AfericaoModule::Estado::Conectado);
 }
 
+// A host session without the role's rights (never opened, or lost between
+// transactions behind a transaction pooler) is refused before anything moves.
+TEST_F(ModuleLifecycleTest, DBSyncRefusesASessionWithoutTheRoleAndChangesNothing)
+{
+    PGconn *semPapel = db->ConnectLogin();
+    PQclear(PQexec(semPapel, "insert into veran.veran_session(name, c_value, n_value) values ('*BDE*LANGUAGE', '3', 1)"));
+    try {
+        AfericaoModule::DBSync(reinterpret_cast<std::intptr_t>(semPapel));
+        ADD_FAILURE() << "DBSync adopted a session without the role";
+    } catch (const std::exception &e) {
+        const QString message = QString::fromUtf8(e.what());
+        EXPECT_TRUE(message.contains(QStringLiteral("não tem o papel VERAN_USER"))) << e.what();
+        EXPECT_TRUE(message.contains(QStringLiteral("pooler em modo transação"))) << e.what();
+    }
+    EXPECT_EQ(AfericaoModule::EstadoAtual(), AfericaoModule::Estado::Carregado);
+    EXPECT_EQ(database()->Handle(), nullptr);
+    EXPECT_FALSE(Application()->OnException);
+    PGresult *r = PQexec(semPapel, "select count(*) from veran.veran_session");
+    EXPECT_STREQ(PQgetvalue(r, 0, 0), "1") << "the hand-over rows wait for a DBSync that takes them";
+    PQclear(r);
+    PQfinish(semPapel);
+}
+
 TEST_F(ModuleLifecycleTest, LanguageFromTheHandOver)
 {
     const struct {

@@ -36,6 +36,7 @@ void ErpRows::exec(const char *sql, const QVariantList &values) const
     PQclear(r);
     if (!ok)
         throw std::runtime_error("fixture row refused: " + message + "\n" + sql);
+    db_.FixtureWritten();
 }
 
 int ErpRows::Insere(const Empresa &e) const

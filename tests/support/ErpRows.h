@@ -15,7 +15,7 @@
 // row's key.
 class ErpRows {
 public:
-    explicit ErpRows(const TestDatabase &db) : conn_(db.Connection()) {}
+    explicit ErpRows(const TestDatabase &db) : db_(db), conn_(db.Connection()) {}
 
     struct Faixas {
         QVariant resfriadoIni = 0, resfriadoFim = 5;
@@ -84,5 +84,6 @@ public:
 private:
     void exec(const char *sql, const QVariantList &values) const;
 
+    const TestDatabase &db_;
     PGconn *conn_;
 };

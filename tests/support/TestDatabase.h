@@ -40,13 +40,26 @@ public:
         database.SetHandle(conn ? conn : conn_);
     }
     // The reading side of this database when the run names one in
-    // AFERICAO_LEITURA_CONNINFO (its database replaced by this one); else empty.
+    // AFERICAO_LEITURA_CONNINFO (its database replaced by this one); in the
+    // site shape the suite's reader alias of the pooler; else empty.
     QString ReadingConnInfo() const;
 
     // Runs fixture SQL on the suite's connection; fails the test run on error.
     void Exec(const QString &sql) const;
     // Runs fixture SQL as the cluster's superuser on the suite's database.
     void Admin(const QString &sql) const;
+    // In the site shape, fixture rows are the site's data of long before: the
+    // standby has replayed them before the test reads. Exec, Admin and ErpRows
+    // call it after each write (nothing to do elsewhere, or inside a
+    // transaction of the suite's connection).
+    void FixtureWritten() const;
+    // Whether the run's cluster serves in the site shape (standby and pooler):
+    // the logins' connections go through the pooler, the suite's reading side
+    // (ReadingConnInfo, and AFERICAO_LEITURA_CONNINFO set for each suite) to
+    // the standby.
+    static bool InSiteShape();
+    // The folder of the cluster (sockets, password files).
+    static QString ClusterDir();
     // The role password the test cluster was installed with (a deployment setting).
     static QString RolePassword();
     // Opens VERAN_USER on a connection of the login, as the module does.
@@ -59,4 +72,6 @@ private:
     QString name_;
     PGconn *conn_ = nullptr;
     mutable PGconn *admin_ = nullptr;
+    PGconn *standby_ = nullptr; // the site shape's, as the superuser
+    QString reading_;           // the site shape's reader alias of the database
 };

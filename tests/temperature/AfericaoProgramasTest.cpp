@@ -45,7 +45,7 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("PGDATABASE"), db->Name());
         env.insert(QStringLiteral("AFERICAO_ROLE_PASSWORD_FILE"),
-                   QString::fromUtf8(qgetenv("PGHOST")) + QStringLiteral("/role-password"));
+                   TestDatabase::ClusterDir() + QStringLiteral("/role-password"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         p.setProcessEnvironment(env);
     }
