@@ -8,10 +8,12 @@
 #include "Rotinas.h"
 #include "TDBEdit.h"
 #include "TDBGrid.h"
+#include "CommitInDoubt.h"
 #include "TDatabase.h"
 
 #include <QShowEvent>
 #include <QStyle>
+#include <QTimer>
 
 TF_DetailGrid5 *F_DetailGrid5 = nullptr;
 
@@ -75,6 +77,9 @@ TF_DetailGrid5::TF_DetailGrid5(QObject *owner)
     OnActivate = [this](QObject *s) { FormActivate(s); };
     OnClose = [this](QObject *s, TCloseAction &a) { FormClose(s, a); };
     OnKeyPress = [this](QObject *s, QChar &k) { FormKeyPress(s, k); };
+    conferencia_ = new QTimer(this);
+    conferencia_->setInterval(1000);
+    connect(conferencia_, &QTimer::timeout, this, &TF_DetailGrid5::conferenciaTimeout);
     FormCreate(this);
 }
 
@@ -287,13 +292,35 @@ void TF_DetailGrid5::Grava()
     aplicaEmTransacao([this] { MainTable->Post(); }, false, [this] { Altera(); });
 }
 
+namespace {
+
+const char *const kGravado = "A conexão com o banco de dados caiu durante a gravação, mas o registro foi gravado: "
+                             "não é preciso digitá-lo de novo.";
+const char *const kNaoGravado = "A conexão com o banco de dados caiu durante a gravação e o registro não foi gravado. "
+                                "Os valores digitados continuam no formulário: grave novamente.";
+const char *const kEmDuvida = "A conexão com o banco de dados caiu durante a gravação e ainda não é possível saber "
+                              "se o registro foi gravado. Não o digite de novo: os valores continuam no formulário, "
+                              "e a gravação será conferida assim que o banco de dados responder.";
+
+} // namespace
+
 // The change, its cached updates and the form's own commit work go in one
 // transaction, begun here unless one is open; on failure all of it is rolled
-// back and `desfaz` hands the record back to the user.
+// back and `desfaz` hands the record back to the user. A save whose COMMIT
+// got no answer is first looked up in the database: the user hears whether
+// it was saved, and never a failure for a record that was.
 void TF_DetailGrid5::aplicaEmTransacao(const std::function<void()> &muda, bool excluindo,
                                        const std::function<void()> &desfaz)
 {
     TDatabase *db = MainTable->Database();
+    if (db->SaveInDoubt()) {
+        const bool propria = duvida_;
+        const TCommitOutcome conferida = confereGravacao(db, true);
+        if (conferida == TCommitOutcome::Unknown || (propria && conferida == TCommitOutcome::NotSaved))
+            Abort();
+        if (propria)
+            return; // this record's save was that one, and it is in
+    }
     if (!db->InTransaction())
         db->StartTransaction();
     try {
@@ -302,13 +329,62 @@ void TF_DetailGrid5::aplicaEmTransacao(const std::function<void()> &muda, bool e
         OnCommit(excluindo);
         if (db->InTransaction())
             db->Commit();
+    } catch (const ECommitInDoubt &) {
+        duvida_ = true;
+        desfazDuvida_ = desfaz;
+        const TCommitOutcome conferida = confereGravacao(db, true);
+        if (conferida == TCommitOutcome::Unknown)
+            conferencia_->start();
+        if (conferida != TCommitOutcome::Saved)
+            Abort();
     } catch (...) {
+        const bool perdida = db->ConnectionLost(); // before the COMMIT: the server ends the transaction
         if (db->InTransaction())
             db->Rollback();
         desfaz();
+        if (perdida) {
+            avisa(QString::fromUtf8(kNaoGravado));
+            Abort();
+        }
         throw;
     }
     MainTable->CommitUpdates();
+}
+
+TCommitOutcome TF_DetailGrid5::confereGravacao(TDatabase *db, bool avisaDuvida)
+{
+    const TCommitOutcome conferida = db->SettleSave();
+    if (conferida == TCommitOutcome::Unknown) {
+        if (avisaDuvida)
+            avisa(QString::fromUtf8(kEmDuvida));
+        return conferida;
+    }
+    conferencia_->stop();
+    if (std::exchange(duvida_, false) && MainTable) {
+        // What was typed since, the user was asked not to type.
+        if (MainTable->State() != TDataSetState::dsBrowse)
+            MainTable->Cancel();
+        if (conferida == TCommitOutcome::Saved)
+            MainTable->CommitUpdates();
+        else if (desfazDuvida_)
+            desfazDuvida_();
+    }
+    avisa(QString::fromUtf8(conferida == TCommitOutcome::Saved ? kGravado : kNaoGravado));
+    return conferida;
+}
+
+void TF_DetailGrid5::conferenciaTimeout()
+{
+    if (!duvida_ || !MainTable) {
+        conferencia_->stop();
+        return;
+    }
+    Application()->Dispatch(this, [this] { confereGravacao(MainTable->Database(), false); });
+}
+
+void TF_DetailGrid5::avisa(const QString &portugues)
+{
+    Application()->MessageDlg(texto(portugues), MB_OK | MB_ICONWARNING);
 }
 
 void TF_DetailGrid5::ExecutaOnExit()

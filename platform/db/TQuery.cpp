@@ -34,6 +34,8 @@ TDatabase *TQuery::connectedDatabase()
     TDatabase *db = Database();
     if (!db->Connected())
         db->Open();
+    else
+        db->Revive();
     RegisterOn(db);
     return db;
 }

@@ -709,8 +709,8 @@ TEST_F(QueryTest, ALostConnectionIsToldInTheUsersWords)
     db->Adopt(*database);
     PQfinish(morta);
     ASSERT_EQ(queixas.size(), 2);
-    EXPECT_TRUE(queixas[0].startsWith(QStringLiteral("A conexão com o banco de dados foi perdida.\n"))) << queixas[0].toStdString();
-    EXPECT_EQ(queixas[1], QStringLiteral("Banco de dados não conectado"));
+    EXPECT_TRUE(queixas[0].startsWith(PgDriver::kConnectionLost + QLatin1Char('\n'))) << queixas[0].toStdString();
+    EXPECT_EQ(queixas[1], PgDriver::kConnectionLost);
 }
 
 TEST_F(QueryTest, FailedStatementLeavesTheTransactionUsable)

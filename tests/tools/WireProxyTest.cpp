@@ -46,16 +46,21 @@ protected:
         return good;
     }
     // How many rows hold `x`, once the server has ended every other session
-    // of the table's writers (a cut connection's backend ends a moment later).
+    // of the suite's database (a cut connection's backend ends a moment
+    // later). Only the superuser sees what the other sessions are doing.
     static int rowsWith(int x)
     {
-        for (int i = 0; i < 100; ++i) {
-            if (db->Scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
-                                          "AND pid <> pg_backend_pid() AND state <> 'idle'"))
-                == QLatin1String("0"))
+        PGconn *admin = db->ConnectAdmin();
+        for (int i = 0; i < 250; ++i) {
+            PGresult *r = PQexec(admin, "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                        "AND pid <> pg_backend_pid() AND state <> 'idle'");
+            const bool quiet = PQresultStatus(r) == PGRES_TUPLES_OK && std::string(PQgetvalue(r, 0, 0)) == "0";
+            PQclear(r);
+            if (quiet)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+        PQfinish(admin);
         return db->Scalar(QStringLiteral("SELECT count(*) FROM public.gravado WHERE x = %1").arg(x)).toInt();
     }
 

@@ -90,11 +90,14 @@ struct WireProxy::State {
     Cut cutWhen = Cut::Before;
     bool cutArmed = false;
     bool cutDone = false;
+    bool refusing = false;
     std::vector<Connection> connections;
 
+    std::chrono::milliseconds settle{2};
     struct Held {
         Clock::time_point at;
         std::string bytes;
+        bool ready = false; // holds a ReadyForQuery
     };
     // One client and its server connection.
     struct Pair {
@@ -104,6 +107,7 @@ struct WireProxy::State {
         bool loggedIn = false;    // the first ReadyForQuery came
         bool waiting = false;     // the client sent since the last ReadyForQuery
         bool cutAtSync = false;   // a cut armed After a Parse: at its Sync
+        Clock::time_point lastFromClient;
         std::string fromClient, fromServer;
         std::deque<Held> held;    // answers kept back for the delay
     };
@@ -193,6 +197,18 @@ void WireProxy::CutAt(const std::string &text, Cut when)
     state_->cutDone = false;
 }
 
+void WireProxy::SetSettle(std::chrono::milliseconds settle)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->settle = settle;
+}
+
+void WireProxy::SetRefusing(bool refusing)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->refusing = refusing;
+}
+
 bool WireProxy::CutDone() const
 {
     std::lock_guard lock(state_->mutex);
@@ -244,7 +260,8 @@ void WireProxy::State::run()
             fds.push_back({p.client, POLLIN, 0});
             fds.push_back({p.server, POLLIN, 0});
             if (!p.held.empty()) {
-                const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(p.held.front().at - now);
+                const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::max(p.held.front().at, p.lastFromClient + settle) - now);
                 const int ms = int(std::max<long long>(0, wait.count()) + 1);
                 timeout = timeout < 0 ? ms : std::min(timeout, ms);
             }
@@ -286,6 +303,13 @@ void WireProxy::State::accept()
     const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0)
         return;
+    {
+        std::lock_guard lock(mutex);
+        if (refusing) {
+            ::close(client);
+            return;
+        }
+    }
     const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const sockaddr_un a = addressOf(upstream);
     if (server < 0 || ::connect(server, reinterpret_cast<const sockaddr *>(&a), sizeof a) != 0) {
@@ -323,6 +347,7 @@ bool WireProxy::State::clientData(Pair &p)
     const ssize_t n = ::recv(p.client, buf, sizeof buf, 0);
     if (n <= 0)
         return false;
+    p.lastFromClient = Clock::now();
     p.fromClient.append(buf, size_t(n));
     for (;;) {
         if (!p.typed) {
@@ -426,17 +451,14 @@ bool WireProxy::State::serverData(Pair &p)
     p.fromServer.append(buf, size_t(n));
     // Only whole messages go on, so that a ReadyForQuery is seen when it comes.
     size_t whole = 0;
+    bool ready = false;
     while (p.fromServer.size() >= whole + 5) {
         const size_t length = 1 + int32At(p.fromServer, whole + 1);
         if (p.fromServer.size() < whole + length)
             break;
         if (p.fromServer[whole] == 'Z') {
-            std::lock_guard lock(mutex);
-            if (!p.loggedIn)
-                p.loggedIn = true;
-            else if (p.waiting)
-                ++connections[p.record].roundTrips;
-            p.waiting = false;
+            ready = true;
+            p.loggedIn = true;
         }
         whole += length;
     }
@@ -447,14 +469,29 @@ bool WireProxy::State::serverData(Pair &p)
         std::lock_guard lock(mutex);
         held = delay;
     }
-    p.held.push_back({Clock::now() + held, p.fromServer.substr(0, whole)});
+    p.held.push_back({Clock::now() + held, p.fromServer.substr(0, whole), ready});
     p.fromServer.erase(0, whole);
     return true;
 }
 
 bool WireProxy::State::flushHeld(Pair &p, Clock::time_point now)
 {
-    while (!p.held.empty() && p.held.front().at <= now) {
+    // An answer waits until the client has been quiet for the settling time:
+    // a client that goes on sending without waiting (a pipeline) has sent it
+    // all by then, so that the round trip is counted once.
+    std::chrono::milliseconds quiet;
+    {
+        std::lock_guard lock(mutex);
+        quiet = settle;
+    }
+    while (!p.held.empty() && p.held.front().at <= now && p.lastFromClient + quiet <= now) {
+        // Counted before it goes: the client may read the counters as soon as it has it.
+        if (p.held.front().ready && p.waiting) {
+            std::lock_guard lock(mutex);
+            ++connections[p.record].roundTrips;
+        }
+        if (p.held.front().ready)
+            p.waiting = false;
         if (!writeAll(p.client, p.held.front().bytes.data(), p.held.front().bytes.size()))
             return false;
         p.held.pop_front();

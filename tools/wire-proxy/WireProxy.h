@@ -13,7 +13,7 @@
 //     round trips it makes (the client sends, then waits for the server's
 //     ReadyForQuery: however many statements a pipeline carries and however
 //     many ReadyForQuery come back, it is one round trip until the client
-//     sends again), and logs the Query, Parse, Bind, Execute and Sync
+//     sends again; see SetSettle), and logs the Query, Parse, Bind, Execute and Sync
 //     messages with their text;
 //   - can hold every answer of the server back for a delay (a slow network);
 //   - can cut a connection when a statement's text matches a pattern, either
@@ -61,12 +61,20 @@ public:
 
     // Every answer of the server reaches the client this much later.
     void SetDelay(std::chrono::milliseconds delay);
+    // An answer goes on only once the client has sent nothing for this long
+    // (default 2 ms): a client that sends its pipeline's statements one flush
+    // at a time has them all out by then, so that its round trip is counted
+    // once however fast the server answers. 0 for a bench that times.
+    void SetSettle(std::chrono::milliseconds settle);
     // The next client message (Query or Parse) whose text contains `text`,
     // compared without regard to case, cuts its connection: `Before` the
     // message goes on, or `After` it went on (a Parse: after the Sync that
     // ends its statement, so that the server runs it). Once.
     void CutAt(const std::string &text, Cut when);
     bool CutDone() const; // the cut armed last has happened
+    // While refusing, a new connection is closed as it comes (a server that
+    // is down); those already made go on.
+    void SetRefusing(bool refusing);
 
     std::vector<Connection> Connections() const; // a copy
     void Reset(); // forgets what was counted and logged (connections stay)

@@ -1,6 +1,6 @@
 // The wire proxy as a program, for benchmarks and by-hand runs:
 //   wire-proxy --listen DIR --port N [--upstream SOCKET] [--delay MS]
-//              [--cut-before TEXT | --cut-after TEXT]
+//              [--settle MS] [--cut-before TEXT | --cut-after TEXT]
 // It passes connections on to SOCKET (default: $PGHOST/.s.PGSQL.$PGPORT)
 // until SIGINT or SIGTERM, then prints its report. SIGUSR1 prints the report
 // and starts counting afresh.
@@ -15,7 +15,7 @@
 int main(int argc, char **argv)
 {
     std::string listen, upstream;
-    int port = 0, delay = 0;
+    int port = 0, delay = 0, settle = 2;
     std::string cutText;
     WireProxy::Cut cut = WireProxy::Cut::Before;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -28,6 +28,8 @@ int main(int argc, char **argv)
             upstream = value;
         else if (option == "--delay")
             delay = std::atoi(value.c_str());
+        else if (option == "--settle")
+            settle = std::atoi(value.c_str());
         else if (option == "--cut-before" || option == "--cut-after") {
             cutText = value;
             cut = option == "--cut-before" ? WireProxy::Cut::Before : WireProxy::Cut::After;
@@ -38,7 +40,7 @@ int main(int argc, char **argv)
     }
     if (listen.empty() || port <= 0) {
         std::cerr << "usage: wire-proxy --listen DIR --port N [--upstream SOCKET] [--delay MS]"
-                     " [--cut-before TEXT | --cut-after TEXT]\n";
+                     " [--settle MS] [--cut-before TEXT | --cut-after TEXT]\n";
         return 2;
     }
 
@@ -51,6 +53,7 @@ int main(int argc, char **argv)
     auto proxy = upstream.empty() ? WireProxy::InFrontOfEnvironment(listen, port)
                                   : std::make_unique<WireProxy>(upstream, listen, port);
     proxy->SetDelay(std::chrono::milliseconds(delay));
+    proxy->SetSettle(std::chrono::milliseconds(settle));
     if (!cutText.empty())
         proxy->CutAt(cutText, cut);
     try {
