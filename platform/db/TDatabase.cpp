@@ -149,6 +149,8 @@ void TDatabase::Commit()
 void TDatabase::Rollback()
 {
     written_.clear();
+    if (ConnectionLost())
+        return; // the server ends the transaction with the session: the failure that led here stands
     PgDriver::command(conn_, "ROLLBACK");
 }
 

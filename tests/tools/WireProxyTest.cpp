@@ -1,7 +1,10 @@
 #include "TestDatabase.h"
 #include "WireProxy.h"
 
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
@@ -155,6 +158,31 @@ TEST_F(WireProxyTest, CutsAtTheCommit)
         EXPECT_EQ(rowsWith(x), k.rows);
         PQfinish(c);
     }
+}
+
+// The same proxy as a program of its own, for benches: started as a child,
+// it reports what it counted when it is told to stop.
+TEST(WireProxyProgram, CountsAndReportsOnTermination)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QProcess proxy;
+    proxy.start(QStringLiteral(WIRE_PROXY_PROGRAM),
+                {QStringLiteral("--listen"), dir.path(), QStringLiteral("--port"), QStringLiteral("7006")});
+    ASSERT_TRUE(proxy.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(dir.filePath(QStringLiteral(".s.PGSQL.7006"))); }, 5000));
+    TestDatabase db(QStringLiteral("wire_proxy_program"));
+    const std::string info = "host=" + dir.path().toStdString() + " port=7006 dbname=" + db.Name().toStdString();
+    PGconn *c = PQconnectdb(info.c_str());
+    ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
+    PQclear(PQexec(c, "SELECT 41 + 1"));
+    PQfinish(c);
+    proxy.terminate();
+    ASSERT_TRUE(proxy.waitForFinished(5000));
+    const QString report = QString::fromUtf8(proxy.readAllStandardOutput());
+    EXPECT_TRUE(report.contains(QStringLiteral(": 1 round trips, 2 messages"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("  Q SELECT 41 + 1"))) << report.toStdString();
+    EXPECT_EQ(proxy.exitCode(), 0);
 }
 
 } // namespace
