@@ -294,13 +294,23 @@ void TF_DetailGrid5::Grava()
 
 namespace {
 
-const char *const kGravado = "A conexão com o banco de dados caiu durante a gravação, mas o registro foi gravado: "
-                             "não é preciso digitá-lo de novo.";
-const char *const kNaoGravado = "A conexão com o banco de dados caiu durante a gravação e o registro não foi gravado. "
-                                "Os valores digitados continuam no formulário: grave novamente.";
-const char *const kEmDuvida = "A conexão com o banco de dados caiu durante a gravação e ainda não é possível saber "
-                              "se o registro foi gravado. Não o digite de novo: os valores continuam no formulário, "
-                              "e a gravação será conferida assim que o banco de dados responder.";
+// What the user is told of a change whose connection was lost on the way.
+struct Avisos {
+    const char *feita, *naoFeita, *emDuvida;
+};
+const Avisos kGravacao{
+    "A conexão com o banco de dados caiu durante a gravação, mas o registro foi gravado: "
+    "não é preciso digitá-lo de novo.",
+    "A conexão com o banco de dados caiu durante a gravação e o registro não foi gravado. "
+    "Os valores digitados continuam no formulário: grave novamente.",
+    "A conexão com o banco de dados caiu durante a gravação e ainda não é possível saber se o registro foi "
+    "gravado. Não o digite de novo: os valores continuam no formulário, e a gravação será conferida assim que "
+    "o banco de dados responder."};
+const Avisos kExclusao{
+    "A conexão com o banco de dados caiu durante a exclusão, mas o registro foi excluído.",
+    "A conexão com o banco de dados caiu durante a exclusão e o registro não foi excluído: exclua novamente.",
+    "A conexão com o banco de dados caiu durante a exclusão e ainda não é possível saber se o registro foi "
+    "excluído. A exclusão será conferida assim que o banco de dados responder."};
 
 } // namespace
 
@@ -331,6 +341,7 @@ void TF_DetailGrid5::aplicaEmTransacao(const std::function<void()> &muda, bool e
             db->Commit();
     } catch (const ECommitInDoubt &) {
         duvida_ = true;
+        excluindoDuvida_ = excluindo;
         desfazDuvida_ = desfaz;
         const TCommitOutcome conferida = confereGravacao(db, true);
         if (conferida == TCommitOutcome::Unknown)
@@ -343,7 +354,7 @@ void TF_DetailGrid5::aplicaEmTransacao(const std::function<void()> &muda, bool e
             db->Rollback();
         desfaz();
         if (perdida) {
-            avisa(QString::fromUtf8(kNaoGravado));
+            avisa(QString::fromUtf8((excluindo ? kExclusao : kGravacao).naoFeita));
             Abort();
         }
         throw;
@@ -354,9 +365,10 @@ void TF_DetailGrid5::aplicaEmTransacao(const std::function<void()> &muda, bool e
 TCommitOutcome TF_DetailGrid5::confereGravacao(TDatabase *db, bool avisaDuvida)
 {
     const TCommitOutcome conferida = db->SettleSave();
+    const Avisos &avisos = duvida_ && excluindoDuvida_ ? kExclusao : kGravacao;
     if (conferida == TCommitOutcome::Unknown) {
         if (avisaDuvida)
-            avisa(QString::fromUtf8(kEmDuvida));
+            avisa(QString::fromUtf8(avisos.emDuvida));
         return conferida;
     }
     conferencia_->stop();
@@ -369,7 +381,7 @@ TCommitOutcome TF_DetailGrid5::confereGravacao(TDatabase *db, bool avisaDuvida)
         else if (desfazDuvida_)
             desfazDuvida_();
     }
-    avisa(QString::fromUtf8(conferida == TCommitOutcome::Saved ? kGravado : kNaoGravado));
+    avisa(QString::fromUtf8(conferida == TCommitOutcome::Saved ? avisos.feita : avisos.naoFeita));
     return conferida;
 }
 

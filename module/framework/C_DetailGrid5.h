@@ -103,6 +103,7 @@ private:
     // A save of this form whose COMMIT got no answer: asked again every
     // second until the server answers, and with the next save.
     bool duvida_ = false;
+    bool excluindoDuvida_ = false;
     std::function<void()> desfazDuvida_;
     QTimer *conferencia_;
 };

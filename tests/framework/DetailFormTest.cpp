@@ -532,4 +532,35 @@ TEST_F(SaveInDoubtTest, AnOutcomeNotKnownYetIsToldOnceTheServerAnswers)
     }
 }
 
+TEST_F(SaveInDoubtTest, ADeleteWhoseAnswerWasLostIsToldDoneOrNotAndTheRecordFollows)
+{
+    const struct {
+        WireProxy::Cut cut;
+        const char *told;
+        int left; // rows of the list, and of the table
+    } cases[] = {
+        {WireProxy::Cut::After, "o registro foi excluído", 1},
+        {WireProxy::Cut::Before, "o registro não foi excluído", 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.told);
+        db->Exec(QStringLiteral("truncate item; insert into item values (1, 'Caixa'), (2, 'Palete')"));
+        table->Close();
+        table->Open();
+        messages.clear();
+        proxy->CutAt("commit", c.cut);
+        try {
+            form->ExcluiRegistro(table.get(), false, mrYes);
+        } catch (const EAbort &) {
+            // told already
+        }
+        ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(messages[0].contains(QString::fromUtf8(c.told))) << messages[0].toStdString();
+        EXPECT_EQ(table->RecordCount(), c.left);
+        EXPECT_FALSE(table->UpdatesPending());
+        EXPECT_EQ(db->Scalar(QStringLiteral("select count(*) from item")).toInt(), c.left);
+        hostReconnects();
+    }
+}
+
 } // namespace
