@@ -285,7 +285,11 @@ void TF_DetailGrid5::Novo() { MainTable->Insert(); }
 
 void TF_DetailGrid5::Altera() { MainTable->Edit(); }
 
-void TF_DetailGrid5::Cancela() { MainTable->CancelUpdates(); }
+void TF_DetailGrid5::Cancela()
+{
+    MainTable->CancelUpdates();
+    duvida_ = false; // a change in doubt discarded is this form's no more; the database still settles it
+}
 
 void TF_DetailGrid5::Grava()
 {
@@ -372,7 +376,9 @@ TCommitOutcome TF_DetailGrid5::confereGravacao(TDatabase *db, bool avisaDuvida)
         return conferida;
     }
     conferencia_->stop();
-    if (std::exchange(duvida_, false) && MainTable) {
+    // The record is this form's only while its change is still in the cache
+    // (the user may have discarded it, a new hand-over closed the list).
+    if (std::exchange(duvida_, false) && MainTable && MainTable->Active() && MainTable->UpdatesPending()) {
         // What was typed since, the user was asked not to type.
         if (MainTable->State() != TDataSetState::dsBrowse)
             MainTable->Cancel();
@@ -387,7 +393,8 @@ TCommitOutcome TF_DetailGrid5::confereGravacao(TDatabase *db, bool avisaDuvida)
 
 void TF_DetailGrid5::conferenciaTimeout()
 {
-    if (!duvida_ || !MainTable) {
+    // Asked on even when the user discarded the record: they still hear what became of it.
+    if (!MainTable || !MainTable->Database()->SaveInDoubt()) {
         conferencia_->stop();
         return;
     }

@@ -532,6 +532,25 @@ TEST_F(SaveInDoubtTest, AnOutcomeNotKnownYetIsToldOnceTheServerAnswers)
     }
 }
 
+TEST_F(SaveInDoubtTest, ARecordDiscardedWhileInDoubtIsStillToldWhatBecameOfIt)
+{
+    proxy->SetRefusing(true);
+    whileShown([&] {
+        typeAndSave(WireProxy::Cut::After);
+        answer = mrNo; // "Dados alterados. Deseja gravar o registro?"
+        form->Close();
+    });
+    form->NovoRegistro(table.get());
+    ASSERT_EQ(messages.size(), 2) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("ainda não é possível saber")));
+    EXPECT_FALSE(table->UpdatesPending());
+    proxy->SetRefusing(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messages.size() > 2; }, 5000));
+    EXPECT_TRUE(messages[2].contains(QStringLiteral("o registro foi gravado"))) << messages[2].toStdString();
+    EXPECT_EQ(saved(QStringLiteral("Saco")), 1);
+    EXPECT_FALSE(database->SaveInDoubt());
+}
+
 TEST_F(SaveInDoubtTest, ADeleteWhoseAnswerWasLostIsToldDoneOrNotAndTheRecordFollows)
 {
     const struct {
