@@ -221,6 +221,17 @@ std::vector<WireProxy::Connection> WireProxy::Connections() const
     return state_->connections;
 }
 
+WireProxy::Connection WireProxy::Total() const
+{
+    Connection total;
+    for (const Connection &c : Connections()) {
+        total.roundTrips += c.roundTrips;
+        total.messages += c.messages;
+        total.log.insert(total.log.end(), c.log.begin(), c.log.end());
+    }
+    return total;
+}
+
 void WireProxy::Reset()
 {
     std::lock_guard lock(state_->mutex);

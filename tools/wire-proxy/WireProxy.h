@@ -77,6 +77,8 @@ public:
     void SetRefusing(bool refusing);
 
     std::vector<Connection> Connections() const; // a copy
+    // Every connection's counts added up, their logs one after the other (id 0).
+    Connection Total() const;
     void Reset(); // forgets what was counted and logged (connections stay)
     // One line per connection (round trips, messages by kind) and its log.
     std::string Report() const;
