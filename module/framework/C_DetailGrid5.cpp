@@ -353,11 +353,12 @@ void TF_DetailGrid5::aplicaEmTransacao(const std::function<void()> &muda, bool e
         if (conferida != TCommitOutcome::Saved)
             Abort();
     } catch (...) {
-        const bool perdida = db->ConnectionLost(); // before the COMMIT: the server ends the transaction
         if (db->InTransaction())
             db->Rollback();
         desfaz();
-        if (perdida) {
+        // Lost before the COMMIT (the rollback may be what found out): the
+        // server ends the transaction, nothing of it is saved.
+        if (db->ConnectionLost()) {
             avisa(QString::fromUtf8((excluindo ? kExclusao : kGravacao).naoFeita));
             Abort();
         }

@@ -149,9 +149,16 @@ void TDatabase::Commit()
 void TDatabase::Rollback()
 {
     written_.clear();
+    // Lost, before or while rolling back: the server ends the transaction with
+    // the session, and the failure that led here stands.
     if (ConnectionLost())
-        return; // the server ends the transaction with the session: the failure that led here stands
-    PgDriver::command(conn_, "ROLLBACK");
+        return;
+    try {
+        PgDriver::command(conn_, "ROLLBACK");
+    } catch (const EDatabaseError &) {
+        if (!ConnectionLost())
+            throw;
+    }
 }
 
 void TDatabase::NoteWritten(CommitInDoubt::Row row)

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -396,6 +397,77 @@ TEST_F(DetailFormTest, ViewModeGivesTheButtonsTheirOwnStatesBack)
     EXPECT_TRUE(form->Novo1->isEnabled());
 }
 
+
+// The server ends the session while the change's statement runs (here it
+// waits for another session's lock): the user reads in Portuguese that
+// nothing was saved or deleted, and the record is handed back for the next try.
+TEST_F(DetailFormTest, ASessionEndedDuringTheChangeIsToldNotDoneAndTheRecordIsKept)
+{
+    PGconn *host = db->Connect();
+    db->Adopt(*database, host);
+    table->Open();
+    const struct {
+        const char *told;
+        std::function<void()> change;
+    } cases[] = {
+        {"o registro não foi gravado", [this] {
+             whileShown([this] {
+                 type(form->edtCodigo, QStringLiteral("7"));
+                 type(form->edtNome, QStringLiteral("Saco"));
+                 QTest::keyClick(form->edtNome, Qt::Key_S, Qt::ControlModifier);
+                 EXPECT_EQ(form->edtNome->text(), QStringLiteral("Saco"));
+                 EXPECT_EQ(table->State(), TDataSetState::dsEdit);
+                 answer = mrNo;
+                 form->Close();
+             });
+             form->NovoRegistro(table.get());
+         }},
+        {"o registro não foi excluído", [this] {
+             table->Next();
+             EXPECT_THROW(form->ExcluiRegistro(table.get(), false, mrYes), EAbort);
+             EXPECT_EQ(table->RecordCount(), 2);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.told);
+        messages.clear();
+        PGconn *blocker = db->Connect();
+        PQclear(PQexec(blocker, "begin; insert into item values (7, 'Outro'); "
+                                "select * from item where codigo = 2 for update"));
+        // Once the change waits for the blocker, its session is ended.
+        std::thread ends([pid = PQbackendPID(host)] {
+            PGconn *admin = db->ConnectAdmin();
+            const QByteArray sql = QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
+                                                  "where pid = %1 and wait_event_type = 'Lock'")
+                                       .arg(pid)
+                                       .toUtf8();
+            for (int i = 0; i < 250; ++i) {
+                PGresult *r = PQexec(admin, sql.constData());
+                const bool done = PQntuples(r) > 0;
+                PQclear(r);
+                if (done)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            PQfinish(admin);
+        });
+        c.change();
+        ends.join();
+        PQclear(PQexec(blocker, "rollback"));
+        PQfinish(blocker);
+        ASSERT_GE(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(QString::fromUtf8(c.told))) << messages[0].toStdString();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(rows(), QStringLiteral("1:Caixa,2:Palete"));
+        PQreset(host);
+        TestDatabase::OpenRole(host);
+        table->Close();
+        table->Open();
+    }
+    table->Close();
+    db->Adopt(*database);
+    PQfinish(host);
+}
 
 // The save's COMMIT goes out and the connection is lost with its answer: the
 // form finds out whether the record is in the database before it says a
