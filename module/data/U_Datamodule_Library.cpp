@@ -153,7 +153,9 @@ void TDataModule_Library::Database1AfterConnect(TDatabase *Sender)
     execBlock(QStringLiteral("SET ROLE VERAN_USER IDENTIFIED BY ") + RolePasswordSetting());
     execBlock(QStringLiteral("BEGIN VERAN.SET_NLS_PARAMETERS; END;"));
     double empresa = 1;
-    if (!parseModuleNumber(Sender->Params.Value(QStringLiteral("DEFAULT COMPANY")), empresa))
+    if (empresa_)
+        empresa = *empresa_;
+    else if (!parseModuleNumber(Sender->Params.Value(QStringLiteral("DEFAULT COMPANY")), empresa))
         empresa = 1;
     execBlock(QStringLiteral("BEGIN VERAN.PKG_VERAN.SET_EMPRESA(:empresa); END;"),
               [empresa](TQuery &q) { q.ParamByName(QStringLiteral("empresa")).SetAsFloat(empresa); });
@@ -163,6 +165,7 @@ void TDataModule_Library::SetEmpresa(double codigo_empresa)
 {
     execBlock(QStringLiteral("BEGIN VERAN.PKG_VERAN.SET_EMPRESA(:empresa); END;"),
               [codigo_empresa](TQuery &q) { q.ParamByName(QStringLiteral("empresa")).SetAsFloat(codigo_empresa); });
+    empresa_ = codigo_empresa;
 }
 
 void TDataModule_Library::buildStyles()

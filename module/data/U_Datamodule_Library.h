@@ -7,6 +7,7 @@
 #include "TsiLangDispatcher.h"
 
 #include <QObject>
+#include <optional>
 
 // The one non-visual container every screen and routine shares: the database
 // connection "Data_Base", the language dispatcher, the grid localizer, and the
@@ -34,6 +35,10 @@ public:
 
 private:
     void buildStyles();
+
+    // The company the session was last set to: a self-made connection opened
+    // again (the server restarted) gets it back rather than the default.
+    std::optional<double> empresa_;
 };
 
 extern TDataModule_Library *DataModule_Library;

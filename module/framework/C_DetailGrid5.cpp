@@ -8,10 +8,12 @@
 #include "Rotinas.h"
 #include "TDBEdit.h"
 #include "TDBGrid.h"
+#include "CommitInDoubt.h"
 #include "TDatabase.h"
 
 #include <QShowEvent>
 #include <QStyle>
+#include <QTimer>
 
 TF_DetailGrid5 *F_DetailGrid5 = nullptr;
 
@@ -75,6 +77,9 @@ TF_DetailGrid5::TF_DetailGrid5(QObject *owner)
     OnActivate = [this](QObject *s) { FormActivate(s); };
     OnClose = [this](QObject *s, TCloseAction &a) { FormClose(s, a); };
     OnKeyPress = [this](QObject *s, QChar &k) { FormKeyPress(s, k); };
+    conferencia_ = new QTimer(this);
+    conferencia_->setInterval(1000);
+    connect(conferencia_, &QTimer::timeout, this, &TF_DetailGrid5::conferenciaTimeout);
     FormCreate(this);
 }
 
@@ -280,20 +285,56 @@ void TF_DetailGrid5::Novo() { MainTable->Insert(); }
 
 void TF_DetailGrid5::Altera() { MainTable->Edit(); }
 
-void TF_DetailGrid5::Cancela() { MainTable->CancelUpdates(); }
+void TF_DetailGrid5::Cancela()
+{
+    MainTable->CancelUpdates();
+    duvida_ = false; // a change in doubt discarded is this form's no more; the database still settles it
+}
 
 void TF_DetailGrid5::Grava()
 {
     aplicaEmTransacao([this] { MainTable->Post(); }, false, [this] { Altera(); });
 }
 
+namespace {
+
+// What the user is told of a change whose connection was lost on the way.
+struct Avisos {
+    const char *feita, *naoFeita, *emDuvida;
+};
+const Avisos kGravacao{
+    "A conexão com o banco de dados caiu durante a gravação, mas o registro foi gravado: "
+    "não é preciso digitá-lo de novo.",
+    "A conexão com o banco de dados caiu durante a gravação e o registro não foi gravado. "
+    "Os valores digitados continuam no formulário: grave novamente.",
+    "A conexão com o banco de dados caiu durante a gravação e ainda não é possível saber se o registro foi "
+    "gravado. Não o digite de novo: os valores continuam no formulário, e a gravação será conferida assim que "
+    "o banco de dados responder."};
+const Avisos kExclusao{
+    "A conexão com o banco de dados caiu durante a exclusão, mas o registro foi excluído.",
+    "A conexão com o banco de dados caiu durante a exclusão e o registro não foi excluído: exclua novamente.",
+    "A conexão com o banco de dados caiu durante a exclusão e ainda não é possível saber se o registro foi "
+    "excluído. A exclusão será conferida assim que o banco de dados responder."};
+
+} // namespace
+
 // The change, its cached updates and the form's own commit work go in one
 // transaction, begun here unless one is open; on failure all of it is rolled
-// back and `desfaz` hands the record back to the user.
+// back and `desfaz` hands the record back to the user. A save whose COMMIT
+// got no answer is first looked up in the database: the user hears whether
+// it was saved, and never a failure for a record that was.
 void TF_DetailGrid5::aplicaEmTransacao(const std::function<void()> &muda, bool excluindo,
                                        const std::function<void()> &desfaz)
 {
     TDatabase *db = MainTable->Database();
+    if (db->SaveInDoubt()) {
+        const bool propria = duvida_;
+        const TCommitOutcome conferida = confereGravacao(db, true);
+        if (conferida == TCommitOutcome::Unknown || (propria && conferida == TCommitOutcome::NotSaved))
+            Abort();
+        if (propria)
+            return; // this record's save was that one, and it is in
+    }
     if (!db->InTransaction())
         db->StartTransaction();
     try {
@@ -302,13 +343,68 @@ void TF_DetailGrid5::aplicaEmTransacao(const std::function<void()> &muda, bool e
         OnCommit(excluindo);
         if (db->InTransaction())
             db->Commit();
+    } catch (const ECommitInDoubt &) {
+        duvida_ = true;
+        excluindoDuvida_ = excluindo;
+        desfazDuvida_ = desfaz;
+        const TCommitOutcome conferida = confereGravacao(db, true);
+        if (conferida == TCommitOutcome::Unknown)
+            conferencia_->start();
+        if (conferida != TCommitOutcome::Saved)
+            Abort();
     } catch (...) {
         if (db->InTransaction())
             db->Rollback();
         desfaz();
+        // Lost before the COMMIT (the rollback may be what found out): the
+        // server ends the transaction, nothing of it is saved.
+        if (db->ConnectionLost()) {
+            avisa(QString::fromUtf8((excluindo ? kExclusao : kGravacao).naoFeita));
+            Abort();
+        }
         throw;
     }
     MainTable->CommitUpdates();
+}
+
+TCommitOutcome TF_DetailGrid5::confereGravacao(TDatabase *db, bool avisaDuvida)
+{
+    const TCommitOutcome conferida = db->SettleSave();
+    const Avisos &avisos = duvida_ && excluindoDuvida_ ? kExclusao : kGravacao;
+    if (conferida == TCommitOutcome::Unknown) {
+        if (avisaDuvida)
+            avisa(QString::fromUtf8(avisos.emDuvida));
+        return conferida;
+    }
+    conferencia_->stop();
+    // The record is this form's only while its change is still in the cache
+    // (the user may have discarded it, a new hand-over closed the list).
+    if (std::exchange(duvida_, false) && MainTable && MainTable->Active() && MainTable->UpdatesPending()) {
+        // What was typed since, the user was asked not to type.
+        if (MainTable->State() != TDataSetState::dsBrowse)
+            MainTable->Cancel();
+        if (conferida == TCommitOutcome::Saved)
+            MainTable->CommitUpdates();
+        else if (desfazDuvida_)
+            desfazDuvida_();
+    }
+    avisa(QString::fromUtf8(conferida == TCommitOutcome::Saved ? avisos.feita : avisos.naoFeita));
+    return conferida;
+}
+
+void TF_DetailGrid5::conferenciaTimeout()
+{
+    // Asked on even when the user discarded the record: they still hear what became of it.
+    if (!MainTable || !MainTable->Database()->SaveInDoubt()) {
+        conferencia_->stop();
+        return;
+    }
+    Application()->Dispatch(this, [this] { confereGravacao(MainTable->Database(), false); });
+}
+
+void TF_DetailGrid5::avisa(const QString &portugues)
+{
+    Application()->MessageDlg(texto(portugues), MB_OK | MB_ICONWARNING);
 }
 
 void TF_DetailGrid5::ExecutaOnExit()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "C_Global_Form5.h"
+#include "TCommitOutcome.h"
 #include "TPopupMenu.h"
 #include "TQuery.h"
 #include "TSpeedButton.h"
@@ -8,6 +9,7 @@
 
 #include <QPointer>
 
+class QTimer;
 class TDBGrid;
 #include <functional>
 #include <vector>
@@ -86,12 +88,24 @@ private:
     void exibeModal();
     void cancelaEdicaoPendente();
     void aplicaEmTransacao(const std::function<void()> &muda, bool excluindo, const std::function<void()> &desfaz);
+    // Finds out whether the save in doubt is in the database and tells the
+    // user which; this form's own record is then marked saved or handed back.
+    // The doubt still standing, it says so only when `avisaDuvida`.
+    TCommitOutcome confereGravacao(TDatabase *db, bool avisaDuvida);
+    void conferenciaTimeout();
+    void avisa(const QString &portugues);
     QString texto(const QString &portugues) const;
 
     // Entry 0 keeps the form's show handler; the rest the components the
     // read-only pass changed. It grows as needed: no fixed limit to overrun.
     std::vector<TSavedObject> savedObjects_;
     bool SaveObjectsNow = false;
+    // A save of this form whose COMMIT got no answer: asked again every
+    // second until the server answers, and with the next save.
+    bool duvida_ = false;
+    bool excluindoDuvida_ = false;
+    std::function<void()> desfazDuvida_;
+    QTimer *conferencia_;
 };
 
 extern TF_DetailGrid5 *F_DetailGrid5;

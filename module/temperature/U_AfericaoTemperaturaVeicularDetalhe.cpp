@@ -405,7 +405,10 @@ void TF_AfericaoTemperaturaVeicularDetalhe::AvaliaTemperatura()
     const double chave = campo(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA"))->AsFloat();
     Grava();
     Altera();
-    recarregaDescricoes(chave);
+    // Saved, as found out after the connection was lost with the answer: the
+    // texts wait for the next save rather than report the lost connection again.
+    if (!q->Database()->ConnectionLost())
+        recarregaDescricoes(chave);
 }
 
 // The deviation texts come from the database: the list's own query, narrowed to

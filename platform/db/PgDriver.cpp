@@ -128,7 +128,7 @@ EDatabaseError errorOf(PGconn *conn, const PGresult *res)
     // The connection is gone (the server ended it, or the network): the user
     // reads that first, in words of the screen; the driver's text follows.
     if (conn && PQstatus(conn) == CONNECTION_BAD)
-        message = QStringLiteral("A conexão com o banco de dados foi perdida.\n") + message;
+        message = kConnectionLost + QLatin1Char('\n') + message;
     return EDatabaseError(message, sqlState(res));
 }
 
@@ -216,8 +216,10 @@ void undo(PGconn *conn, Guard guard)
 
 void requireConnection(PGconn *conn)
 {
-    if (!conn || PQstatus(conn) != CONNECTION_OK)
+    if (!conn)
         throw EDatabaseError(QStringLiteral("Banco de dados não conectado"));
+    if (PQstatus(conn) != CONNECTION_OK)
+        throw EDatabaseError(kConnectionLost);
 }
 
 void command(PGconn *conn, const char *text)

@@ -75,6 +75,13 @@ int textLength(const PGresult *res, int column);
 EDatabaseError errorOf(PGconn *conn, const PGresult *res);
 [[noreturn]] void raiseError(PGconn *conn, const PGresult *res);
 
+// What the user reads first of any failure on a lost connection. Outside a
+// save nothing is lost with it (no transaction of the module's stays open
+// between events); a save says for itself what became of it.
+inline const QString kConnectionLost =
+    QStringLiteral("A conexão com o banco de dados foi perdida. O que já foi gravado continua gravado; "
+                   "tente de novo quando a conexão voltar.");
+
 // SQLSTATE of a statement that writes inside a read-only transaction.
 inline const QLatin1String kWritesInReadOnly("25006");
 

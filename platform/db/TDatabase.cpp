@@ -103,18 +103,85 @@ void TDatabase::letGo()
     owned_ = false;
 }
 
+void TDatabase::Revive()
+{
+    if (!conn_ || !owned_ || PQstatus(conn_) != CONNECTION_BAD)
+        return;
+    PQreset(conn_);
+    if (PQstatus(conn_) != CONNECTION_OK)
+        return;
+    if (AfterConnect)
+        AfterConnect(this);
+}
+
 void TDatabase::StartTransaction()
 {
     if (!conn_)
         Open();
     if (InTransaction())
         throw EDatabaseError(QStringLiteral("Já existe uma transação ativa"));
-    PgDriver::command(conn_, "BEGIN");
+    // The transaction's id and role come with the BEGIN, in the same round trip.
+    const PgDriver::Result r = std::move(
+        PgDriver::runGuarded(conn_, {{"SELECT pg_current_xact_id()::text, current_setting('role')"}},
+                             PgDriver::Guard::Begin, "BEGIN")
+            .front());
+    transactionId_ = PQgetvalue(r.get(), 0, 0);
+    transactionRole_ = QString::fromUtf8(PQgetvalue(r.get(), 0, 1));
+    written_.clear();
 }
 
-void TDatabase::Commit() { PgDriver::command(conn_, "COMMIT"); }
+void TDatabase::Commit()
+{
+    // Lost before the COMMIT went out: the server ends the transaction, nothing is saved.
+    PgDriver::requireConnection(conn_);
+    try {
+        PgDriver::command(conn_, "COMMIT");
+    } catch (const EDatabaseError &) {
+        if (PQstatus(conn_) != CONNECTION_BAD)
+            throw; // the server refused it: rolled back
+        doubt_ = std::make_unique<CommitInDoubt>(transactionId_, transactionRole_, conn_, std::move(written_));
+        written_.clear();
+        throw ECommitInDoubt();
+    }
+    written_.clear();
+}
 
-void TDatabase::Rollback() { PgDriver::command(conn_, "ROLLBACK"); }
+void TDatabase::Rollback()
+{
+    written_.clear();
+    // Lost, before or while rolling back: the server ends the transaction with
+    // the session, and the failure that led here stands.
+    if (ConnectionLost())
+        return;
+    try {
+        PgDriver::command(conn_, "ROLLBACK");
+    } catch (const EDatabaseError &) {
+        if (!ConnectionLost())
+            throw;
+    }
+}
+
+void TDatabase::NoteWritten(CommitInDoubt::Row row)
+{
+    if (InTransaction())
+        written_.push_back(std::move(row));
+}
+
+TCommitOutcome TDatabase::SettleSave()
+{
+    if (!doubt_)
+        return TCommitOutcome::Saved;
+    try {
+        Revive();
+    } catch (const std::exception &) {
+        // reopened without its session's settings: the transaction's status still answers
+    }
+    const bool usable = conn_ && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_IDLE;
+    const TCommitOutcome outcome = doubt_->Settle(usable ? conn_ : nullptr, RolePassword);
+    if (outcome != TCommitOutcome::Unknown)
+        doubt_.reset();
+    return outcome;
+}
 
 bool TDatabase::InTransaction() const
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommitInDoubt.h"
 #include "TStrings.h"
 
 #include <QObject>
@@ -36,6 +37,7 @@ public:
     static TDatabase *FindDatabase(const QString &databaseName);
 
     bool Connected() const { return conn_ != nullptr; }
+    bool ConnectionLost() const { return conn_ && PQstatus(conn_) == CONNECTION_BAD; }
     void Open();   // self-made connection from Params; runs AfterConnect
     void Close();  // closes the datasets first; lets an adopted handle go
 
@@ -43,10 +45,22 @@ public:
     void SetHandle(PGconn *foreign); // adopt; nullptr lets go
     PgSession *Session() const { return session_.get(); } // null while not connected
 
+    // A self-made connection that was lost is opened again (its after-connect
+    // handler runs again); an adopted one is the host's to bring back.
+    void Revive();
+
+    // The transaction of a save. Its id and role are read with the BEGIN, and
+    // the update objects note what they wrote in it, so that a COMMIT whose
+    // answer the lost connection took along raises ECommitInDoubt and leaves
+    // the save in doubt until SettleSave finds out (see CommitInDoubt).
     void StartTransaction();
     void Commit();
     void Rollback();
     bool InTransaction() const;
+    void NoteWritten(CommitInDoubt::Row row);
+    bool SaveInDoubt() const { return doubt_ != nullptr; }
+    // Unknown while the server is out of reach; the doubt ends with any other answer.
+    TCommitOutcome SettleSave();
 
     // Datasets opened on this database, so that closing it closes them.
     void CloseDataSets();
@@ -61,4 +75,8 @@ private:
     bool owned_ = false;
     std::unique_ptr<PgSession> session_;
     std::vector<TDataSet *> dataSets_;
+    QByteArray transactionId_;
+    QString transactionRole_;
+    std::vector<CommitInDoubt::Row> written_; // by the running transaction
+    std::unique_ptr<CommitInDoubt> doubt_;
 };

@@ -55,6 +55,8 @@ TDatabase *TQuery::connectedDatabase()
     TDatabase *db = Database();
     if (!db->Connected())
         db->Open();
+    else
+        db->Revive();
     RegisterOn(db);
     return db;
 }

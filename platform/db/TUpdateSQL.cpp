@@ -47,6 +47,59 @@ void TUpdateSQL::ApplyRecord(TUpdateKind kind, const QVector<QVariant> &oldValue
             throw EDatabaseError(kAlteradoPorOutro);
     }
     checkOneRow(kind, run(sql.Lines(), oldValues, newValues));
+    noteWritten(kind, sql.Text(), oldValues, newValues);
+}
+
+void TUpdateSQL::noteWritten(TUpdateKind kind, const QString &sql, const QVector<QVariant> &oldValues,
+                             const QVector<QVariant> &newValues)
+{
+    TDatabase *db = DataSet->Database();
+    if (!db->InTransaction())
+        return; // committed by itself: never in doubt
+    Check &c = checks_[int(kind)];
+    if (c.of != sql) {
+        c.check = SavedRowCheck::Of(sql, [this](const QString &table) { return columnTypes(table); });
+        c.of = sql;
+    }
+    if (!c.check)
+        return;
+    const OracleAdapter::AdaptedSql adapted = OracleAdapter::adapt(c.check->Sql());
+    CommitInDoubt::Row row;
+    row.sql = adapted.statements.first().text.toUtf8();
+    row.savedWhenFound = c.check->SavedWhenFound();
+    for (const QString &name : adapted.paramNames) {
+        bool old = false;
+        TField *f = fieldOfParam(name, old);
+        row.values.push_back({f->DataType(), (old ? oldValues : newValues).value(f->Index())});
+    }
+    db->NoteWritten(std::move(row));
+}
+
+TField *TUpdateSQL::fieldOfParam(const QString &param, bool &old) const
+{
+    old = param.startsWith(QStringLiteral("OLD_"), Qt::CaseInsensitive);
+    const QString fieldName = old ? param.mid(4) : param;
+    TField *f = DataSet->FindField(fieldName);
+    if (!f)
+        throw EDatabaseError(QStringLiteral("Campo '%1' não encontrado").arg(fieldName));
+    return f;
+}
+
+QHash<QString, QString> TUpdateSQL::columnTypes(const QString &table)
+{
+    const auto known = types_.constFind(table);
+    if (known != types_.constEnd())
+        return *known;
+    TQuery q;
+    q.DatabaseName = DataSet->Database()->DatabaseName;
+    q.SQL().Add(ModifyGuard::ColumnTypesSql());
+    q.Params().ParamByName(QStringLiteral("tabela")).SetAsString(table);
+    q.Open();
+    QHash<QString, QString> types;
+    for (; !q.Eof(); q.Next())
+        types.insert(q.Fields(0)->AsString(), q.Fields(1)->AsString());
+    types_.insert(table, types);
+    return types;
 }
 
 const std::optional<ModifyGuard> &TUpdateSQL::modifyGuard()
@@ -54,17 +107,7 @@ const std::optional<ModifyGuard> &TUpdateSQL::modifyGuard()
     // An empty text, which the null text we start from equals, has no guard.
     const QString text = ModifySQL.Text();
     if (guardOf_ != text) {
-        guard_ = ModifyGuard::Of(text, [this](const QString &table) {
-            TQuery q;
-            q.DatabaseName = DataSet->Database()->DatabaseName;
-            q.SQL().Add(ModifyGuard::ColumnTypesSql());
-            q.Params().ParamByName(QStringLiteral("tabela")).SetAsString(table);
-            q.Open();
-            QHash<QString, QString> types;
-            for (; !q.Eof(); q.Next())
-                types.insert(q.Fields(0)->AsString(), q.Fields(1)->AsString());
-            return types;
-        });
+        guard_ = ModifyGuard::Of(text, [this](const QString &table) { return columnTypes(table); });
         guardOf_ = text;
     }
     return guard_;
@@ -77,11 +120,8 @@ int TUpdateSQL::run(const QStringList &lines, const QVector<QVariant> &oldValues
     q.SQL().Assign(lines);
     for (int i = 0; i < q.Params().Count(); ++i) {
         TParam &p = q.Params()[i];
-        const bool old = p.Name().startsWith(QStringLiteral("OLD_"), Qt::CaseInsensitive);
-        const QString fieldName = old ? p.Name().mid(4) : p.Name();
-        TField *f = DataSet->FindField(fieldName);
-        if (!f)
-            throw EDatabaseError(QStringLiteral("Campo '%1' não encontrado").arg(fieldName));
+        bool old = false;
+        TField *f = fieldOfParam(p.Name(), old);
         p.SetDataType(f->DataType());
         p.SetValue((old ? oldValues : newValues).value(f->Index()));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ModifyGuard.h"
+#include "SavedRowCheck.h"
 #include "TDataSet.h"
 #include "TStrings.h"
 
@@ -28,8 +29,19 @@ public:
 
 private:
     const std::optional<ModifyGuard> &modifyGuard(); // worked out once per text
+    QHash<QString, QString> columnTypes(const QString &table); // asked once per table
+    // Tells the database how to find the change once it is made (SavedRowCheck).
+    void noteWritten(TUpdateKind kind, const QString &sql, const QVector<QVariant> &oldValues,
+                     const QVector<QVariant> &newValues);
+    TField *fieldOfParam(const QString &param, bool &old) const;
     int run(const QStringList &lines, const QVector<QVariant> &oldValues, const QVector<QVariant> &newValues);
 
     QString guardOf_;
     std::optional<ModifyGuard> guard_;
+    struct Check {
+        QString of; // the text it was worked out for
+        std::optional<SavedRowCheck> check;
+    };
+    Check checks_[3]; // by TUpdateKind
+    QHash<QString, QHash<QString, QString>> types_;
 };

@@ -1,6 +1,7 @@
 // The shared data module: the self-made connection's preparation, the session
 // company, and the grid translation file beside the executable.
 #include "EDatabaseError.h"
+#include "PgDriver.h"
 #include "Rotinas.h"
 #include "TApplication.h"
 #include "TQuery.h"
@@ -105,6 +106,29 @@ TEST_F(DataModuleTest, SetEmpresaChangesTheSessionCompany)
     EXPECT_EQ(EmpresaAtual().toInt(), 3);
     // Company 3 of the demo data; accented small letters stay small.
     EXPECT_EQ(NomeEmpresa(EmpresaAtual().toDouble()), QStringLiteral("PESCADOS MARé ALTA COMéRCIO E INDúSTRIA LTDA"));
+}
+
+// The server ends the module's own connection (a restart, a failover): the
+// action that finds it lost says so once; the next one runs on the connection
+// opened again, with the role and the company the session had.
+TEST_F(DataModuleTest, SelfMadeConnectionComesBackByItself)
+{
+    createSelfConnecting(QStringLiteral("1"));
+    dm->SetEmpresa(3);
+    ASSERT_EQ(EmpresaAtual().toInt(), 3);
+    db->Admin(QStringLiteral("select pg_terminate_backend(%1, 5000)").arg(PQbackendPID(dm->Database1->Handle())));
+    try {
+        EmpresaAtual();
+        FAIL() << "the lost connection went unnoticed";
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.Message().startsWith(PgDriver::kConnectionLost)) << e.Message().toStdString();
+    }
+    EXPECT_EQ(EmpresaAtual().toInt(), 3);
+    TQuery role;
+    role.DatabaseName = QStringLiteral("Data_Base");
+    role.SQL().Add(QStringLiteral("select current_user from dual"));
+    role.Open();
+    EXPECT_EQ(role.Fields(0)->AsString(), QStringLiteral("veran_user"));
 }
 
 TEST_F(DataModuleTest, TranslationFileBesideTheExecutable)

@@ -2,6 +2,7 @@
 // which of their columns it compares: a wrong reading would compare the wrong
 // column (a conflict that is none) or skip the statement's own columns.
 #include "ModifyGuard.h"
+#include "SavedRowCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,55 @@ TEST(ModifyGuard, WhatItComparesAndWhereItStandsAside)
             if (linha.startsWith(QLatin1String("   AND (\"")))
                 colunas << linha.section(QLatin1Char('"'), 1, 1);
         EXPECT_EQ(colunas.join(QLatin1Char(',')), QString::fromUtf8(c.compared));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The check of a change after its COMMIT lost its answer: every column the
+// change writes from a parameter, found by the row's key, or for a delete the
+// row's absence. A wrong reading would report a saved record lost, or the
+// reverse.
+TEST(SavedRowCheck, FindsTheRowByWhatEachKindOfChangeWrote)
+{
+    const struct {
+        const char *sql;
+        const char *where;   // the text after WHERE, as far as the comparisons; null: no check
+        const char *compared; // columns compared with their new values, in order
+        bool savedWhenFound;
+    } casos[] = {
+        {"insert into loja.item (codigo, nome, preco) values (:codigo, :nome, :preco)", "TRUE", "codigo,nome,preco", true},
+        // An expression is written as computed: that column is not compared.
+        {"INSERT INTO loja.item (codigo, \"Obs\", preco) VALUES (:codigo, :obs, nvl(:preco, 0));", "TRUE", "codigo,Obs", true},
+        {"update loja.item set nome = :nome, preco = :preco where codigo = :OLD_codigo", "(codigo = :OLD_codigo)",
+         "nome,preco", true},
+        {"delete from loja.item where codigo = :OLD_codigo", "(codigo = :OLD_codigo)", "", false},
+        {"delete loja.item where codigo = :OLD_codigo", "(codigo = :OLD_codigo)", "", false},
+        {"insert into loja.item values (:codigo, :nome)", nullptr, "", true},            // no column list
+        {"insert into loja.item (codigo, nome) values (:codigo)", nullptr, "", true},    // lists that differ
+        {"insert into loja.item (codigo) select 1 from dual", nullptr, "", true},
+        {"insert into outra.tabela (codigo) values (:codigo)", nullptr, "", true},       // unknown table
+        {"insert into loja.item (sumiu) values (:sumiu)", nullptr, "", true},            // unknown column
+        {"delete from loja.item", nullptr, "", false},                                   // every row
+        {"update loja.item i set nome = :nome where i.codigo = :OLD_codigo", nullptr, "", true},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.sql);
+        const auto check = SavedRowCheck::Of(QString::fromUtf8(c.sql), tipos);
+        ASSERT_EQ(bool(check), c.where != nullptr);
+        if (!check)
+            continue;
+        const QStringList linhas = check->Sql().split(QLatin1Char('\n'));
+        EXPECT_EQ(linhas.first(), QStringLiteral("SELECT 1 FROM loja.item WHERE %1").arg(QString::fromUtf8(c.where)));
+        QStringList colunas;
+        for (const QString &linha : linhas.mid(1)) {
+            colunas << linha.section(QLatin1Char('"'), 1, 1);
+            EXPECT_FALSE(linha.contains(QLatin1String(":OLD_"))) << "compared with what was written, not read";
+        }
+        EXPECT_EQ(colunas.join(QLatin1Char(',')), QString::fromUtf8(c.compared));
+        EXPECT_EQ(check->SavedWhenFound(), c.savedWhenFound);
     }
 }
 

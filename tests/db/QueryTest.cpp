@@ -6,9 +6,11 @@
 #include "TQuery.h"
 #include "TUpdateSQL.h"
 #include "ModuleFixture.h"
+#include "WireProxy.h"
 
 #include <gtest/gtest.h>
 #include <QDateTime>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -718,8 +720,8 @@ TEST_F(QueryTest, ALostConnectionIsToldInTheUsersWords)
     db->Adopt(*database);
     PQfinish(morta);
     ASSERT_EQ(queixas.size(), 2);
-    EXPECT_TRUE(queixas[0].startsWith(QStringLiteral("A conexão com o banco de dados foi perdida.\n"))) << queixas[0].toStdString();
-    EXPECT_EQ(queixas[1], QStringLiteral("Banco de dados não conectado"));
+    EXPECT_TRUE(queixas[0].startsWith(PgDriver::kConnectionLost + QLatin1Char('\n'))) << queixas[0].toStdString();
+    EXPECT_EQ(queixas[1], PgDriver::kConnectionLost);
 }
 
 TEST_F(QueryTest, FailedStatementLeavesTheTransactionUsable)
@@ -776,6 +778,80 @@ TEST_F(QueryTest, SelfMadeConnectionRunsItsAfterConnectHandler)
     q.Open(); // the first query opens the connection
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(q.Fields(0)->AsString(), QStringLiteral("depois_de_conectar"));
+}
+
+// A save whose COMMIT got no answer is settled by what the database holds:
+// the transaction the server reports committed is saved; otherwise the rows
+// decide, found by their key and the values the save wrote (another session
+// may have saved the same meanwhile), a delete by the row's absence.
+TEST_F(CachedUpdatesTest, ASaveInDoubtIsSettledByTheTransactionAndTheRowsAsWritten)
+{
+    const struct {
+        const char *what;
+        WireProxy::Cut cut;
+        std::function<void(TQuery &)> change;
+        const char *meanwhile; // by another session, once the cut is done
+        TCommitOutcome outcome;
+    } cases[] = {
+        {"insert not committed", WireProxy::Cut::Before, [](TQuery &t) {
+             t.Append();
+             t.FieldByName(QStringLiteral("codigo"))->SetAsFloat(7);
+             t.FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Saco"));
+             t.FieldByName(QStringLiteral("preco"))->SetAsFloat(5.5);
+             t.Post();
+         }, nullptr, TCommitOutcome::NotSaved},
+        {"insert saved by another session as written", WireProxy::Cut::Before, [](TQuery &t) {
+             t.Append();
+             t.FieldByName(QStringLiteral("codigo"))->SetAsFloat(7);
+             t.FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Saco"));
+             t.FieldByName(QStringLiteral("preco"))->SetAsFloat(5.5);
+             t.Post();
+         }, "insert into item(codigo, nome, preco) values (7, 'Saco', 5.50)", TCommitOutcome::Saved},
+        {"same key, other values", WireProxy::Cut::Before, [](TQuery &t) {
+             t.Append();
+             t.FieldByName(QStringLiteral("codigo"))->SetAsFloat(7);
+             t.FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Saco"));
+             t.Post();
+         }, "insert into item(codigo, nome) values (7, 'Sacola')", TCommitOutcome::NotSaved},
+        {"delete not committed", WireProxy::Cut::Before, [](TQuery &t) {
+             t.Next();
+             t.Delete();
+         }, nullptr, TCommitOutcome::NotSaved},
+        {"row deleted meanwhile", WireProxy::Cut::Before, [](TQuery &t) {
+             t.Next();
+             t.Delete();
+         }, "delete from item where codigo = 2", TCommitOutcome::Saved},
+        // The key changed: the rows cannot be found by the key as read, the
+        // transaction's status says it.
+        {"key change committed", WireProxy::Cut::After, [](TQuery &t) {
+             t.Edit();
+             t.FieldByName(QStringLiteral("codigo"))->SetAsFloat(10);
+             t.Post();
+         }, nullptr, TCommitOutcome::Saved},
+    };
+    QTemporaryDir dir;
+    auto proxy = WireProxy::InFrontOfEnvironment(dir.path().toStdString(), 7005);
+    proxy->Start();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        PGconn *host = PQconnectdb((proxy->ConnInfo() + " dbname=" + db->Name().toStdString()).c_str());
+        TestDatabase::OpenRole(host);
+        db->Adopt(*database, host);
+        q->Open();
+        c.change(*q);
+        proxy->CutAt("commit", c.cut);
+        EXPECT_THROW(save(), ECommitInDoubt);
+        EXPECT_TRUE(database->SaveInDoubt());
+        if (c.meanwhile)
+            db->Exec(QString::fromUtf8(c.meanwhile)); // waits for the cut session's end
+        EXPECT_EQ(database->SettleSave(), c.outcome);
+        EXPECT_FALSE(database->SaveInDoubt());
+        q->CancelUpdates();
+        q->Close();
+        db->Adopt(*database);
+        PQfinish(host);
+    }
 }
 
 } // namespace

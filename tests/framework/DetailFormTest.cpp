@@ -7,12 +7,15 @@
 #include "TDataSource.h"
 #include "TUpdateSQL.h"
 #include "ModuleFixture.h"
+#include "WireProxy.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -392,6 +395,263 @@ TEST_F(DetailFormTest, ViewModeGivesTheButtonsTheirOwnStatesBack)
     EXPECT_FALSE(form->B_Novo->isEnabled());
     EXPECT_FALSE(form->Grava1->isEnabled());
     EXPECT_TRUE(form->Novo1->isEnabled());
+}
+
+
+// The server ends the session while the change's statement runs (here it
+// waits for another session's lock): the user reads in Portuguese that
+// nothing was saved or deleted, and the record is handed back for the next try.
+TEST_F(DetailFormTest, ASessionEndedDuringTheChangeIsToldNotDoneAndTheRecordIsKept)
+{
+    PGconn *host = db->Connect();
+    db->Adopt(*database, host);
+    table->Open();
+    const struct {
+        const char *told;
+        std::function<void()> change;
+    } cases[] = {
+        {"o registro não foi gravado", [this] {
+             whileShown([this] {
+                 type(form->edtCodigo, QStringLiteral("7"));
+                 type(form->edtNome, QStringLiteral("Saco"));
+                 QTest::keyClick(form->edtNome, Qt::Key_S, Qt::ControlModifier);
+                 EXPECT_EQ(form->edtNome->text(), QStringLiteral("Saco"));
+                 EXPECT_EQ(table->State(), TDataSetState::dsEdit);
+                 answer = mrNo;
+                 form->Close();
+             });
+             form->NovoRegistro(table.get());
+         }},
+        {"o registro não foi excluído", [this] {
+             table->Next();
+             EXPECT_THROW(form->ExcluiRegistro(table.get(), false, mrYes), EAbort);
+             EXPECT_EQ(table->RecordCount(), 2);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.told);
+        messages.clear();
+        PGconn *blocker = db->Connect();
+        PQclear(PQexec(blocker, "begin; insert into item values (7, 'Outro'); "
+                                "select * from item where codigo = 2 for update"));
+        // Once the change waits for the blocker, its session is ended.
+        std::thread ends([pid = PQbackendPID(host)] {
+            PGconn *admin = db->ConnectAdmin();
+            const QByteArray sql = QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
+                                                  "where pid = %1 and wait_event_type = 'Lock'")
+                                       .arg(pid)
+                                       .toUtf8();
+            for (int i = 0; i < 250; ++i) {
+                PGresult *r = PQexec(admin, sql.constData());
+                const bool done = PQntuples(r) > 0;
+                PQclear(r);
+                if (done)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            PQfinish(admin);
+        });
+        c.change();
+        ends.join();
+        PQclear(PQexec(blocker, "rollback"));
+        PQfinish(blocker);
+        ASSERT_GE(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(QString::fromUtf8(c.told))) << messages[0].toStdString();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(rows(), QStringLiteral("1:Caixa,2:Palete"));
+        PQreset(host);
+        TestDatabase::OpenRole(host);
+        table->Close();
+        table->Open();
+    }
+    table->Close();
+    db->Adopt(*database);
+    PQfinish(host);
+}
+
+// The save's COMMIT goes out and the connection is lost with its answer: the
+// form finds out whether the record is in the database before it says a
+// word, and never asks for a saved record to be typed again. A proxy in front
+// of the server cuts the connection right before the COMMIT reaches it, or
+// right after.
+class SaveInDoubtTest : public DetailFormTest {
+protected:
+    void SetUp() override
+    {
+        DetailFormTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        proxy = WireProxy::InFrontOfEnvironment(dir.path().toStdString(), 7002);
+        proxy->Start();
+        host = PQconnectdb((proxy->ConnInfo() + " dbname=" + db->Name().toStdString()).c_str());
+        ASSERT_EQ(PQstatus(host), CONNECTION_OK) << PQerrorMessage(host);
+        TestDatabase::OpenRole(host);
+        db->Adopt(*database, host);
+        table->Open();
+    }
+    void TearDown() override
+    {
+        DetailFormTest::TearDown();
+        db->Adopt(*database);
+        PQfinish(host);
+    }
+    // What a host does with its connection once the server is back.
+    void hostReconnects()
+    {
+        PQreset(host);
+        ASSERT_EQ(PQstatus(host), CONNECTION_OK);
+        TestDatabase::OpenRole(host);
+    }
+    int saved(const QString &nome)
+    {
+        return db->Scalar(QStringLiteral("select count(*) from item where codigo = 7 and nome = '%1'").arg(nome)).toInt();
+    }
+    // The cut is armed only now: reading the lists commits too.
+    void typeAndSave(WireProxy::Cut cut)
+    {
+        type(form->edtCodigo, QStringLiteral("7"));
+        type(form->edtNome, QStringLiteral("Saco"));
+        proxy->CutAt("commit", cut);
+        QTest::keyClick(form->edtNome, Qt::Key_S, Qt::ControlModifier);
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<WireProxy> proxy;
+    PGconn *host = nullptr;
+};
+
+TEST_F(SaveInDoubtTest, CutAfterTheCommitIsToldSavedAndTheFormCloses)
+{
+    bool open = true;
+    whileShown([&] {
+        typeAndSave(WireProxy::Cut::After);
+        open = form->isVisible();
+    });
+    form->NovoRegistro(table.get());
+    EXPECT_TRUE(proxy->CutDone());
+    EXPECT_FALSE(open);
+    ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("o registro foi gravado"))) << messages[0].toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(saved(QStringLiteral("Saco")), 1);
+    EXPECT_FALSE(table->UpdatesPending());
+    EXPECT_FALSE(database->SaveInDoubt());
+}
+
+TEST_F(SaveInDoubtTest, CutBeforeTheCommitIsToldNotSavedAndKeepsTheTypedValues)
+{
+    QStringList first;
+    QString nomeMantido;
+    TDataSetState estado = TDataSetState::dsInactive;
+    whileShown([&] {
+        typeAndSave(WireProxy::Cut::Before);
+        first = messages;
+        nomeMantido = form->edtNome->text();
+        estado = table->State();
+        // Saved again once the host has its connection back.
+        hostReconnects();
+        QTest::keyClick(form->edtNome, Qt::Key_S, Qt::ControlModifier);
+    });
+    form->NovoRegistro(table.get());
+    ASSERT_EQ(first.size(), 1) << first.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(first[0].contains(QStringLiteral("o registro não foi gravado"))) << first[0].toStdString();
+    EXPECT_EQ(nomeMantido, QStringLiteral("Saco"));
+    EXPECT_EQ(estado, TDataSetState::dsEdit);
+    EXPECT_EQ(messages.size(), 1) << "the second save says nothing: it worked";
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(saved(QStringLiteral("Saco")), 1);
+    EXPECT_FALSE(table->UpdatesPending());
+}
+
+// With the server out of reach when the answer is lost, the user hears that
+// it is not known yet, and the answer as soon as the server is back, without
+// doing anything: the form asks again by itself.
+TEST_F(SaveInDoubtTest, AnOutcomeNotKnownYetIsToldOnceTheServerAnswers)
+{
+    const struct {
+        WireProxy::Cut when;
+        const char *told;
+        int rows;
+    } cases[] = {
+        {WireProxy::Cut::After, "o registro foi gravado", 1},
+        {WireProxy::Cut::Before, "o registro não foi gravado", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.told);
+        db->Exec(QStringLiteral("delete from item where codigo = 7"));
+        messages.clear();
+        proxy->SetRefusing(true);
+        QStringList whileDown;
+        bool toldAtOnce = false;
+        whileShown([&] {
+            typeAndSave(c.when);
+            whileDown = messages;
+            proxy->SetRefusing(false);
+            toldAtOnce = QTest::qWaitFor([&] { return messages.size() > 1; }, 5000);
+            answer = mrNo;
+            form->Close();
+        });
+        form->NovoRegistro(table.get());
+        ASSERT_EQ(whileDown.size(), 1);
+        EXPECT_TRUE(whileDown[0].contains(QStringLiteral("ainda não é possível saber"))) << whileDown[0].toStdString();
+        EXPECT_TRUE(whileDown[0].contains(QStringLiteral("Não o digite de novo")));
+        ASSERT_TRUE(toldAtOnce);
+        EXPECT_TRUE(messages[1].contains(QString::fromUtf8(c.told))) << messages[1].toStdString();
+        EXPECT_EQ(saved(QStringLiteral("Saco")), c.rows);
+        EXPECT_FALSE(database->SaveInDoubt());
+        hostReconnects();
+        table->Close();
+        table->Open();
+    }
+}
+
+TEST_F(SaveInDoubtTest, ARecordDiscardedWhileInDoubtIsStillToldWhatBecameOfIt)
+{
+    proxy->SetRefusing(true);
+    whileShown([&] {
+        typeAndSave(WireProxy::Cut::After);
+        answer = mrNo; // "Dados alterados. Deseja gravar o registro?"
+        form->Close();
+    });
+    form->NovoRegistro(table.get());
+    ASSERT_EQ(messages.size(), 2) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("ainda não é possível saber")));
+    EXPECT_FALSE(table->UpdatesPending());
+    proxy->SetRefusing(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messages.size() > 2; }, 5000));
+    EXPECT_TRUE(messages[2].contains(QStringLiteral("o registro foi gravado"))) << messages[2].toStdString();
+    EXPECT_EQ(saved(QStringLiteral("Saco")), 1);
+    EXPECT_FALSE(database->SaveInDoubt());
+}
+
+TEST_F(SaveInDoubtTest, ADeleteWhoseAnswerWasLostIsToldDoneOrNotAndTheRecordFollows)
+{
+    const struct {
+        WireProxy::Cut cut;
+        const char *told;
+        int left; // rows of the list, and of the table
+    } cases[] = {
+        {WireProxy::Cut::After, "o registro foi excluído", 1},
+        {WireProxy::Cut::Before, "o registro não foi excluído", 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.told);
+        db->Exec(QStringLiteral("truncate item; insert into item values (1, 'Caixa'), (2, 'Palete')"));
+        table->Close();
+        table->Open();
+        messages.clear();
+        proxy->CutAt("commit", c.cut);
+        try {
+            form->ExcluiRegistro(table.get(), false, mrYes);
+        } catch (const EAbort &) {
+            // told already
+        }
+        ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(messages[0].contains(QString::fromUtf8(c.told))) << messages[0].toStdString();
+        EXPECT_EQ(table->RecordCount(), c.left);
+        EXPECT_FALSE(table->UpdatesPending());
+        EXPECT_EQ(db->Scalar(QStringLiteral("select count(*) from item")).toInt(), c.left);
+        hostReconnects();
+    }
 }
 
 } // namespace

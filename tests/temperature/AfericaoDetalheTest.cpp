@@ -15,10 +15,12 @@
 #include "ModuleFixture.h"
 #include "U_AfericaoTemperaturaVeicular.h"
 #include "U_AfericaoTemperaturaVeicularDetalhe.h"
+#include "WireProxy.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -96,6 +98,12 @@ protected:
                                               .observacao = QStringLiteral("inicial")});
         db->Exec(QStringLiteral("select set_config('veran.empresa', '77', false)"));
         F_PesquisaGlobal5 = new TF_PesquisaGlobal5(app.get());
+        abreLista();
+    }
+    // The list and with it the entry form, shown on "Data_Base" as it stands.
+    void abreLista()
+    {
+        delete lista;
         lista = new TF_AfericaoTemperaturaVeicular(app.get());
         F_AfericaoTemperaturaVeicular = lista;
         // The list's first opening binds no values; whether its text takes that is
@@ -730,6 +738,70 @@ TEST_F(AfericaoDetalheTest, AFailedAutomaticSaveShowsTheDatabaseErrorAndKeepsEdi
     EXPECT_EQ(texto1, QStringLiteral("Temperatura esperada de 0 à 5 Cº")) << "not refreshed";
     EXPECT_EQ(existe(chave), 0);
     EXPECT_FALSE(database->InTransaction());
+}
+
+// The automatic save's COMMIT goes out through a proxy that cuts the
+// connection right after it reaches the server, or right before: the operator
+// hears whether the gauging was saved, once, and what was typed stays on the
+// form; "&Grava" once the host has its connection back saves it exactly once.
+TEST_F(AfericaoDetalheTest, AGaugingWhoseCommitAnswerWasLostIsToldSavedOrNotAndSavedOnce)
+{
+    const struct {
+        WireProxy::Cut cut;
+        const char *told;
+        int savedAtOnce;
+    } cases[] = {
+        {WireProxy::Cut::After, "o registro foi gravado", 1},
+        {WireProxy::Cut::Before, "o registro não foi gravado", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.told);
+        QTemporaryDir dir;
+        auto proxy = WireProxy::InFrontOfEnvironment(dir.path().toStdString(), 7004);
+        proxy->Start();
+        PGconn *host = PQconnectdb((proxy->ConnInfo() + " dbname=" + db->Name().toStdString()).c_str());
+        auto login = [&] {
+            TestDatabase::OpenRole(host);
+            PQclear(PQexec(host, "select set_config('veran.empresa', '77', false)"));
+        };
+        login();
+        db->Adopt(*database, host);
+        abreLista();
+        cbEmpresasSeleciona(77);
+        messages.clear();
+        int chave = 0, salvaLogo = -1;
+        QStringList ditas;
+        QString temperatura;
+        TDataSetState estado = TDataSetState::dsInactive;
+        novo([&] {
+            chave = chaveEmEdicao();
+            preencheObrigatorios();
+            proxy->CutAt("commit", c.cut);
+            digitaEm(form->edtTempVeiculo, QStringLiteral("-16"));
+            ditas = messages;
+            salvaLogo = existe(chave);
+            estado = lista->MainTable->State();
+            temperatura = form->edtTempVeiculo->text();
+            PQreset(host);
+            login();
+            form->B_Grava->Click();
+        });
+        EXPECT_TRUE(proxy->CutDone());
+        ASSERT_EQ(ditas.size(), 1) << ditas.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(ditas[0].contains(QString::fromUtf8(c.told))) << ditas[0].toStdString();
+        EXPECT_EQ(salvaLogo, c.savedAtOnce);
+        EXPECT_EQ(estado, TDataSetState::dsEdit);
+        EXPECT_EQ(temperatura, QStringLiteral("-16"));
+        EXPECT_TRUE(errors.isEmpty()) << erros().toStdString();
+        EXPECT_EQ(messages.size(), 1) << "\"&Grava\" says nothing: it saved";
+        EXPECT_EQ(existe(chave), 1);
+        EXPECT_EQ(coluna(chave, "temperatura_veiculo").toDouble(), -16);
+        delete lista; // before the connection it reads on goes
+        lista = nullptr;
+        db->Adopt(*database);
+        PQfinish(host);
+        errors.clear();
+    }
 }
 
 // A text edit takes no more characters than its column holds (the brand, 40):

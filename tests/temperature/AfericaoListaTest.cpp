@@ -18,10 +18,12 @@
 #include "TRpReport.h"
 #include "TRpViewer.h"
 #include "U_Preview.h"
+#include "WireProxy.h"
 
 #include <QApplication>
 #include <algorithm>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -441,3 +443,65 @@ TEST_F(AfericaoListaTest, HistoryOfTheCurrentRowsEquipmentOpensInThePreview)
 }
 
 } // namespace
+
+// The host's connection dies under an open screen (its session ended by the
+// server, or the server gone): each action gets one message, in Portuguese,
+// and once the host has its connection back (PQreset and its login steps)
+// the same screen searches and deletes again, without being opened anew.
+TEST_F(AfericaoListaTest, ALostHostConnectionGivesOneMessagePerActionAndTheScreenComesBack)
+{
+    const struct {
+        const char *how;
+        bool serverGone; // else only the host's session is ended
+    } cases[] = {{"session ended", false}, {"server gone", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        QTemporaryDir dir;
+        auto proxy = WireProxy::InFrontOfEnvironment(dir.path().toStdString(), 7003);
+        proxy->Start();
+        PGconn *host = PQconnectdb((proxy->ConnInfo() + " dbname=" + db->Name().toStdString()).c_str());
+        auto login = [&] {
+            TestDatabase::OpenRole(host);
+            PQclear(PQexec(host, "select veran.pkg_veran__set_empresa(1)"));
+        };
+        login();
+        db->Adopt(*database, host);
+        form = std::make_unique<TF_AfericaoTemperaturaVeicular>();
+        F_AfericaoTemperaturaVeicular = form.get();
+        showForm();
+        clicaModo(0);
+        ASSERT_GT(rows(), 0);
+        if (c.serverGone)
+            proxy->Stop();
+        else
+            db->Admin(QStringLiteral("select pg_terminate_backend(%1, 5000)").arg(PQbackendPID(host)));
+
+        answer = mrYes; // "Deseja excluir registro?"
+        auto acao = [&](TSpeedButton *b) {
+            errors.clear();
+            app->Dispatch(b, [b] { b->Click(); });
+            QTest::qWait(20); // whatever the loop still had to do
+            return errors;
+        };
+        for (TSpeedButton *b : {form->B_Exclui, form->B_Localiza, form->B_Novo, form->B_Altera}) {
+            SCOPED_TRACE(b->objectName().toStdString());
+            const QStringList told = acao(b);
+            ASSERT_EQ(told.size(), 1) << told.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(told[0].startsWith(PgDriver::kConnectionLost)) << told[0].toStdString();
+        }
+
+        if (c.serverGone)
+            proxy->Start();
+        PQreset(host);
+        ASSERT_EQ(PQstatus(host), CONNECTION_OK);
+        login();
+        EXPECT_TRUE(acao(form->B_Localiza).isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(rows(), todas(1));
+        const int antes = todas(1);
+        EXPECT_TRUE(acao(form->B_Exclui).isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(todas(1), antes - 1);
+        form.reset();
+        db->Adopt(*database);
+        PQfinish(host);
+    }
+}

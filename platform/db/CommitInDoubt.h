@@ -1,0 +1,61 @@
+#pragma once
+
+#include "EDatabaseError.h"
+#include "PgDriver.h"
+#include "TCommitOutcome.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <libpq-fe.h>
+#include <vector>
+
+// A COMMIT that went out while the connection was lost: it may have reached
+// the server and committed, or not. What is kept of it is what it takes to
+// ask the server later: the transaction's id, the role its session had, the
+// settings of the lost connection, and for each row it wrote the query that
+// finds the row as written (SavedRowCheck, bound).
+//
+// Settling asks, on the database's connection when that works again (the
+// host reset it or the module reopened its own), or else on a short
+// connection made with the lost one's settings: first whether the
+// transaction is still running (a server that took the COMMIT but has not
+// ended it yet; waited for a few seconds), then whether each row is in the
+// database by its key and the values written. The rows decide; a transaction
+// the server reports committed counts as saved whatever the rows say since (a
+// saved record is never reported lost), one it reports rolled back with rows
+// not found as not saved. The server out of reach, the outcome stays unknown.
+class CommitInDoubt {
+public:
+    struct Row {
+        QByteArray sql; // $n parameters
+        std::vector<PgDriver::BoundValue> values;
+        bool savedWhenFound = true;
+    };
+
+    // `lost`: the connection the COMMIT went out on (its settings are read now).
+    CommitInDoubt(QByteArray xid, QString role, PGconn *lost, std::vector<Row> rows);
+
+    // `own`: the database's connection if it works, else null; `rolePassword`
+    // opens the role on a connection of the module's own.
+    TCommitOutcome Settle(PGconn *own, const std::function<QString()> &rolePassword) const;
+
+private:
+    QString transactionStatus(PGconn *conn) const; // "committed", "aborted", "in progress" or ""
+    std::optional<bool> rowsAsWritten(PGconn *conn, bool takeRole, const std::function<QString()> &rolePassword) const;
+    PGconn *connectLikeLost() const;
+
+    QByteArray xid_;
+    QString role_;
+    std::vector<QByteArray> keys_, values_; // the lost connection's settings
+    std::vector<Row> rows_;
+};
+
+// The COMMIT of a save went out and no answer came: see CommitInDoubt.
+class ECommitInDoubt : public EDatabaseError {
+public:
+    ECommitInDoubt()
+        : EDatabaseError(QStringLiteral("A conexão com o banco de dados foi perdida enquanto a gravação era confirmada."))
+    {
+    }
+};
