@@ -109,6 +109,7 @@ TDataModule_Library::TDataModule_Library(QObject *owner)
     // Where lists read on past their first batch: the deployment's reading
     // side (a standby, a pooler's reading pool); unset, the host's connection.
     Database1->ReadingConnInfo = qEnvironmentVariable("AFERICAO_LEITURA_CONNINFO");
+    Database1->RolePassword = [] { return RolePasswordSetting(); };
 
     cxLocalizer->setObjectName(QStringLiteral("cxLocalizer"));
     Main_StyleRepository->setObjectName(QStringLiteral("Main_StyleRepository"));

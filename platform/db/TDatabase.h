@@ -33,6 +33,10 @@ public:
     // connection string of the deployment's; empty, the connection serves.
     // Taken when the connection is opened or adopted.
     QString ReadingConnInfo;
+    // The password of the role the session sets (the deployment's setting),
+    // asked only when a short connection of the module's must take that role:
+    // to find out whether a save whose answer was lost is in the database.
+    std::function<QString()> RolePassword;
 
     static TDatabase *FindDatabase(const QString &databaseName);
 

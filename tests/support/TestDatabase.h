@@ -37,6 +37,7 @@ public:
     void Adopt(Database &database, PGconn *conn = nullptr) const
     {
         database.ReadingConnInfo = ReadingConnInfo();
+        database.RolePassword = [] { return RolePassword(); };
         database.SetHandle(conn ? conn : conn_);
     }
     // The reading side of this database when the run names one in

@@ -474,7 +474,12 @@ TEST_F(AfericaoListaTest, ALostHostConnectionGivesOneMessagePerActionAndTheScree
         if (c.serverGone)
             proxy->Stop();
         else
-            db->Admin(QStringLiteral("select pg_terminate_backend(%1, 5000)").arg(PQbackendPID(host)));
+        {
+            // The server's own process id: behind a pooler PQbackendPID is the pooler's key.
+            PGresult *pid = PQexec(host, "select pg_backend_pid()");
+            db->Admin(QStringLiteral("select pg_terminate_backend(%1, 5000)").arg(QString::fromLatin1(PQgetvalue(pid, 0, 0))));
+            PQclear(pid);
+        }
 
         answer = mrYes; // "Deseja excluir registro?"
         auto acao = [&](TSpeedButton *b) {
