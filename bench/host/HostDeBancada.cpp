@@ -5,6 +5,7 @@
 #include "StatusDoProcesso.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QThread>
@@ -17,7 +18,7 @@ namespace {
 const QString kTitulo = QStringLiteral("Aferição Temperatura Veicular");
 }
 
-HostDeBancada::HostDeBancada(const QByteArray &conninfo, const QString &empresa, bool comLinhas)
+HostDeBancada::HostDeBancada(const QByteArray &conninfo, const QString &empresa, bool comLinhas) : empresa_(empresa)
 {
     conexao_ = PQconnectdb(conninfo.constData()); // empty: the PG* environment
     if (PQstatus(conexao_) != CONNECTION_OK) {
@@ -46,6 +47,26 @@ HostDeBancada::~HostDeBancada()
     modulo_->LibExit(0, 0, 0);
     modulo_.reset();
     PQfinish(conexao_);
+}
+
+bool HostDeBancada::Reconecta(int segundos)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    do {
+        PQreset(conexao_);
+        if (PQstatus(conexao_) == CONNECTION_OK) {
+            try {
+                OpenSessionRole(conexao_);
+                SetSessionCompany(conexao_, empresa_);
+                return true;
+            } catch (const std::exception &) {
+                // the server went again between the two: try once more
+            }
+        }
+        QThread::msleep(250);
+    } while (relogio.elapsed() < segundos * 1000);
+    return false;
 }
 
 QWidget *HostDeBancada::AbreTela(bool modal, const std::function<void(QWidget *)> &naTela)

@@ -27,6 +27,11 @@ public:
 
     PGconn *Conexao() const { return conexao_; }
 
+    // After a server restart or a cut session: the same connection opened
+    // again (PQreset), with the role and company the ERP sets at login. Tries
+    // for up to `segundos`; false when the server did not come back.
+    bool Reconecta(int segundos);
+
     // Opens the gauging screen; message boxes that come up meanwhile are
     // closed and kept in `Mensagens`. Modal: `naTela` runs inside the modal display,
     // once the screen is up, and must close it; the call returns when it is
@@ -39,6 +44,7 @@ public:
 
 private:
     PGconn *conexao_ = nullptr;
+    QString empresa_;
     std::unique_ptr<ModuleLibrary> modulo_;
 };
 
