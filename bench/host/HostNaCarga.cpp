@@ -38,6 +38,7 @@ const struct {
     {kPerdeu, Desfecho::Perdeu},
     {QStringLiteral("A conexão com o banco de dados foi perdida"), Desfecho::Falhou},
     {QStringLiteral("Banco de dados não conectado"), Desfecho::Falhou},
+    {QStringLiteral("Registro já cadastrado"), Desfecho::Falhou},
 };
 
 // What a save told its user: the messages it showed, or its own sign of
@@ -75,7 +76,7 @@ void digitaEm(QWidget *w, const QString &texto)
 
 class Operador {
 public:
-    Operador(int host, int comuns) : host_(host), comuns_(comuns)
+    Operador(int host, int comuns, int assenta) : host_(host), comuns_(comuns), assenta_(assenta)
     {
         // The user's eyes: whatever comes up modally is read and answered. Two
         // timers, as a timer's slot that is still at work (typing into the
@@ -200,6 +201,13 @@ private:
     }
     QStringList fimDaEtapa(int inicio)
     {
+        // What the save posted (a message shown once the handler returns) is
+        // still its answer to the user.
+        QElapsedTimer espera;
+        espera.start();
+        do
+            QCoreApplication::processEvents();
+        while (espera.elapsed() < assenta_);
         const QStringList daEtapa = lidas_.mid(inicio);
         relatadas_ = int(lidas_.size());
         return daEtapa;
@@ -293,7 +301,7 @@ private:
         }
     }
 
-    int host_, comuns_, ordem_ = 0, inicioAoAbrir_ = 0;
+    int host_, comuns_, assenta_, ordem_ = 0, inicioAoAbrir_ = 0;
     const int nivel_ = QThread::currentThread()->loopLevel(); // the host's, between two clicks
     Gravacao g_;
     QString chaveSelecionada_;
@@ -306,7 +314,7 @@ private:
 
 } // namespace
 
-int HostNaCarga(int host, int gravacoes, int comuns, const char *conninfo)
+int HostNaCarga(int host, int gravacoes, int comuns, int assenta, const char *conninfo)
 {
     try {
         HostDeBancada hostDoErp(QByteArray(conninfo), QString::number(kEmpresa));
@@ -316,7 +324,7 @@ int HostNaCarga(int host, int gravacoes, int comuns, const char *conninfo)
             return 1;
         }
         {
-            Operador operador(host, comuns);
+            Operador operador(host, comuns, assenta);
             Diz(QStringLiteral("pronto"));
             std::string linha;
             std::getline(std::cin, linha);

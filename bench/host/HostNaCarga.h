@@ -17,5 +17,7 @@
 //   ERRO <host> <text>           the host itself went wrong (a control missing, a form left open)
 //   FIM <host> <milliseconds>    from the start line to the last save
 //
-// Returns the process's exit code.
-int HostNaCarga(int host, int gravacoes, int comuns, const char *conninfo);
+// Each save's answer is what it showed until `assenta` ms after its handler
+// returned (at least one pass of the event loop). Returns the process's exit
+// code.
+int HostNaCarga(int host, int gravacoes, int comuns, int assenta, const char *conninfo);

@@ -7,7 +7,7 @@
 // and no host saw a message its user did not cause. Then a bare libpq twin
 // sends the same statements and commits from K processes.
 //
-//   screen_load [--hosts K] [--gaugings M] [--shared S] [--fault stop|terminate [--pgdata DIR]]
+//   screen_load [--hosts K] [--gaugings M] [--shared S] [--fault stop|terminate [--pgdata DIR]] [--log FILE]
 //
 // Runs K = 1 and K = hosts (default 8), screen and twin, each on a fresh copy
 // of the demo database ("afericao_carga"); the connection comes from the PG*
@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QEventLoop>
 #include <QProcess>
@@ -49,6 +50,9 @@ struct Falha {
     int parado = 2000;
 };
 
+// With a fault, each save's answer is what it showed up to this many ms after
+// its handler returned: a message posted by the cut comes a little later.
+constexpr int kAssentaNaFalha = 50;
 constexpr int kSemNoticia = 180000; // ms without a line from any host: they are stuck
 
 // K children of this program at once, released together once all are ready.
@@ -98,7 +102,8 @@ Rodada roda(const QString &lado, int hosts, int gravacoes, int comuns, const Fal
         });
         p->start(QCoreApplication::applicationFilePath(),
                  {QStringLiteral("--filho"), lado, QStringLiteral("--host"), QString::number(h), QStringLiteral("--gaugings"),
-                  QString::number(gravacoes), QStringLiteral("--shared"), QString::number(comuns)});
+                  QString::number(gravacoes), QStringLiteral("--shared"), QString::number(comuns), QStringLiteral("--settle"),
+                  QString::number(falha.modo.isEmpty() ? 0 : kAssentaNaFalha)});
         filhos.push_back(std::move(p));
     }
     while (prontos + terminados < hosts)
@@ -150,14 +155,15 @@ int main(int argc, char **argv)
             cli.addOptions({{QStringLiteral("filho"), QString(), QStringLiteral("L")},
                             {QStringLiteral("host"), QString(), QStringLiteral("H")},
                             {QStringLiteral("gaugings"), QString(), QStringLiteral("M")},
-                            {QStringLiteral("shared"), QString(), QStringLiteral("S")}});
+                            {QStringLiteral("shared"), QString(), QStringLiteral("S")},
+                            {QStringLiteral("settle"), QString(), QStringLiteral("MS")}});
             cli.process(app);
             const int host = cli.value(QStringLiteral("host")).toInt();
             const int m = cli.value(QStringLiteral("gaugings")).toInt();
             const int s = cli.value(QStringLiteral("shared")).toInt();
             const QByteArray conninfo = BaseDeCarga::Conninfo(host);
             if (cli.value(QStringLiteral("filho")) == QLatin1String("tela"))
-                return HostNaCarga(host, m, s, conninfo.constData());
+                return HostNaCarga(host, m, s, cli.value(QStringLiteral("settle")).toInt(), conninfo.constData());
             return GemeoNaCarga(host, m, s, conninfo.constData());
         }
 
@@ -173,7 +179,9 @@ int main(int argc, char **argv)
                                          QStringLiteral("MODE"));
     const QCommandLineOption pgdata(QStringLiteral("pgdata"), QStringLiteral("The cluster's data folder (--fault stop)."),
                                     QStringLiteral("DIR"), qEnvironmentVariable("PGHOST") + QStringLiteral("/data"));
-    cli.addOptions({hosts, gravacoes, comuns, modoDaFalha, pgdata});
+    const QCommandLineOption registro(QStringLiteral("log"), QStringLiteral("Write every host's lines of each run to FILE."),
+                                      QStringLiteral("FILE"));
+    cli.addOptions({hosts, gravacoes, comuns, modoDaFalha, pgdata, registro});
     cli.process(app);
     const int k = qMax(1, cli.value(hosts).toInt()), m = qMax(1, cli.value(gravacoes).toInt()),
               s = qMax(1, cli.value(comuns).toInt());
@@ -204,6 +212,11 @@ int main(int argc, char **argv)
             for (const QString &lado : lados) {
                 BaseDeCarga::Prepara(s);
                 const Rodada r = roda(lado, kk, m, s, falha);
+                if (cli.isSet(registro)) {
+                    QFile f(cli.value(registro));
+                    if (f.open(QIODevice::Append | QIODevice::Text))
+                        f.write(QStringLiteral("# K=%1 %2\n%3\n").arg(kk).arg(lado, r.relatos.join(QLatin1Char('\n'))).toUtf8());
+                }
                 const int salvas = r.desfechos[int(PlanoDeCarga::Desfecho::Salva)];
                 const double porSegundo = salvas / r.segundos;
                 (lado == QLatin1String("tela") ? tela : gemeo)[kk] = porSegundo;
