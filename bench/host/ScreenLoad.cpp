@@ -8,6 +8,7 @@
 // sends the same statements and commits from K processes.
 //
 //   screen_load [--hosts K] [--gaugings M] [--shared S] [--fault stop|terminate [--pgdata DIR]] [--log FILE]
+//   screen_load --recheck FILE [--gaugings M] [--shared S] [--fault MODE]
 //
 // Runs K = 1 and K = hosts (default 8), screen and twin, each on a fresh copy
 // of the demo database ("afericao_carga"); the connection comes from the PG*
@@ -30,6 +31,7 @@
 #include <QFileInfo>
 #include <QEventLoop>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -181,7 +183,10 @@ int main(int argc, char **argv)
                                     QStringLiteral("DIR"), qEnvironmentVariable("PGHOST") + QStringLiteral("/data"));
     const QCommandLineOption registro(QStringLiteral("log"), QStringLiteral("Write every host's lines of each run to FILE."),
                                       QStringLiteral("FILE"));
-    cli.addOptions({hosts, gravacoes, comuns, modoDaFalha, pgdata, registro});
+    const QCommandLineOption reconfere(QStringLiteral("recheck"),
+                                       QStringLiteral("Check the screen's last run in FILE (--log) against the database as it is now."),
+                                       QStringLiteral("FILE"));
+    cli.addOptions({hosts, gravacoes, comuns, modoDaFalha, pgdata, registro, reconfere});
     cli.process(app);
     const int k = qMax(1, cli.value(hosts).toInt()), m = qMax(1, cli.value(gravacoes).toInt()),
               s = qMax(1, cli.value(comuns).toInt());
@@ -193,6 +198,22 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "screen_load: --fault stop ou --fault terminate\n");
             return 2;
         }
+    }
+
+    if (cli.isSet(reconfere)) {
+        QFile f(cli.value(reconfere));
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            std::fprintf(stderr, "screen_load: %s não pôde ser lido\n", qPrintable(cli.value(reconfere)));
+            return 2;
+        }
+        const QStringList linhas = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const int inicio = int(linhas.lastIndexOf(QRegularExpression(QStringLiteral("^# K=\\d+ tela$"))));
+        const int kk = linhas.value(inicio).section(QLatin1Char('='), 1).section(QLatin1Char(' '), 0, 0).toInt();
+        const BaseDeCarga::Conferencia c = BaseDeCarga::Confere(linhas.mid(inicio + 1), kk, m, s, falha.modo.isEmpty() ? false : true);
+        std::printf("%s\n", c.Resumo().toUtf8().constData());
+        for (const QString &x : c.Falhas)
+            std::printf("    FAIL %s\n", x.toUtf8().constData());
+        return c.Falhas.isEmpty() ? 0 : 1;
     }
 
     bool falhou = false;
