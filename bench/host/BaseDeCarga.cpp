@@ -55,6 +55,8 @@ struct Conexao {
     }
 };
 
+constexpr int kVersaoDoModelo = 2;
+
 const char *kDados = R"SQL(
 insert into veran_fis.empresa(codigo_empresa, razao_social) values (91, 'Doca de Carga');
 insert into veran_ven.parametros(codigo_empresa, temperatura_resfriado_ini, temperatura_resfriado_fim,
@@ -82,7 +84,7 @@ insert into veran_fro.equipamento_ctl_temperatura(id_equipamento_ctl_temperatura
 -- Every committed version of a gauging: written inside the saving transaction.
 create table public.carga_versao (
   seq bigserial primary key,
-  pid int not null default pg_backend_pid(),
+  origem text not null default current_setting('application_name'),
   op text not null,
   id numeric not null,
   linha jsonb
@@ -103,7 +105,10 @@ create trigger carga_versao after insert or update or delete on veran_fro.equipa
 
 } // namespace
 
-QByteArray Conninfo() { return QByteArray("dbname=") + kNome; }
+QByteArray Conninfo(int host)
+{
+    return QByteArray("dbname=") + kNome + " application_name=" + Origem(host);
+}
 
 namespace {
 
@@ -129,7 +134,9 @@ void Prepara(int comuns)
     // The fixture is made once, in a model nobody connects to, so that each
     // run's copy works while other programs use the demo database.
     const QByteArray erp = qEnvironmentVariableIsEmpty("ERP_TEMPLATE_DB") ? QByteArray("erp") : qgetenv("ERP_TEMPLATE_DB");
-    const QByteArray modelo = QByteArray(kNome) + "_modelo_" + QByteArray::number(comuns);
+    // The fixture's version is in the model's name: a model made by an older
+    // fixture is never used.
+    const QByteArray modelo = QByteArray(kNome) + "_modelo" + QByteArray::number(kVersaoDoModelo) + "_" + QByteArray::number(comuns);
     Conexao admin("postgres");
     if (admin.executa("select 1 from pg_database where datname = '" + modelo + "'").isEmpty()) {
         copia(admin, modelo + "_novo", erp, erp);
@@ -180,83 +187,158 @@ QStringList diferencas(const QJsonObject &l, const Gravacao &g, bool completa)
 
 } // namespace
 
-QStringList Confere(const QStringList &relatos, int hosts, int gravacoes, int comuns)
+int TerminaSessoes()
 {
-    QStringList falhas;
+    Conexao admin("postgres");
+    return admin
+        .executa(QByteArray("select count(*) from (select pg_terminate_backend(pid) from pg_stat_activity where datname = '") +
+                 kNome + "' and pid <> pg_backend_pid()) t")
+        .value(0)
+        .value(0)
+        .toInt();
+}
+
+namespace {
+
+// One save as a host reported it.
+struct Relato {
+    int host = 0, ordem = 0;
+    QString etapa, chave, texto, linha;
+    Desfecho desfecho = Desfecho::Incerto;
+};
+
+Relato lido(const QString &linha)
+{
+    const QStringList p = linha.split(QLatin1Char(' '));
+    Relato r;
+    r.linha = linha;
+    r.host = p.value(1).toInt();
+    r.ordem = p.value(2).toInt();
+    r.etapa = p.value(3);
+    r.chave = p.value(4);
+    r.desfecho = DesfechoDe(p.value(5));
+    r.texto = p.mid(6).join(QLatin1Char(' '));
+    return r;
+}
+
+// Whether `v` is what the save reported by `r` commits: the operation, the
+// key and the values typed up to that save.
+bool eOQueSalvou(const Versao &v, const Relato &r, int comuns, QStringList *diferencasDe = nullptr)
+{
+    const Gravacao g = De(r.host, r.ordem, comuns);
+    QString esperado = QStringLiteral("UPDATE");
+    if (r.etapa == QLatin1String("exclui"))
+        esperado = QStringLiteral("DELETE");
+    else if (r.etapa == QLatin1String("auto") && g.tipo != Tipo::Altera)
+        esperado = QStringLiteral("INSERT");
+    QStringList d;
+    if (r.etapa == QLatin1String("auto") || r.etapa == QLatin1String("grava"))
+        d = diferencas(v.linha, g, r.etapa == QLatin1String("grava"));
+    if (diferencasDe)
+        *diferencasDe = d;
+    // A key the host never saw (its save failed before the form showed one)
+    // is taken from the version: the typed values, unique per recording, tell.
+    const bool chave = v.id == r.chave || ((r.chave == QLatin1String("-") || r.chave.isEmpty()) && esperado == QLatin1String("INSERT"));
+    return v.op == esperado && chave && d.isEmpty();
+}
+
+} // namespace
+
+Conferencia Confere(const QStringList &relatos, int hosts, int gravacoes, int comuns, bool comFalha)
+{
+    Conferencia c;
+    QStringList &falhas = c.Falhas;
     Conexao base(kNome);
 
-    // Every committed version, by the server process that committed it.
-    QHash<QString, QList<Versao>> porProcesso;
+    // Every committed version, by the host that committed it.
+    QHash<QString, QList<Versao>> porOrigem;
     QHash<QString, int> excluidas, insercoes; // by key
-    QHash<QString, QSet<QString>> processosDaChave;
-    for (const QStringList &l : base.executa("select pid::text, op, id::text, linha::text from public.carga_versao order by seq")) {
+    QHash<QString, QSet<QString>> origensDaChave;
+    for (const QStringList &l : base.executa("select origem, op, id::text, linha::text from public.carga_versao order by seq")) {
         const Versao v{l.value(1), l.value(2), QJsonDocument::fromJson(l.value(3).toUtf8()).object()};
-        processosDaChave[v.id].insert(l.value(0));
+        origensDaChave[v.id].insert(l.value(0));
         if (v.op == QLatin1String("DELETE"))
             ++excluidas[v.id];
         if (v.op == QLatin1String("INSERT"))
             ++insercoes[v.id];
-        porProcesso[l.value(0)] << v;
+        porOrigem[l.value(0)] << v;
     }
     for (auto it = insercoes.cbegin(); it != insercoes.cend(); ++it)
         if (it.value() > 1)
             falhas << QStringLiteral("key %1 inserted %2 times").arg(it.key()).arg(it.value());
+    for (auto it = porOrigem.cbegin(); it != porOrigem.cend(); ++it) {
+        bool deUmHost = false;
+        for (int h = 0; h < hosts; ++h)
+            deUmHost = deUmHost || it.key() == QString::fromLatin1(Origem(h));
+        if (!deUmHost)
+            falhas << QStringLiteral("%1 versions committed by \"%2\", which is no host").arg(it.value().size()).arg(it.key());
+    }
 
-    QHash<int, QString> processoDoHost;
-    QHash<int, int> consumidas; // by host: versions of its process matched so far
-    QHash<QString, QString> chaveDaNova; // brand of a new gauging on a free piece -> its key
+    // Each host's saves in order against its committed versions in order.
+    QHash<int, QList<Relato>> salvas;
+    QHash<QString, QString> chaveDaNova; // brand of a new gauging fully saved -> its key
     int fins = 0;
-    for (const QString &relato : relatos) {
-        const QStringList p = relato.split(QLatin1Char(' '));
-        const int host = p.value(1).toInt();
-        if (p.value(0) == QLatin1String("ERRO"))
-            falhas << relato;
-        if (p.value(0) == QLatin1String("FIM"))
+    for (const QString &linha : relatos) {
+        const QString tipo = linha.section(QLatin1Char(' '), 0, 0);
+        if (tipo == QLatin1String("ERRO"))
+            falhas << linha;
+        if (tipo == QLatin1String("AVISO")) {
+            ++c.Avisos;
+            if (!comFalha)
+                falhas << linha + QStringLiteral(": a message its user did not cause");
+        }
+        if (tipo == QLatin1String("FIM"))
             ++fins;
-        if (p.value(0) == QLatin1String("PID"))
-            processoDoHost[host] = p.value(2);
-        if (p.value(0) != QLatin1String("SALVA"))
-            continue;
-        const int ordem = p.value(2).toInt();
-        const QString etapa = p.value(3), chave = p.value(4);
-        const Gravacao g = De(host, ordem, comuns);
-        if (p.value(5) != QLatin1String("ok")) {
-            // A race lost: another host deleted or changed the gauging first, and
-            // nothing of this save was committed.
-            QSet<QString> outros = processosDaChave.value(chave);
-            outros.remove(processoDoHost.value(host));
-            if (excluidas.value(chave) == 0 && outros.isEmpty())
-                falhas << relato + QStringLiteral(": reported lost, but no other host deleted or changed the key");
-            continue;
+        if (tipo == QLatin1String("SALVA")) {
+            const Relato r = lido(linha);
+            salvas[r.host] << r;
+            ++c.Contados[int(r.desfecho)];
         }
-        // A save that reported success is the host's next committed version, as typed.
-        const QList<Versao> &suas = porProcesso[processoDoHost.value(host)];
-        const int i = consumidas[host]++;
-        if (i >= suas.size()) {
-            falhas << relato + QStringLiteral(": reported saved, nothing committed");
-            continue;
+    }
+    for (int h = 0; h < hosts; ++h) {
+        const QList<Versao> &suas = porOrigem[QString::fromLatin1(Origem(h))];
+        int i = 0;
+        for (const Relato &r : salvas.value(h)) {
+            QStringList d;
+            const bool confirmada = i < suas.size() && eOQueSalvou(suas[i], r, comuns, &d);
+            if (confirmada)
+                ++i;
+            ++c.NoBanco[int(r.desfecho)][confirmada ? 1 : 0];
+            switch (r.desfecho) {
+            case Desfecho::Salva:
+                if (!confirmada)
+                    falhas << r.linha + (i < suas.size() ? QStringLiteral(": told saved, but the host's next version is %1 of key %2 %3")
+                                                                  .arg(suas[i].op, suas[i].id, d.join(QLatin1Char(',')))
+                                                            : QStringLiteral(": told saved, nothing committed"));
+                else if (r.etapa == QLatin1String("grava") && De(h, r.ordem, comuns).tipo == Tipo::Nova)
+                    chaveDaNova[De(h, r.ordem, comuns).marca] = suas[i - 1].id;
+                break;
+            case Desfecho::Perdeu: {
+                // Another host deleted or changed the gauging first.
+                QSet<QString> outros = origensDaChave.value(r.chave);
+                outros.remove(QString::fromLatin1(Origem(h)));
+                if (confirmada)
+                    falhas << r.linha + QStringLiteral(": told lost a race, but committed");
+                else if (excluidas.value(r.chave) == 0 && outros.isEmpty())
+                    falhas << r.linha + QStringLiteral(": told lost a race, but no other host deleted or changed the key");
+                break;
+            }
+            case Desfecho::Falhou:
+                if (confirmada)
+                    falhas << r.linha + QStringLiteral(": told failed, but committed");
+                break;
+            case Desfecho::Incerto:
+                falhas << r.linha + QStringLiteral(": never told whether it was saved (in the database: %1)")
+                                        .arg(confirmada ? QStringLiteral("saved") : QStringLiteral("not saved"));
+                break;
+            }
         }
-        const Versao &v = suas[i];
-        QString esperado = QStringLiteral("UPDATE");
-        QStringList d;
-        if (etapa == QLatin1String("exclui"))
-            esperado = QStringLiteral("DELETE");
-        else if (etapa == QLatin1String("auto") && g.tipo != Tipo::Altera)
-            esperado = QStringLiteral("INSERT");
-        if (etapa == QLatin1String("auto") || etapa == QLatin1String("grava"))
-            d = diferencas(v.linha, g, etapa == QLatin1String("grava"));
-        if (v.op != esperado || v.id != chave || !d.isEmpty())
-            falhas << relato + QStringLiteral(": committed %1 of key %2 %3").arg(v.op, v.id, d.join(QLatin1Char(',')));
-        if (etapa == QLatin1String("grava") && g.tipo == Tipo::Nova)
-            chaveDaNova[g.marca] = chave;
+        // No host committed anything it was not told of.
+        for (; i < suas.size(); ++i)
+            falhas << QStringLiteral("host %1: committed %2 of key %3, which it reported no save for").arg(h).arg(suas[i].op, suas[i].id);
     }
     if (fins != hosts)
         falhas << QStringLiteral("%1 of %2 hosts finished").arg(fins).arg(hosts);
-    // No host committed anything it was not told had been saved.
-    for (auto it = processoDoHost.cbegin(); it != processoDoHost.cend(); ++it)
-        if (porProcesso.value(it.value()).size() != consumidas.value(it.key()))
-            falhas << QStringLiteral("host %1: %2 versions committed, %3 saves reported")
-                          .arg(it.key()).arg(porProcesso.value(it.value()).size()).arg(consumidas.value(it.key()));
 
     // A new gauging on a free piece, which no other host changes, stays as its "&Grava" left it.
     QHash<QString, QString> finais;
@@ -273,7 +355,19 @@ QStringList Confere(const QStringList &relatos, int hosts, int gravacoes, int co
             if (final.isEmpty() || !d.isEmpty())
                 falhas << QStringLiteral("%1: the final row differs: %2").arg(g.marca, d.join(QLatin1Char(',')));
         }
-    return falhas;
+    return c;
+}
+
+QString Conferencia::Resumo() const
+{
+    auto parte = [this](Desfecho d, const char *nome) {
+        const int i = int(d);
+        return QStringLiteral("%1 %2 (in the database %3, not %4)")
+            .arg(QLatin1String(nome)).arg(Contados[i]).arg(NoBanco[i][1]).arg(NoBanco[i][0]);
+    };
+    return QStringLiteral("told: ") + parte(Desfecho::Salva, "saved") + QStringLiteral(", ") + parte(Desfecho::Perdeu, "lost a race")
+        + QStringLiteral(", ") + parte(Desfecho::Falhou, "failed") + QStringLiteral(", ") + parte(Desfecho::Incerto, "unknown")
+        + QStringLiteral("; %1 other messages").arg(Avisos);
 }
 
 } // namespace BaseDeCarga

@@ -305,7 +305,7 @@ private:
 
     void relata(const QString &etapa, const QString &chave, bool ok)
     {
-        Diz(QStringLiteral("SALVA %1 %2 %3 %4 %5").arg(host_).arg(ordem_).arg(etapa, chave, ok ? QStringLiteral("ok") : QStringLiteral("perdeu")));
+        Diz(QStringLiteral("SALVA %1 %2 %3 %4 %5").arg(host_).arg(ordem_).arg(etapa, chave, Nome(ok ? Desfecho::Salva : Desfecho::Perdeu)));
     }
 
     PGconn *c_;
@@ -327,7 +327,6 @@ int GemeoNaCarga(int host, int gravacoes, int comuns, const char *conninfo)
             throw std::runtime_error(PQerrorMessage(c));
         OpenSessionRole(c);
         SetSessionCompany(c, QString::number(kEmpresa));
-        Diz(QStringLiteral("PID %1 %2").arg(host).arg(PQbackendPID(c)));
         Gemeo gemeo(c, host, comuns);
         Diz(QStringLiteral("pronto"));
         std::string linha;

@@ -29,6 +29,31 @@ const QString kPerdeu = QStringLiteral("O registro foi alterado ou excluído por
 const QString kPerguntaGravar = QStringLiteral("Dados alterados. Deseja gravar o registro?");
 const QString kPerguntaExcluir = QStringLiteral("Deseja excluir registro?");
 
+// What the module's texts tell the user of the save at hand. A text that is
+// not here leaves the user without an answer: "incerto", reported with it.
+const struct {
+    QString inicio;
+    Desfecho desfecho;
+} kTextos[] = {
+    {kPerdeu, Desfecho::Perdeu},
+    {QStringLiteral("A conexão com o banco de dados foi perdida"), Desfecho::Falhou},
+    {QStringLiteral("Banco de dados não conectado"), Desfecho::Falhou},
+    {QStringLiteral("Registro já cadastrado"), Desfecho::Falhou},
+};
+
+// What a save told its user: the messages it showed, or its own sign of
+// success (`feito`) when it showed none.
+std::pair<Desfecho, QString> desfecho(const QStringList &mensagens, bool feito)
+{
+    if (mensagens.isEmpty())
+        return {feito ? Desfecho::Salva : Desfecho::Incerto, feito ? QString() : QStringLiteral("(sem mensagem e sem sinal de gravação)")};
+    for (const auto &t : kTextos)
+        for (const QString &m : mensagens)
+            if (m.startsWith(t.inicio))
+                return {t.desfecho, QString(m).replace(QLatin1Char('\n'), QLatin1Char(' '))};
+    return {Desfecho::Incerto, mensagens.join(QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '))};
+}
+
 // A control of this window by name: the list's entry form is a window inside
 // the list, with names of its own that the list's tool bar also uses.
 template <class W = QWidget> W *componente(QWidget *form, const char *nome)
@@ -51,7 +76,7 @@ void digitaEm(QWidget *w, const QString &texto)
 
 class Operador {
 public:
-    Operador(int host, int comuns) : host_(host), comuns_(comuns)
+    Operador(int host, int comuns, int assenta) : host_(host), comuns_(comuns), assenta_(assenta)
     {
         // The user's eyes: whatever comes up modally is read and answered. Two
         // timers, as a timer's slot that is still at work (typing into the
@@ -75,21 +100,28 @@ public:
         case Tipo::Altera:
             if (seleciona(lista)) {
                 naFicha_ = [this](QWidget *ficha) { preenche(ficha); };
-                perdidasAoAbrir_ = int(perdidas_.size());
+                inicioAoAbrir_ = inicioDaEtapa();
                 componente<QAbstractButton>(lista, "B_Altera")->click();
             }
             break;
         case Tipo::ExcluiERecria:
             if (seleciona(lista)) {
-                const int antes = int(perdidas_.size());
+                const int antes = inicioDaEtapa();
                 const QString chave = chaveSelecionada_;
                 componente<QAbstractButton>(lista, "B_Exclui")->click();
-                Diz(QStringLiteral("SALVA %1 %2 exclui %3 %4")
-                        .arg(host_).arg(ordem).arg(chave, perdidas_.size() == antes ? QStringLiteral("ok") : QStringLiteral("perdeu")));
+                relata(QStringLiteral("exclui"), chave, fimDaEtapa(antes), true);
             }
             nova(lista);
             break;
         }
+        SoltaAvisos();
+    }
+
+    // Messages the user read outside any save: one line each.
+    void SoltaAvisos()
+    {
+        for (; relatadas_ < lidas_.size(); ++relatadas_)
+            Diz(QStringLiteral("AVISO %1 %2 %3").arg(host_).arg(ordem_).arg(QString(lidas_[relatadas_]).replace(QLatin1Char('\n'), QLatin1Char(' '))));
     }
 
 private:
@@ -134,10 +166,8 @@ private:
         QCoreApplication::processEvents();
         if (g_.tipo == Tipo::Altera) {
             // Opened on a gauging with its temperature, the form has saved it as read.
-            const bool abriu = perdidas_.size() == perdidasAoAbrir_;
-            Diz(QStringLiteral("SALVA %1 %2 abre %3 %4").arg(host_).arg(ordem_).arg(componente<QLabel>(ficha, "txtCodigo")->text(),
-                                                                                 abriu ? QStringLiteral("ok") : QStringLiteral("perdeu")));
-            if (!abriu)
+            if (relata(QStringLiteral("abre"), componente<QLabel>(ficha, "txtCodigo")->text(), fimDaEtapa(inicioAoAbrir_), true) !=
+                Desfecho::Salva)
                 return desiste(ficha);
         }
         digitaEm(componente(ficha, "edtData"), g_.data);
@@ -146,24 +176,49 @@ private:
         digitaEm(componente(ficha, "edtTransp"), QString::number(g_.transportadora));
         digitaEm(componente(ficha, "edtTemp"), g_.marca);
         digitaEm(componente(ficha, "edtHorimetro"), QString::number(g_.horimetro));
-        int antes = int(perdidas_.size());
+        int antes = inicioDaEtapa();
         digitaEm(componente(ficha, "edtTempVeiculo"), Digitado(g_.temperaturaVeiculo));
         const QString chave = componente<QLabel>(ficha, "txtCodigo")->text();
-        const bool salvou = perdidas_.size() == antes;
-        Diz(QStringLiteral("SALVA %1 %2 auto %3 %4").arg(host_).arg(ordem_).arg(chave, salvou ? QStringLiteral("ok") : QStringLiteral("perdeu")));
-        if (!salvou)
+        if (relata(QStringLiteral("auto"), chave, fimDaEtapa(antes), !chave.isEmpty() && chave != QLatin1String("0")) != Desfecho::Salva)
             return desiste(ficha);
         digitaEm(componente(ficha, "edtTempTermometro"), Digitado(g_.temperaturaTermometro));
         auto *memo = componente<QPlainTextEdit>(ficha, "DBMemo1");
         memo->setFocus();
         memo->selectAll();
         QTest::keyClicks(memo, g_.observacao);
-        antes = int(perdidas_.size());
+        antes = inicioDaEtapa();
         componente<QAbstractButton>(ficha, "B_Grava")->click();
-        const bool gravou = perdidas_.size() == antes && !ficha->isVisible();
-        Diz(QStringLiteral("SALVA %1 %2 grava %3 %4").arg(host_).arg(ordem_).arg(chave, gravou ? QStringLiteral("ok") : QStringLiteral("perdeu")));
-        if (!gravou)
+        if (relata(QStringLiteral("grava"), chave, fimDaEtapa(antes), !ficha->isVisible()) != Desfecho::Salva)
             desiste(ficha);
+    }
+
+    // The messages the user read from here on belong to the save about to run;
+    // those read before, outside any save, are reported on their own.
+    int inicioDaEtapa()
+    {
+        SoltaAvisos();
+        return int(lidas_.size());
+    }
+    QStringList fimDaEtapa(int inicio)
+    {
+        // What the save posted (a message shown once the handler returns) is
+        // still its answer to the user.
+        QElapsedTimer espera;
+        espera.start();
+        do
+            QCoreApplication::processEvents();
+        while (espera.elapsed() < assenta_);
+        const QStringList daEtapa = lidas_.mid(inicio);
+        relatadas_ = int(lidas_.size());
+        return daEtapa;
+    }
+
+    Desfecho relata(const QString &etapa, const QString &chave, const QStringList &mensagens, bool feito)
+    {
+        const auto [d, texto] = desfecho(mensagens, feito);
+        Diz(QStringLiteral("SALVA %1 %2 %3 %4 %5 %6")
+                .arg(host_).arg(ordem_).arg(etapa, chave.isEmpty() ? QStringLiteral("-") : chave, Nome(d), texto).trimmed());
+        return d;
     }
 
     // Another user got there first: the form is left without saving.
@@ -205,15 +260,16 @@ private:
                 return clica(caixa, QStringLiteral("&Sim"));
             if (caixa->text() == kPerguntaGravar && descartar_)
                 return clica(caixa, QStringLiteral("&Não"));
-            erro(caixa->text());
+            if (caixa->buttons().size() > 1) {
+                erro(caixa->text()); // a question this user is not asked
+                return clica(caixa, QStringLiteral("OK"));
+            }
+            lidas_ << caixa->text();
             return clica(caixa, QStringLiteral("OK"));
         }
         if (w->objectName() == QLatin1String("F_Erro")) {
             const QString texto = componente<QPlainTextEdit>(w, "Memo1")->toPlainText();
-            if (texto == kPerdeu)
-                perdidas_ << texto;
-            else
-                erro(texto);
+            lidas_ << texto;
             return componente<QAbstractButton>(w, "SpeedButton1")->click();
         }
     }
@@ -245,11 +301,12 @@ private:
         }
     }
 
-    int host_, comuns_, ordem_ = 0, perdidasAoAbrir_ = 0;
+    int host_, comuns_, assenta_, ordem_ = 0, inicioAoAbrir_ = 0;
     const int nivel_ = QThread::currentThread()->loopLevel(); // the host's, between two clicks
     Gravacao g_;
     QString chaveSelecionada_;
-    QStringList perdidas_;
+    QStringList lidas_; // every message the user read, in order
+    int relatadas_ = 0;  // of them, those reported already
     bool descartar_ = false;
     std::function<void(QWidget *)> naFicha_;
     QTimer vigiaCaixas_, vigiaFicha_;
@@ -257,24 +314,30 @@ private:
 
 } // namespace
 
-int HostNaCarga(int host, int gravacoes, int comuns, const char *conninfo)
+int HostNaCarga(int host, int gravacoes, int comuns, int assenta, const char *conninfo)
 {
     try {
         HostDeBancada hostDoErp(QByteArray(conninfo), QString::number(kEmpresa));
-        Diz(QStringLiteral("PID %1 %2").arg(host).arg(PQbackendPID(hostDoErp.Conexao())));
         QWidget *lista = hostDoErp.AbreTela(false);
         if (!lista) {
             Diz(QStringLiteral("ERRO %1 a tela não abriu").arg(host));
             return 1;
         }
         {
-            Operador operador(host, comuns);
+            Operador operador(host, comuns, assenta);
             Diz(QStringLiteral("pronto"));
             std::string linha;
             std::getline(std::cin, linha);
             QElapsedTimer relogio;
             relogio.start();
             for (int ordem = 0; ordem < gravacoes; ++ordem) {
+                // The host's own part after a cut: its connection opened again.
+                if (PQstatus(hostDoErp.Conexao()) == CONNECTION_BAD) {
+                    QElapsedTimer espera;
+                    espera.start();
+                    const bool voltou = hostDoErp.Reconecta(60);
+                    Diz(QStringLiteral("RECONECTA %1 %2 %3 %4").arg(host).arg(ordem).arg(voltou ? QStringLiteral("ok") : QStringLiteral("falhou")).arg(espera.elapsed()));
+                }
                 QApplication::setActiveWindow(lista);
                 operador.Grava(lista, ordem);
                 QCoreApplication::processEvents();

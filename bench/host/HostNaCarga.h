@@ -4,14 +4,20 @@
 // opens the screen modeless, says "pronto" on stdout, waits for a line on
 // stdin and then records `gravacoes` gaugings of PlanoDeCarga as a user would:
 // with the keyboard in the entry form, the list's buttons and the answers a
-// user gives to the module's questions. One line per save on stdout:
+// user gives to the module's questions. Its connection carries the host's
+// Origem as application_name. One line per save on stdout, with what the
+// user was told (PlanoDeCarga::Desfecho) and the message that told it:
 //
-//   PID <host> <backend>         the server process of the host's connection
-//   SALVA <host> <ordem> <abre|auto|grava|exclui> <key> <ok|perdeu>
+//   SALVA <host> <ordem> <abre|auto|grava|exclui> <key|-> <salva|perdeu|falhou|incerto> [text]
 //                                abre: the entry form's save on opening a gauging
+//   AVISO <host> <ordem> <text>  a message read outside any save
+//   RECONECTA <host> <ordem> <ok|falhou> <ms>
+//                                the host found its connection dead and opened it again
 //   PULA <host> <ordem>          the shared gauging was not in the list
-//   ERRO <host> <text>           a message the user did not cause
+//   ERRO <host> <text>           the host itself went wrong (a control missing, a form left open)
 //   FIM <host> <milliseconds>    from the start line to the last save
 //
-// Returns the process's exit code.
-int HostNaCarga(int host, int gravacoes, int comuns, const char *conninfo);
+// Each save's answer is what it showed until `assenta` ms after its handler
+// returned (at least one pass of the event loop). Returns the process's exit
+// code.
+int HostNaCarga(int host, int gravacoes, int comuns, int assenta, const char *conninfo);

@@ -68,6 +68,34 @@ inline QString Placa(int equipamento)
     return QStringLiteral("CRG-%1").arg(equipamento % 10000, 4, 10, QLatin1Char('0'));
 }
 
+// What a host was told of one save: saved, lost a race to another host,
+// failed (nothing kept), or not told which.
+enum class Desfecho { Salva, Perdeu, Falhou, Incerto };
+
+inline QString Nome(Desfecho d)
+{
+    switch (d) {
+    case Desfecho::Salva: return QStringLiteral("salva");
+    case Desfecho::Perdeu: return QStringLiteral("perdeu");
+    case Desfecho::Falhou: return QStringLiteral("falhou");
+    case Desfecho::Incerto: break;
+    }
+    return QStringLiteral("incerto");
+}
+
+inline Desfecho DesfechoDe(const QString &nome)
+{
+    for (const Desfecho d : {Desfecho::Salva, Desfecho::Perdeu, Desfecho::Falhou})
+        if (nome == Nome(d))
+            return d;
+    return Desfecho::Incerto;
+}
+
+// Who committed a version: the host's own application_name, which the log's
+// trigger records with it. It travels with the host's sessions, through a
+// pooler and a reconnection alike, where a backend's pid does not.
+inline QByteArray Origem(int host) { return "carga-h" + QByteArray::number(host); }
+
 // One line to the load program, at once: it reads the hosts' lines as they come.
 inline void Diz(const QString &linha)
 {

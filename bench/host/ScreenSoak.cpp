@@ -1,11 +1,14 @@
 // A day at the dock in one process: a host that loads the module once and
-// opens and closes the gauging screen N times, modal and then modeless, the
-// way its user does. It reports the process's memory at the start, half-way
+// opens and closes the gauging screen N times, modal and then modeless, from
+// timers of its running event loop, the way its user does. It reports the process's memory at the start, half-way
 // and at the end of each mode; the growth over the second half (the caches
 // filled by the first) is what each opening leaves behind.
 //
-//   screen_soak [--openings N] [--mode modal|modeless|both] [--company C] [--conninfo STR]
+//   screen_soak [--openings N] [--mode modal|modeless|both] [--pause MS] [--bare]
+//               [--company C] [--conninfo STR]
 //
+// --bare: a host that writes no hand-over rows before DBSync (role and company
+// set all the same).
 // The connection comes from the PG* environment (eval "$(scripts/erp-db env)").
 // Goal: at most 256 kB of growth per 100 openings over the second half, in
 // both modes. The exit code is 1 when any message box came up (no opening may
@@ -29,12 +32,18 @@ struct Medida {
     static Medida Agora() { return {RssKb(), HeapEmUsoKb(), int(QApplication::topLevelWidgets().size())}; }
 };
 
-// The user's day, one click per pass of the host's event loop: open the
-// screen, close it, open it again. Between two clicks the loop delivers what
-// was posted, the deletion of a closed window included, as a host's does.
+// The user's day, driven by timers of the host's running event loop, as a
+// host's menu or its own timer does: a timer opens the screen, the loop shows
+// and paints it, another timer closes it `pausa` ms later (the window's close
+// box) and, once the loop has delivered what the closing posted, the next
+// timer opens it again. Modal, the closing timer fires inside the screen's
+// own modal loop.
 class Dia {
 public:
-    Dia(HostDeBancada &host, const QList<bool> &modos, int n) : host_(host), modos_(modos), n_(n) {}
+    Dia(HostDeBancada &host, const QList<bool> &modos, int n, int pausa)
+        : host_(host), modos_(modos), n_(n), pausa_(pausa)
+    {
+    }
 
     int Falhas = 0;
 
@@ -46,7 +55,7 @@ public:
     }
 
 private:
-    void depois(void (Dia::*passo)()) { QTimer::singleShot(0, qApp, [this, passo] { (this->*passo)(); }); }
+    void depois(int ms, void (Dia::*passo)()) { QTimer::singleShot(ms, qApp, [this, passo] { (this->*passo)(); }); }
 
     // The rows the list showed at the first opening of each mode.
     void contaLinhas(QWidget *tela)
@@ -67,38 +76,36 @@ private:
         modal_ = modos_.takeFirst();
         i_ = 0;
         inicio_ = Medida::Agora();
-        depois(&Dia::abre);
+        depois(pausa_, &Dia::abre);
     }
 
     void abre()
     {
         if (modal_) {
-            bool abriu = false;
-            host_.AbreTela(true, [this, &abriu](QWidget *tela) {
-                abriu = true;
-                tela->repaint(); // seen by the user: the list painted
-                contaLinhas(tela);
-                tela->close();
+            // Returns once the timer below has closed the screen.
+            host_.AbreTela(true, [this](QWidget *tela) {
+                QTimer::singleShot(pausa_, tela, [this, tela] {
+                    contaLinhas(tela);
+                    tela->close();
+                });
             });
-            Falhas += abriu ? 0 : 1;
-            return depois(&Dia::conta);
+            return depois(0, &Dia::conta);
         }
         tela_ = host_.AbreTela(false);
         if (!tela_) {
             ++Falhas;
-            return depois(&Dia::conta);
+            return depois(0, &Dia::conta);
         }
-        depois(&Dia::fecha);
+        depois(pausa_, &Dia::fecha);
     }
 
     void fecha()
     {
         if (tela_) {
-            tela_->repaint();
             contaLinhas(tela_);
-            tela_->close(); // the window's close box
+            tela_->close();
         }
-        depois(&Dia::conta);
+        depois(0, &Dia::conta);
     }
 
     void conta()
@@ -107,19 +114,19 @@ private:
         if (i_ == n_ / 2)
             meio_ = Medida::Agora();
         if (i_ < n_)
-            return depois(&Dia::abre);
+            return depois(pausa_, &Dia::abre);
         const Medida fim = Medida::Agora();
         const double porCem = 100.0 / double(n_ - n_ / 2);
         std::printf("%-9s %9d %12ld %12ld %12ld %14.1f %14.1f %4d>%-3d\n", modal_ ? "modal" : "modeless", n_,
                     inicio_.rss, meio_.rss, fim.rss, double(fim.rss - meio_.rss) * porCem,
                     double(fim.heap - meio_.heap) * porCem, inicio_.janelas, fim.janelas);
         std::fflush(stdout);
-        depois(&Dia::proximoModo);
+        depois(0, &Dia::proximoModo);
     }
 
     HostDeBancada &host_;
     QList<bool> modos_;
-    const int n_;
+    const int n_, pausa_;
     bool modal_ = true;
     int i_ = 0;
     Medida inicio_, meio_;
@@ -144,7 +151,11 @@ int main(int argc, char **argv)
                                      QStringLiteral("C"), QStringLiteral("1"));
     const QCommandLineOption conninfo(QStringLiteral("conninfo"), QStringLiteral("libpq connection string."),
                                       QStringLiteral("STR"), QString());
-    cli.addOptions({aberturas, modo, empresa, conninfo});
+    const QCommandLineOption pausa(QStringLiteral("pause"),
+                                   QStringLiteral("Milliseconds the screen stays open, and closed, per opening."),
+                                   QStringLiteral("MS"), QStringLiteral("30"));
+    const QCommandLineOption nua(QStringLiteral("bare"), QStringLiteral("No hand-over rows before DBSync."));
+    cli.addOptions({aberturas, modo, pausa, nua, empresa, conninfo});
     cli.process(app);
     const int n = qMax(2, cli.value(aberturas).toInt());
     QList<bool> modos;
@@ -155,8 +166,8 @@ int main(int argc, char **argv)
 
     int falhas = 0;
     try {
-        HostDeBancada host(cli.value(conninfo).toUtf8(), cli.value(empresa));
-        Dia dia(host, modos, n);
+        HostDeBancada host(cli.value(conninfo).toUtf8(), cli.value(empresa), !cli.isSet(nua));
+        Dia dia(host, modos, n, qMax(0, cli.value(pausa).toInt()));
         QTimer::singleShot(0, &app, [&dia] { dia.Comeca(); });
         app.exec();
         falhas = dia.Falhas;

@@ -1,4 +1,5 @@
 #include "C_DetailGrid5.h"
+#include "TApplication.h"
 
 #include "EnterAvanca.h"
 #include "OrdenaPorTitulo.h"
@@ -50,9 +51,9 @@ TF_DetailGrid5::TF_DetailGrid5(QObject *owner)
             ToolBar1->AddDivider();
         ToolBar1->Add(b.button);
     }
-    B_Novo->SetGlyph(style()->standardIcon(QStyle::SP_FileIcon));
-    B_Grava->SetGlyph(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    B_Sair->SetGlyph(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    B_Novo->SetGlyph(StandardIcon(this, QStyle::SP_FileIcon));
+    B_Grava->SetGlyph(StandardIcon(this, QStyle::SP_DialogSaveButton));
+    B_Sair->SetGlyph(StandardIcon(this, QStyle::SP_DialogCloseButton));
     B_Novo->OnClick = [this](QObject *s) { B_NovoClick(s); };
     B_Grava->OnClick = [this](QObject *s) { B_GravaClick(s); };
     B_Sair->OnClick = [this](QObject *s) { B_SairClick(s); };

@@ -1,4 +1,5 @@
 #include "C_EntryGrid5.h"
+#include "TApplication.h"
 
 #include "C_FiltroGlobal2.h"
 #include "EnterAvanca.h"
@@ -61,7 +62,7 @@ TF_EntryGrid5::TF_EntryGrid5(QObject *owner)
         b.button->setObjectName(QLatin1String(b.name));
         b.button->SetCaption(QString::fromUtf8(b.caption));
         b.button->SetHint(QString::fromUtf8(b.hint));
-        b.button->SetGlyph(style()->standardIcon(b.glyph));
+        b.button->SetGlyph(StandardIcon(this, b.glyph));
         if (b.dividerBefore)
             ToolBar1->AddDivider();
         ToolBar1->Add(b.button);

@@ -1,6 +1,7 @@
 #include "C_Form5.h"
 
 #include "EnterAvanca.h"
+#include "TApplication.h"
 
 #include <QCoreApplication>
 #include <QStyle>
@@ -20,7 +21,7 @@ TF_Single_Form5::TF_Single_Form5(QObject *owner)
     B_Sair->setObjectName(QStringLiteral("B_Sair"));
     B_Sair->SetCaption(QStringLiteral("&Sair"));
     B_Sair->SetHint(QStringLiteral("Fechar a tela"));
-    B_Sair->SetGlyph(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    B_Sair->SetGlyph(StandardIcon(this, QStyle::SP_DialogCloseButton));
     ToolBar1->Add(B_Sair);
     B_Sair->OnClick = [this](QObject *s) { B_SairClick(s); };
 

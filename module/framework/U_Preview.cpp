@@ -1,4 +1,5 @@
 #include "U_Preview.h"
+#include "TApplication.h"
 
 #include "Exception.h"
 #include "FormatSettings.h"
@@ -147,7 +148,7 @@ void TF_Preview::buildToolBar()
         b->setObjectName(name);
         b->SetCaption(caption);
         b->SetHint(hint);
-        b->SetGlyph(style()->standardIcon(icon));
+        b->SetGlyph(StandardIcon(this, icon));
         b->setIconSize(QSize(29, 20));
         b->setFixedSize(65, 50);
         ToolBar1->Add(b);
@@ -189,7 +190,7 @@ void TF_Preview::buildToolBar()
         auto *b = new TSpeedButton(Panel2);
         b->setObjectName(name);
         b->SetHint(hint);
-        b->SetGlyph(style()->standardIcon(icon));
+        b->SetGlyph(StandardIcon(this, icon));
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
         b->setIconSize(QSize(16, 15));
         b->setFixedSize(25, 25);

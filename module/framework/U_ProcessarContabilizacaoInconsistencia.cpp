@@ -1,4 +1,5 @@
 #include "U_ProcessarContabilizacaoInconsistencia.h"
+#include "TApplication.h"
 
 #include "FormatSettings.h"
 #include "Rotinas.h"
@@ -84,7 +85,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     B_Imprime->setObjectName(QStringLiteral("B_Imprime"));
     B_Imprime->SetCaption(QStringLiteral("&Imprime"));
     B_Imprime->SetHint(QStringLiteral("Imprimir o relatório"));
-    B_Imprime->SetGlyph(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    B_Imprime->SetGlyph(StandardIcon(this, QStyle::SP_DialogApplyButton));
     ToolBar1->Add(B_Imprime);
     B_Imprime->OnClick = [this](QObject *s) { B_ImprimeClick(s); };
     // Like every tool-bar button, it has its menu item and shortcut.

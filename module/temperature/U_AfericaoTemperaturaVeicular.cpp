@@ -166,7 +166,7 @@ TF_AfericaoTemperaturaVeicular::TF_AfericaoTemperaturaVeicular(QObject *owner)
     btnVeiculo->setObjectName(QStringLiteral("btnVeiculo"));
     btnVeiculo->setGeometry(153, 44, 21, 21);
     btnVeiculo->setAutoRaise(true);
-    btnVeiculo->SetGlyph(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    btnVeiculo->SetGlyph(StandardIcon(this, QStyle::SP_FileDialogContentsView));
     btnVeiculo->setFocusPolicy(Qt::NoFocus);
     btnVeiculo->OnClick = [this](QObject *s) { btnVeiculoClick(s); };
     lblPlaca->setObjectName(QStringLiteral("lblPlaca"));

@@ -1,4 +1,5 @@
 #include "U_AfericaoTemperaturaVeicularDetalhe.h"
+#include "TApplication.h"
 #include "U_Datamodule_Library.h"
 
 #include "C_PesquisaGlobal5.h"
@@ -161,7 +162,7 @@ void TF_AfericaoTemperaturaVeicularDetalhe::criaControles()
         b->setFixedSize(21, 21);
         b->move(x, y);
         b->SetGlyph(QIcon::fromTheme(QStringLiteral("edit-find"),
-                                     style()->standardIcon(QStyle::SP_FileDialogContentsView)));
+                                     StandardIcon(this, QStyle::SP_FileDialogContentsView)));
         b->SetHint(QStringLiteral("Pesquisar (F3)"));
         return b;
     };

@@ -12,7 +12,7 @@
 
 TcxDateEdit::TcxDateEdit(QWidget *parent) : QLineEdit(parent)
 {
-    QAction *drop = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    QAction *drop = addAction(StandardIcon(this, QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
     connect(drop, &QAction::triggered, this, &TcxDateEdit::DropDown);
     connect(this, &QLineEdit::editingFinished, this, &TcxDateEdit::textEntered);
 }

@@ -1,4 +1,5 @@
 #include "TRpPreview.h"
+#include "TApplication.h"
 
 #include "RpDevices.h"
 #include "TRpReport.h"
@@ -40,17 +41,16 @@ TRpPreviewWindow::TRpPreviewWindow(TRpReport *report, QObject *owner) : TForm(ow
     B_Fechar = button(QStringLiteral("B_Fechar"), QStringLiteral("&Fechar"), QStringLiteral("Fechar a janela"), bar);
     row->addStretch(1);
 
-    const QStyle *s = style();
-    B_PaginaInteira->SetGlyph(s->standardIcon(QStyle::SP_TitleBarNormalButton));
-    B_TamanhoNormal->SetGlyph(s->standardIcon(QStyle::SP_FileDialogDetailedView));
-    B_LarguraPagina->SetGlyph(s->standardIcon(QStyle::SP_TitleBarMaxButton));
-    B_Primeira->SetGlyph(s->standardIcon(QStyle::SP_MediaSkipBackward));
-    B_Anterior->SetGlyph(s->standardIcon(QStyle::SP_MediaSeekBackward));
-    B_Proxima->SetGlyph(s->standardIcon(QStyle::SP_MediaSeekForward));
-    B_Ultima->SetGlyph(s->standardIcon(QStyle::SP_MediaSkipForward));
-    B_Imprimir->SetGlyph(s->standardIcon(QStyle::SP_FileIcon));
-    B_SalvarPdf->SetGlyph(s->standardIcon(QStyle::SP_DialogSaveButton));
-    B_Fechar->SetGlyph(s->standardIcon(QStyle::SP_DialogCloseButton));
+    B_PaginaInteira->SetGlyph(StandardIcon(this, QStyle::SP_TitleBarNormalButton));
+    B_TamanhoNormal->SetGlyph(StandardIcon(this, QStyle::SP_FileDialogDetailedView));
+    B_LarguraPagina->SetGlyph(StandardIcon(this, QStyle::SP_TitleBarMaxButton));
+    B_Primeira->SetGlyph(StandardIcon(this, QStyle::SP_MediaSkipBackward));
+    B_Anterior->SetGlyph(StandardIcon(this, QStyle::SP_MediaSeekBackward));
+    B_Proxima->SetGlyph(StandardIcon(this, QStyle::SP_MediaSeekForward));
+    B_Ultima->SetGlyph(StandardIcon(this, QStyle::SP_MediaSkipForward));
+    B_Imprimir->SetGlyph(StandardIcon(this, QStyle::SP_FileIcon));
+    B_SalvarPdf->SetGlyph(StandardIcon(this, QStyle::SP_DialogSaveButton));
+    B_Fechar->SetGlyph(StandardIcon(this, QStyle::SP_DialogCloseButton));
 
     Viewer = new TRpViewer(this);
     Viewer->setObjectName(QStringLiteral("Viewer"));

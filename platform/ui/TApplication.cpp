@@ -40,6 +40,22 @@ TApplication::TApplication() { setObjectName(QStringLiteral("Application")); }
 
 TApplication::~TApplication() { delete window_.data(); }
 
+QIcon TApplication::StandardIcon(const QStyle *style, QStyle::StandardPixmap which)
+{
+    const QString chave = style->name() + QLatin1Char('/') + QString::number(int(which));
+    auto it = icons_.find(chave);
+    if (it == icons_.end())
+        it = icons_.insert(chave, style->standardIcon(which));
+    return *it;
+}
+
+QIcon StandardIcon(const QWidget *widget, QStyle::StandardPixmap which)
+{
+    if (TApplication *app = Application())
+        return app->StandardIcon(widget->style(), which);
+    return widget->style()->standardIcon(which);
+}
+
 QWidget *TApplication::Handle()
 {
     if (!window_) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QHash>
+#include <QIcon>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStyle>
 #include <QWidget>
 #include <exception>
 #include <functional>
@@ -59,8 +62,15 @@ public:
     // box buttons speak it.
     int Language = 1;
 
+    // A style's standard icon, made once per style and kind while the module is
+    // loaded. Each icon made anew puts its pixmaps into Qt's process-wide pixmap
+    // cache under keys of its own: a window that made its icons at every
+    // opening left those entries behind, never to be used again.
+    QIcon StandardIcon(const QStyle *style, QStyle::StandardPixmap which);
+
 private:
     QPointer<QWidget> window_;
+    QHash<QString, QIcon> icons_; // by the style's name and the kind
 };
 
 // The module's application object; exists while the module is loaded.
@@ -71,6 +81,10 @@ void SetApplication(TApplication *app);
 // used on its own), an escaping exception is written to the error output instead
 // of reaching Qt's event loop.
 void DispatchEvent(QObject *sender, const std::function<void()> &handler);
+
+// The standard icon of `widget`'s style, through the application object's
+// icons while there is one.
+QIcon StandardIcon(const QWidget *widget, QStyle::StandardPixmap which);
 
 // Text of any exception, for display.
 QString ExceptionMessage(const std::exception &e);

@@ -223,4 +223,15 @@ TEST(BaseFormLook, RenderedTemplateHasTheWhiteToolBarAndItsUnderline)
     EXPECT_EQ(shot.pixelColor(shot.width() / 2, underline + form.Bevel_Panel->height() - 2), QColor(128, 128, 128));
 }
 
+// A window opened again draws the same icons, not new ones: each new icon
+// would leave pixmaps of its own in Qt's process-wide pixmap cache.
+TEST_F(BaseFormTest, AFormOpenedAgainSharesItsStandardIcons)
+{
+    const qint64 primeira = form->B_Sair->icon().cacheKey();
+    form.reset();
+    TF_Single_Form5 outra;
+    EXPECT_EQ(outra.B_Sair->icon().cacheKey(), primeira);
+    EXPECT_FALSE(outra.B_Sair->icon().isNull());
+}
+
 } // namespace
