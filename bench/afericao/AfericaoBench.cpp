@@ -396,7 +396,7 @@ void BM_PrimeirasLinhas(benchmark::State &state)
 {
     Tela &t = tela();
     t.usaEscala(int(state.range(0)));
-    t.abreLista(int(state.range(1))); // the reading connection opens outside the timing
+    t.abreLista(int(state.range(1))); // the first planning outside the timing
     for (auto _ : state)
         t.abreLista(int(state.range(1)));
     confere(state, t);

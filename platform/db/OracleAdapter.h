@@ -17,7 +17,7 @@ namespace OracleAdapter {
 
 struct Statement {
     QString text;        // PostgreSQL text; $n refers to AdaptedSql::paramNames / secrets
-    bool returnsRows;    // SELECT / WITH / VALUES: opened through a cursor
+    bool returnsRows;    // SELECT / WITH / VALUES: read a batch at a time
 };
 
 struct AdaptedSql {

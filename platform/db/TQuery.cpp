@@ -97,7 +97,7 @@ bool TQuery::FetchBatch(std::vector<TRecordBuffer> &into)
     }
     if (!rows_->atEnd())
         return true;
-    rows_.reset(); // frees the cursor or the rows read whole
+    rows_.reset(); // frees the rows read
     return false;
 }
 
