@@ -19,6 +19,8 @@ const PgDriver::Statement kPlannerSettings[] = {{"SET LOCAL random_page_cost = 1
 
 constexpr int kIdleMilliseconds = 60 * 1000;
 
+const QLatin1String kConflictWithRecovery("40001");
+
 // How long a standby may take to replay what the list must show before the
 // primary serves the batch: replay lags by a few milliseconds at most when
 // the standby is healthy.
@@ -96,7 +98,11 @@ std::optional<Result> PgReadingConnection::read(const QByteArray &query, const s
                 return std::move(results[rowsAt]);
             if (attempt > 0 || !waitUntilCaughtUp(state))
                 return std::nullopt;
-        } catch (const EDatabaseError &) {
+        } catch (const EDatabaseError &error) {
+            // A standby cancels a reading that conflicts with what it replays:
+            // the primary reads that batch.
+            if (error.SqlState() == kConflictWithRecovery)
+                return std::nullopt;
             if (connected())
                 throw; // the query's own failure
             // The server ended the connection (a restart, a failover): once more on a new one.
