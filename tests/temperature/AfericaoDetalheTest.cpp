@@ -98,10 +98,6 @@ protected:
         F_PesquisaGlobal5 = new TF_PesquisaGlobal5(app.get());
         lista = new TF_AfericaoTemperaturaVeicular(app.get());
         F_AfericaoTemperaturaVeicular = lista;
-        // The list's first opening binds no values; whether its text takes that is
-        // the list's own concern, so start here from the text every search leaves.
-        AlternaFiltrosSQL(lista->MainTable, {QStringLiteral("F_ID_EQUIPAMENTO_CTL_TEMPERATURA"),
-                                             QStringLiteral("F_PLACA")}, false);
         lista->Show();
         form = F_AfericaoTemperaturaVeicularDetalhe;
         ASSERT_NE(form, nullptr);

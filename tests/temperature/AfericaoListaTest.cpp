@@ -150,7 +150,7 @@ TEST_F(AfericaoListaTest, ChoosingAModeOrACompanyReruns)
     showForm();
     // "Todas" searches at once, without "&Localiza".
     clicaModo(0);
-    EXPECT_EQ(form->ModoSelecionado(), 0);
+    EXPECT_EQ(form->ModoSelecionado(), ModoAfericoes::Todas);
     EXPECT_EQ(rows(), todas(1));
 
     // Another company chosen in the box lists its rows at once.
