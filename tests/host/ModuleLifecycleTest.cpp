@@ -357,27 +357,20 @@ protected:
 
 TEST_F(ExibeFormularioTest, ModalOpensOnlyWithinThreeHoursOfTheServer)
 {
+    // Both clocks pinned: the boundary cases do not depend on the server's second
+    // changing between two reads.
     constexpr double hora = 1.0 / 24, segundo = 1.0 / 86400;
     const struct {
         double desvio;
         bool abre;
     } cases[] = {{0, true}, {3 * hora, true}, {-3 * hora, true}, {3 * hora + segundo, false}, {-3 * hora - segundo, false}};
     for (const auto &c : cases) {
-        // The server's SYSDATE moves in whole seconds, also inside a transaction:
-        // a case whose call saw the second change is tried again.
+        messages.clear();
         int mostradas = 0;
-        QPointer<TelaDeTeste> vigia;
-        for (int tentativa = 0; tentativa < 5; ++tentativa) {
-            messages.clear();
-            mostradas = 0;
-            auto *tela = new TelaDeTeste(Application());
-            tela->contador = &mostradas;
-            vigia = tela;
-            const TDateTime antes = DataHoraServidor();
-            ExibeFormulario(tela, true, [&] { return antes + c.desvio; });
-            if (DataHoraServidor() == antes)
-                break;
-        }
+        auto *tela = new TelaDeTeste(Application());
+        tela->contador = &mostradas;
+        QPointer<TelaDeTeste> vigia = tela;
+        ExibeFormulario(tela, true, [&] { return servidor + c.desvio; }, [&] { return servidor; });
         EXPECT_TRUE(vigia.isNull()) << "the form is destroyed in both cases, desvio " << c.desvio;
         EXPECT_EQ(mostradas, c.abre ? 1 : 0) << c.desvio;
         if (c.abre) {
@@ -386,6 +379,22 @@ TEST_F(ExibeFormularioTest, ModalOpensOnlyWithinThreeHoursOfTheServer)
             EXPECT_EQ(messages, QStringList{QStringLiteral("Data/hora do servidor é muito diferente do computador local.")})
                 << c.desvio;
         }
+    }
+}
+
+TEST_F(ExibeFormularioTest, ModalOnTheServersOwnClockRefusesADayApart)
+{
+    // The clock the host really gets; a day is far enough from the boundary for
+    // the server's second to move meanwhile.
+    for (const double desvio : {1.0, -1.0}) {
+        messages.clear();
+        int mostradas = 0;
+        auto *tela = new TelaDeTeste(Application());
+        tela->contador = &mostradas;
+        ExibeFormulario(tela, true, [&] { return DataHoraServidor() + desvio; });
+        EXPECT_EQ(mostradas, 0) << desvio;
+        EXPECT_EQ(messages, QStringList{QStringLiteral("Data/hora do servidor é muito diferente do computador local.")})
+            << desvio;
     }
 }
 
