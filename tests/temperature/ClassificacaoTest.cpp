@@ -1,6 +1,7 @@
 // The gauging list query and the company / range queries, run on a fresh copy of
 // the demo database with fixture rows of their own (companies 81 to 89,
 // equipment, carrier and employee codes from 90001, gauging keys from 900001).
+#include "ExpectThrows.h"
 #include "ConsultasAfericao.h"
 #include "EDatabaseError.h"
 #include "TDatabase.h"
@@ -262,12 +263,12 @@ TEST_F(ClassificacaoTest, IntervalNullGivesNoDateAndRedIconZeroIsRejected)
 
     empresa(85, kPadrao, 0);
     afericao({900032, 85, 5, "3", 2});
-    try {
-        lista(85, 1);
-        FAIL() << "an interval of 0 days must make the database reject the list";
-    } catch (const EDatabaseError &e) {
-        EXPECT_EQ(e.SqlState(), QStringLiteral("22012")) << e.Message().toStdString(); // division_by_zero
-    }
+    expectThrowsWith<EDatabaseError>(
+        [] { lista(85, 1); },
+        [](const EDatabaseError &e) {
+            EXPECT_EQ(e.SqlState(), QStringLiteral("22012")) << e.Message().toStdString(); // division_by_zero
+        },
+        "an interval of 0 days must make the database reject the list");
 }
 
 TEST_F(ClassificacaoTest, DescriptiveColumns)
