@@ -19,7 +19,7 @@ enum class ModoAfericoes { Todas = 0, UltimaPorPlaca = 1 };
 struct PesquisaAfericoes {
     double empresa = 0;
     ModoAfericoes modo = ModoAfericoes::UltimaPorPlaca;
-    QString placa; // as recorded (placaComoGravada); empty: every plate
+    QString placa; // as recorded (PlacaComoGravada); empty: every plate
 };
 
 // The gauging list (also the sheet and the single-record refresh), every segment

@@ -34,7 +34,7 @@ QString texto(TQuery &q, const char *campo)
 double EquipamentoDaPlaca(const QString &placa)
 {
     auto q = temporaryQuery({QStringLiteral("SELECT codigo_equipamento FROM veran_fro.equipamento WHERE numero_placa = :placa")});
-    q->ParamByName(QStringLiteral("placa")).SetAsString(placaComoGravada(placa.trimmed()).toUpper());
+    q->ParamByName(QStringLiteral("placa")).SetAsString(PlacaComoGravada(placa.trimmed()).toUpper());
     q->Open();
     if (q->IsEmpty())
         throw Exception(QStringLiteral("Placa informada não encontrada!"));

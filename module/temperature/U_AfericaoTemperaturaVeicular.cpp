@@ -115,6 +115,8 @@ TF_AfericaoTemperaturaVeicular::TF_AfericaoTemperaturaVeicular(QObject *owner)
       Label5(new TLabel(QStringLiteral("Placa"), pnlTemp)),
       edtPlaca(new TEdit(pnlTemp)),
       btnVeiculo(new TSpeedButton(pnlTemp)),
+      // Kept: "<Todos>" until the plate box is first left, then "< Todas >"
+      // (edtPlacaExit), as the original screen shows them.
       lblPlaca(new TLabel(QStringLiteral("<Todos>"), pnlTemp)),
       Label1(new TLabel(QStringLiteral("Aferições"), pnlTemp)),
       rdgAfericoes(new TcxRadioGroup(pnlTemp)),
@@ -389,7 +391,7 @@ void TF_AfericaoTemperaturaVeicular::B_LocalizaClick(QObject *Sender)
     const bool comPlaca = !edtPlaca->Text().trimmed().isEmpty();
     AplicaPesquisa(*MainTable, {.empresa = EmpresaSelecionada(),
                                 .modo = ModoSelecionado(),
-                                .placa = comPlaca ? placaComoGravada(edtPlaca->Text()) : QString()});
+                                .placa = comPlaca ? PlacaComoGravada(edtPlaca->Text()) : QString()});
     try {
         MainTable->Open();
     } catch (...) {
@@ -429,13 +431,13 @@ void TF_AfericaoTemperaturaVeicular::edtPlacaExit(QObject *)
 {
     placaRecusada_.clear();
     if (edtPlaca->Text().isEmpty()) {
-        lblPlaca->SetCaption(QStringLiteral("< Todas >"));
+        lblPlaca->SetCaption(QStringLiteral("< Todas >")); // Kept: not the design's "<Todos>"
         return;
     }
     const QVariant descricao =
         BuscaValor(QStringLiteral("VERAN_FRO.EQUIPAMENTO"),
                    QStringLiteral("SUBSTR(VERAN_FRO.DESCRICAO_EQUIPAMENTO(CODIGO_EQUIPAMENTO),1,30)"),
-                   QStringLiteral("NUMERO_PLACA"), QString(), placaComoGravada(edtPlaca->Text()));
+                   QStringLiteral("NUMERO_PLACA"), QString(), PlacaComoGravada(edtPlaca->Text()));
     if (!descricao.isNull() && descricao.isValid() && !descricao.toString().isEmpty()) {
         lblPlaca->SetCaption(descricao.toString());
         return;
@@ -477,6 +479,9 @@ void TF_AfericaoTemperaturaVeicular::B_NovoClick(QObject *)
     MainTable->Open();
 }
 
+// Kept: the field names in the mixed case the original handler writes them
+// (the record's own columns upper, the copied bounds and texts lower). Field
+// lookups ignore case; the mix keeps the handler comparable line by line.
 void TF_AfericaoTemperaturaVeicular::MainTableAfterInsert(TDataSet *DataSet)
 {
     auto campo = [DataSet](const char *nome) { return DataSet->FieldByName(QLatin1String(nome)); };
@@ -489,6 +494,7 @@ void TF_AfericaoTemperaturaVeicular::MainTableAfterInsert(TDataSet *DataSet)
                                "temperatura_congelado_mi_fim", "temperatura_congelado_me_ini",
                                "temperatura_congelado_me_fim"})
         campo(limite)->SetValue(Q_Parametros->FieldByName(QLatin1String(limite))->Value());
+    // Kept: "Cº", not "°C": the list query writes the same text for a saved row.
     auto faixa = [this](const QString &prefixo) {
         return QStringLiteral("Temperatura esperada de ") +
                Q_Parametros->FieldByName(prefixo + QStringLiteral("_ini"))->AsString() + QStringLiteral(" à ") +
