@@ -289,7 +289,6 @@ TEST_F(AfericaoDetalheTest, NewGaugingTypedWithEnterIsSavedOnLeavingTheTemperatu
         digita(QStringLiteral("-15,5")); // thermometer, typed after the save
         QTest::keyClick(foco(), Qt::Key_Escape); // "&Sair"; the save question is answered No
     });
-    EXPECT_TRUE(errors.isEmpty()) << erros().toStdString();
     EXPECT_EQ(focoNoTipo, form->cxDBRadioGroup1->Buttons(1)) << "Enter into the type group lands on the chosen item";
     EXPECT_EQ(focoAposTipo, QStringLiteral("edtTemp")) << "one Enter leaves the type group";
     EXPECT_EQ(antesDaTemperatura, 0);
@@ -341,7 +340,6 @@ TEST_F(AfericaoDetalheTest, EveryControlShowsAndWritesItsOwnColumn)
         QTest::keyClicks(form->DBMemo1, QStringLiteral("porta lacrada"));
         QTest::keyClick(form->DBMemo1, Qt::Key_S, Qt::ControlModifier); // "&Grava"
     });
-    EXPECT_TRUE(errors.isEmpty()) << erros().toStdString();
     EXPECT_EQ(mostrado, (QStringList{QStringLiteral("77"), QStringLiteral("770001"), QStringLiteral("10/01/2026"),
                                      QStringLiteral("77001"), QStringLiteral("TST-7701 - Carreta frigorifica"),
                                      QStringLiteral("77001"), QStringLiteral("ZEFERINO ATIVO"), QStringLiteral("77001"),
@@ -387,7 +385,6 @@ TEST_F(AfericaoDetalheTest, TemperatureLeftEmptyHidesTheVerdictsAndSavesNothing)
         esvaziado = vereditos();
         form->B_Sair->Click();
     });
-    EXPECT_TRUE(errors.isEmpty()) << erros().toStdString();
     EXPECT_EQ(vazio, QStringLiteral("---"));
     EXPECT_EQ(gravadas, 0);
     EXPECT_EQ(preenchido, QStringLiteral("ARR"));
@@ -421,7 +418,6 @@ TEST_F(AfericaoDetalheTest, VerdictsFollowTheRecordsOwnRangesInEitherOrderWithTh
             form->B_Sair->Click();
         });
     }
-    EXPECT_TRUE(errors.isEmpty()) << erros().toStdString();
 }
 
 TEST_F(AfericaoDetalheTest, NovoSavesAndStartsTheNextGaugingWithTheScreenSetUpAgain)
@@ -441,7 +437,6 @@ TEST_F(AfericaoDetalheTest, NovoSavesAndStartsTheNextGaugingWithTheScreenSetUpAg
         nomeEditavel = !form->edtNomeMotorista->isReadOnly();
         form->B_Sair->Click();
     });
-    EXPECT_TRUE(errors.isEmpty()) << erros().toStdString();
     EXPECT_EQ(vereditoAntes, QStringLiteral("ARR"));
     EXPECT_NE(segunda, primeira);
     EXPECT_EQ(vereditoDepois, QStringLiteral("---"));
@@ -468,7 +463,6 @@ TEST_F(AfericaoDetalheTest, FocusLostToAnotherWindowIsNoLeavingOfTheTemperature)
         aoSairDoCampo = existe(chave);
         form->B_Sair->Click();
     });
-    EXPECT_TRUE(errors.isEmpty()) << erros().toStdString();
     EXPECT_EQ(aoTrocarDeJanela, 0);
     EXPECT_EQ(aoSairDoCampo, 1);
 }
@@ -487,7 +481,6 @@ TEST_F(AfericaoDetalheTest, ChangeDenialColoursTheVerdictsButSavesNothingAndCanc
         digitaEm(form->edtTempTermometro, QStringLiteral("-16"));
         form->B_Sair->Click();
     });
-    EXPECT_TRUE(errors.isEmpty()) << erros().toStdString();
     EXPECT_FALSE(gravaLigado);
     EXPECT_EQ(veredito, QStringLiteral("RAA"));
     EXPECT_TRUE(messages.isEmpty()) << "closing asks nothing";
@@ -535,7 +528,6 @@ TEST_F(AfericaoDetalheTest, F3OpensTheLookupOfItsFieldAndOnlyTheDriversInTheRead
         EXPECT_EQ(pesquisas, c.abertas) << "denial " << c.negaAlteracao;
         EXPECT_EQ(depois, antes) << "a cancelled lookup changes nothing";
     }
-    EXPECT_TRUE(errors.isEmpty()) << erros().toStdString();
 }
 
 TEST_F(AfericaoDetalheTest, AnAcceptedLookupFillsTheCodeAndRunsTheFieldsCheck)
@@ -578,7 +570,6 @@ TEST_F(AfericaoDetalheTest, AnAcceptedLookupFillsTheCodeAndRunsTheFieldsCheck)
         form->B_Sair->Click();
     });
     EXPECT_EQ(pesquisas.size(), 3);
-    EXPECT_TRUE(errors.isEmpty()) << erros().toStdString();
 }
 
 // ---------------------------------------------------------------- code checks
@@ -611,7 +602,6 @@ TEST_F(AfericaoDetalheTest, EquipmentCodeCheck)
         }
         form->B_Sair->Click();
     });
-    EXPECT_TRUE(errors.isEmpty()) << erros().toStdString();
 }
 
 TEST_F(AfericaoDetalheTest, CarrierCodeCheckLooksUpNegativeCodesAndClearsOnZero)
@@ -641,7 +631,6 @@ TEST_F(AfericaoDetalheTest, CarrierCodeCheckLooksUpNegativeCodesAndClearsOnZero)
         }
         form->B_Sair->Click();
     });
-    EXPECT_TRUE(errors.isEmpty()) << erros().toStdString();
 }
 
 TEST_F(AfericaoDetalheTest, DriverEmptiedMakesTheNameTypeableAndItIsStoredWithoutCode)
@@ -659,7 +648,6 @@ TEST_F(AfericaoDetalheTest, DriverEmptiedMakesTheNameTypeableAndItIsStoredWithou
         digitaEm(form->edtNomeMotorista, QStringLiteral("Motorista Terceiro"));
         form->B_Grava->Click();
     });
-    EXPECT_TRUE(errors.isEmpty()) << erros().toStdString();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(leituraAntes);
     EXPECT_EQ(fundoAntes, face);
@@ -702,7 +690,6 @@ TEST_F(AfericaoDetalheTest, DriverWhoIsNoActiveEmployeeIsClearedWithAMessage)
     EXPECT_EQ(messages.value(0), kFuncionarioInvalido) << "shown as soon as the form opens";
     EXPECT_EQ(codigo, QString());
     EXPECT_EQ(nome, QString());
-    EXPECT_TRUE(errors.isEmpty()) << erros().toStdString();
 }
 
 // ---------------------------------------------------------------- failed automatic save
@@ -721,7 +708,9 @@ TEST_F(AfericaoDetalheTest, AFailedAutomaticSaveShowsTheDatabaseErrorAndKeepsEdi
         form->B_Sair->Click();
     });
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors.first().contains(QStringLiteral("null"))) << errors.first().toStdString();
+    EXPECT_TRUE(errors.first().contains(QStringLiteral("null value in column \"codigo_equipamento\"")))
+        << errors.first().toStdString();
+    errors.clear();
     EXPECT_EQ(estado, TDataSetState::dsEdit);
     EXPECT_EQ(texto1, QStringLiteral("Temperatura esperada de 0 à 5 Cº")) << "not refreshed";
     EXPECT_EQ(existe(chave), 0);
@@ -743,7 +732,6 @@ TEST_F(AfericaoDetalheTest, ATextEditTakesNoMoreThanItsColumnHolds)
         marca = form->edtTemp->text();
         form->B_Grava->Click();
     });
-    EXPECT_TRUE(errors.isEmpty()) << erros().toStdString();
     EXPECT_EQ(marca, longa.left(40));
     EXPECT_EQ(coluna(chave, "marca_equipamento_frio"), longa.left(40));
 }
@@ -783,6 +771,7 @@ TEST_F(AfericaoDetalheTest, AChangeAnotherSessionSavedMeanwhileIsNotOverwritten)
     });
     PQfinish(outra);
     EXPECT_EQ(errors, QStringList{QStringLiteral("O registro foi alterado ou excluído por outro usuário.")});
+    errors.clear();
     EXPECT_EQ(coluna(770001, "odometro_horimetro"), QStringLiteral("2222"));
     EXPECT_EQ(coluna(770001, "temperatura_veiculo"), QStringLiteral("3.0"));
     EXPECT_FALSE(database->InTransaction());
@@ -819,6 +808,7 @@ TEST_F(AfericaoDetalheTest, AValueTheFieldRefusesKeepsTheFocusUntilMended)
     EXPECT_EQ(focoAposRecusa, form->edtHorimetro);
     EXPECT_EQ(selecionado, QStringLiteral("12x")) << "all of the refused text, ready to be typed over";
     EXPECT_EQ(errors, QStringList(2, recusado)) << erros().toStdString();
+    errors.clear();
     EXPECT_EQ(horimetroNoBanco, QString()) << "nothing of the refused text saved";
     EXPECT_EQ(focoAposEmenda, form->edtTempVeiculo);
     EXPECT_TRUE(fechou);

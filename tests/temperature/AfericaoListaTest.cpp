@@ -142,7 +142,6 @@ TEST_F(AfericaoListaTest, FirstShowListsTheLatestPerEquipmentOfTheSessionCompany
     }
     EXPECT_TRUE(form->B_Altera->isEnabled());
     EXPECT_TRUE(form->B_Print->isEnabled());
-    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(AfericaoListaTest, ChoosingAModeOrACompanyReruns)
@@ -168,7 +167,6 @@ TEST_F(AfericaoListaTest, ChoosingAModeOrACompanyReruns)
     EXPECT_EQ(rows(), todas(2));
     clicaModo(1);
     EXPECT_EQ(rows(), ultimas(2));
-    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(AfericaoListaTest, CurrentCompanyNotAllowedLeavesTheBoxBlankOnTheFirstCompany)
@@ -227,7 +225,6 @@ TEST_F(AfericaoListaTest, PlateBoxFiltersAndChecksWhatWasTyped)
     localiza();
     EXPECT_EQ(form->lblPlaca->Caption(), QStringLiteral("< Todas >"));
     EXPECT_EQ(rows(), antes);
-    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
 }
 
 // The lookup shows plates with a blank for the hyphen ("AZF 3921"); picked that
@@ -258,7 +255,6 @@ TEST_F(AfericaoListaTest, APlatePickedInTheLookupIsFoundAndSearched)
     localiza();
     EXPECT_EQ(rows(), daPlaca);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
     delete F_PesquisaGlobal5;
     F_PesquisaGlobal5 = nullptr;
 }
@@ -282,7 +278,6 @@ TEST_F(AfericaoListaTest, AWrongPlateThenAModeWarnsOnceAndKeepsTheModeOfTheRows)
     clicaModo(0);
     EXPECT_EQ(form->rdgAfericoes->ItemIndex(), 0);
     EXPECT_EQ(rows(), todas(1));
-    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(AfericaoListaTest, BlanksOnlyAreNoPlateForTheSearch)
@@ -317,7 +312,6 @@ TEST_F(AfericaoListaTest, NewRecordTakesTheBoxCompanyAndTheLastSearchedRanges)
     EXPECT_EQ(campo("DESCRICAO_TEMP_CONGELADO_ME")->AsString(),
               QStringLiteral("Temperatura esperada de -18 à -24 Cº"));
     form->MainTable->Cancel();
-    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(AfericaoListaTest, AZeroIntervalReachesTheErrorHandlerWithTheListClosed)
@@ -328,6 +322,7 @@ TEST_F(AfericaoListaTest, AZeroIntervalReachesTheErrorHandlerWithTheListClosed)
     db->Exec(QStringLiteral("update veran_ven.parametros set quantidade_dias_inspecao = 30 where codigo_empresa = 3"));
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains(QStringLiteral("division by zero"))) << errors[0].toStdString();
+    errors.clear();
     EXPECT_FALSE(form->MainTable->Active());
     EXPECT_FALSE(form->B_Altera->isEnabled());
     EXPECT_FALSE(form->B_Print->isEnabled());
@@ -348,6 +343,7 @@ TEST_F(AfericaoListaTest, MissingSequenceStopsNewBeforeTheEntryForm)
     db->Admin(QStringLiteral("alter sequence veran_fro.sq_guardada rename to sq_equipamento_ctl_temperatura"));
     EXPECT_FALSE(entryShown);
     EXPECT_EQ(errors, QStringList{QStringLiteral("Sequence VERAN_FRO.SQ_EQUIPAMENTO_CTL_TEMPERATURA não existe!")});
+    errors.clear();
 }
 
 TEST_F(AfericaoListaTest, DoubleClickOnAnEmptyListDoesNothing)
@@ -436,7 +432,6 @@ TEST_F(AfericaoListaTest, HistoryOfTheCurrentRowsEquipmentOpensInThePreview)
     EXPECT_TRUE(mostrada);
     EXPECT_TRUE(textos.contains(QStringLiteral("Histórico do Equipamento"))) << textos.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(textos.filter(QStringLiteral("Leituras: %1 ").arg(leituras)).size() == 1) << "every gauging of " << placa.toStdString();
-    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(F_Preview, nullptr);
 }
 
