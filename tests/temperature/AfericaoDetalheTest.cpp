@@ -574,59 +574,54 @@ TEST_F(AfericaoDetalheTest, AnAcceptedLookupFillsTheCodeAndRunsTheFieldsCheck)
 
 // ---------------------------------------------------------------- code checks
 
-TEST_F(AfericaoDetalheTest, EquipmentCodeCheck)
+// Each code is checked on leaving its field: a known code shows its name, a
+// refused one says so and keeps the focus and the typed code, the previous name
+// staying; -5 clears the equipment without asking the database while a carrier
+// looks it up; 0 and nothing clear the name.
+TEST_F(AfericaoDetalheTest, EquipmentAndCarrierCodeChecks)
 {
+    using Form = TF_AfericaoTemperaturaVeicularDetalhe;
+    const struct Campo {
+        TDBEdit *Form::*edit;
+        TDBText *Form::*nome;
+        const char *campoCodigo, *campoNome;
+        const QString &recusa;
+    } equipamento{&Form::edtEquipamento, &Form::txtEquipamento, "CODIGO_EQUIPAMENTO", "DESCRICAO_EQUIPAMENTO",
+                  kEquipamentoInvalido},
+        transportadora{&Form::edtTransp, &Form::txtTransp, "SEQUENCIAL_TRANSPORTADORA", "RAZAO_TRANSPORTADORA",
+                       kTransportadoraInvalida};
     const struct {
+        const Campo &campo;
         const char *codigo;
-        bool mensagem;
-        const char *descricao;
+        bool recusado;
+        const char *nome;
     } casos[] = {
-        {"77001", false, "TST-7701 - Carreta frigorifica"},
-        {"-5", false, ""},          // cleared without asking the database
-        {"77003", false, "TST-7703 - Truck bau Curto"},
-        {"77002", true, "TST-7703 - Truck bau Curto"}, // written off: refused, the previous description stays
-        {"99999", true, "TST-7703 - Truck bau Curto"},
-        {"0", false, ""},
+        {equipamento, "77001", false, "TST-7701 - Carreta frigorifica"},
+        {equipamento, "-5", false, ""},
+        {equipamento, "77003", false, "TST-7703 - Truck bau Curto"},
+        {equipamento, "77002", true, "TST-7703 - Truck bau Curto"}, // written off
+        {equipamento, "99999", true, "TST-7703 - Truck bau Curto"},
+        {equipamento, "0", false, ""},
+        {transportadora, "77001", false, "Frio Sul Transportes"},
+        {transportadora, "-5", true, "Frio Sul Transportes"}, // looked up, absent
+        {transportadora, "-6", false, "Transportadora Negativa"},
+        {transportadora, "0", false, ""},
+        {transportadora, "77002", false, "Rodo Gelo Ltda"},
+        {transportadora, "", false, ""},
     };
     novo([&] {
         for (const auto &c : casos) {
+            SCOPED_TRACE(std::string(c.campo.campoCodigo) + " " + c.codigo);
+            TDBEdit *edit = form->*c.campo.edit;
             messages.clear();
-            digitaEm(form->edtEquipamento, QLatin1String(c.codigo));
-            EXPECT_EQ(messages, c.mensagem ? QStringList{kEquipamentoInvalido} : QStringList{}) << c.codigo;
-            EXPECT_EQ(campo("DESCRICAO_EQUIPAMENTO"), QString::fromUtf8(c.descricao)) << c.codigo;
-            EXPECT_EQ(form->txtEquipamento->text(), QString::fromUtf8(c.descricao)) << c.codigo;
-            if (c.mensagem) {
-                EXPECT_EQ(foco(), form->edtEquipamento) << c.codigo;
-                EXPECT_EQ(form->edtEquipamento->text(), QLatin1String(c.codigo)) << "the typed code stays";
-            }
-        }
-        form->B_Sair->Click();
-    });
-}
-
-TEST_F(AfericaoDetalheTest, CarrierCodeCheckLooksUpNegativeCodesAndClearsOnZero)
-{
-    const struct {
-        const char *codigo;
-        bool mensagem;
-        const char *razao;
-    } casos[] = {
-        {"77001", false, "Frio Sul Transportes"},
-        {"-5", true, "Frio Sul Transportes"}, // looked up, absent: refused, the code stays
-        {"-6", false, "Transportadora Negativa"},
-        {"0", false, ""},
-        {"77002", false, "Rodo Gelo Ltda"},
-        {"", false, ""},
-    };
-    novo([&] {
-        for (const auto &c : casos) {
-            messages.clear();
-            digitaEm(form->edtTransp, QLatin1String(c.codigo));
-            EXPECT_EQ(messages, c.mensagem ? QStringList{kTransportadoraInvalida} : QStringList{}) << c.codigo;
-            EXPECT_EQ(form->txtTransp->text(), QString::fromUtf8(c.razao)) << c.codigo;
-            if (c.mensagem) {
-                EXPECT_EQ(foco(), form->edtTransp) << c.codigo;
-                EXPECT_EQ(campo("SEQUENCIAL_TRANSPORTADORA"), QLatin1String(c.codigo));
+            digitaEm(edit, QLatin1String(c.codigo));
+            EXPECT_EQ(messages, c.recusado ? QStringList{c.campo.recusa} : QStringList{});
+            EXPECT_EQ(campo(c.campo.campoNome), QString::fromUtf8(c.nome));
+            EXPECT_EQ((form->*c.campo.nome)->text(), QString::fromUtf8(c.nome));
+            if (c.recusado) {
+                EXPECT_EQ(foco(), edit);
+                EXPECT_EQ(edit->text(), QLatin1String(c.codigo)) << "the typed code stays";
+                EXPECT_EQ(campo(c.campo.campoCodigo), QLatin1String(c.codigo));
             }
         }
         form->B_Sair->Click();
