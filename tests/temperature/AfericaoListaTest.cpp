@@ -81,34 +81,14 @@ protected:
         app->Dispatch(form->B_Localiza, [this] { form->B_Localiza->Click(); });
     }
     int rows() const { return form->MainTable->Active() ? form->MainTable->RecordCount() : -1; }
-    static int count(const QString &sql) { return db->Scalar(sql).toInt(); }
-    static int todas(int empresa)
-    {
-        return count(QStringLiteral("select count(*) from veran_fro.equipamento_ctl_temperatura where codigo_empresa = %1")
-                         .arg(empresa));
-    }
-    static int ultimas(int empresa)
-    {
-        return count(QStringLiteral("select count(*) from veran_fro.equipamento_ctl_temperatura c"
-                                    " where codigo_empresa = %1 and id_equipamento_ctl_temperatura ="
-                                    " (select max(id_equipamento_ctl_temperatura) from veran_fro.equipamento_ctl_temperatura u"
-                                    "   where u.codigo_equipamento = c.codigo_equipamento)")
-                         .arg(empresa));
-    }
-    // The active plate (the lookup offers only those) with most gaugings in company 1.
-    static QString placaMaisAferida()
-    {
-        return db->Scalar(QStringLiteral(
-            "select e.numero_placa from veran_fro.equipamento_ctl_temperatura c join veran_fro.equipamento e"
-            " using (codigo_equipamento) where c.codigo_empresa = 1 and e.ativo_inativo = 'A'"
-            " group by e.numero_placa order by count(*) desc, 1 limit 1"));
-    }
-    static int afericoesDaPlaca(const QString &placa)
-    {
-        return count(QStringLiteral("select count(*) from veran_fro.equipamento_ctl_temperatura c join "
-                                    "veran_fro.equipamento e using (codigo_equipamento) "
-                                    "where c.codigo_empresa = 1 and e.numero_placa = '%1'").arg(placa));
-    }
+    // The demo data's lists (erp/db/demo.sql): every gauging of a company, and
+    // the latest of each piece of equipment it gauged.
+    static int todas(int empresa) { return empresa == 1 ? 340 : empresa == 2 ? 80 : 40; }
+    static int ultimas(int empresa) { return empresa == 1 ? 10 : empresa == 2 ? 12 : 6; }
+    // Company 1's most gauged active plate (the lookup offers only those), first
+    // by plate of the two with most gaugings, and its gaugings there.
+    static inline const QString kPlacaMaisAferida = QStringLiteral("FRJ-1202");
+    static constexpr int kAfericoesDaPlaca = 15;
     void typePlate(const QString &text)
     {
         form->edtPlaca->setFocus();
@@ -128,8 +108,6 @@ TEST_F(AfericaoListaTest, FirstShowListsTheLatestPerEquipmentOfTheSessionCompany
     EXPECT_EQ(form->cbEmpresas->KeyValue().toInt(), 1);
     EXPECT_EQ(form->EmpresaSelecionada(), 1);
     EXPECT_EQ(form->rdgAfericoes->ItemIndex(), 1);
-    ASSERT_GT(ultimas(1), 0);
-    EXPECT_LT(ultimas(1), todas(1)); // the demo data gauges equipment more than once
     EXPECT_EQ(rows(), ultimas(1));
     // Newest first, and every row of the chosen company.
     form->MainTable->First();
@@ -160,8 +138,8 @@ TEST_F(AfericaoListaTest, ChoosingAModeOrACompanyReruns)
     form->cbEmpresas->setFocus();
     QTest::keyClick(form->cbEmpresas, Qt::Key_Up);
     QTest::keyClick(form->cbEmpresas, Qt::Key_Tab);
-    ASSERT_NE(form->EmpresaSelecionada(), 2);
-    EXPECT_EQ(rows(), todas(int(form->EmpresaSelecionada())));
+    ASSERT_EQ(form->EmpresaSelecionada(), 1);
+    EXPECT_EQ(rows(), todas(1));
     escolheEmpresa(2);
     localiza();
     EXPECT_EQ(rows(), todas(2));
@@ -182,8 +160,8 @@ TEST_F(AfericaoListaTest, CurrentCompanyNotAllowedLeavesTheBoxBlankOnTheFirstCom
 
 TEST_F(AfericaoListaTest, PlateBoxFiltersAndChecksWhatWasTyped)
 {
-    const QString placa = placaMaisAferida();
-    const int daPlaca = afericoesDaPlaca(placa);
+    const QString placa = kPlacaMaisAferida;
+    const int daPlaca = kAfericoesDaPlaca;
     ASSERT_GT(daPlaca, 1);
     showForm();
     clicaModo(0);
@@ -231,8 +209,8 @@ TEST_F(AfericaoListaTest, PlateBoxFiltersAndChecksWhatWasTyped)
 // way, the plate is found and the search lists its gaugings.
 TEST_F(AfericaoListaTest, APlatePickedInTheLookupIsFoundAndSearched)
 {
-    const QString placa = placaMaisAferida();
-    const int daPlaca = afericoesDaPlaca(placa);
+    const QString placa = kPlacaMaisAferida;
+    const int daPlaca = kAfericoesDaPlaca;
     F_PesquisaGlobal5 = new TF_PesquisaGlobal5(app.get());
     showForm();
     clicaModo(0);
