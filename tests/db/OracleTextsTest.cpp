@@ -184,8 +184,7 @@ TEST_F(OracleTextsTest, ErrorTranslationOfARealError)
     ASSERT_FALSE(raw.isEmpty());
     const QString shown = first(QStringLiteral("select veran.pkg_erro.mensagem_erro(:1) mensagem from dual"),
                                 QStringLiteral("1"), raw);
-    EXPECT_NE(shown, raw);
-    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown, QStringLiteral("Divisão por zero.")) << raw.toStdString();
     EXPECT_EQ(first(QStringLiteral("select veran.pkg_erro.mensagem_erro(:1) mensagem from dual"), QStringLiteral("1"),
                     QStringLiteral("texto qualquer")),
               QStringLiteral("texto qualquer"));

@@ -89,6 +89,7 @@ protected:
     // by plate of the two with most gaugings, and its gaugings there.
     static inline const QString kPlacaMaisAferida = QStringLiteral("FRJ-1202");
     static constexpr int kAfericoesDaPlaca = 15;
+    static inline const QString kDescricaoDaPlaca = QStringLiteral("FRJ-1202 - CAMINHÃO TRUCK REFR"); // 30 characters
     void typePlate(const QString &text)
     {
         form->edtPlaca->setFocus();
@@ -188,7 +189,7 @@ TEST_F(AfericaoListaTest, PlateBoxFiltersAndChecksWhatWasTyped)
         const std::string label = c.typed.toStdString();
         if (c.found) {
             EXPECT_TRUE(messages.isEmpty()) << label;
-            EXPECT_FALSE(form->lblPlaca->Caption().isEmpty()) << label;
+            EXPECT_EQ(form->lblPlaca->Caption(), kDescricaoDaPlaca) << label;
             EXPECT_EQ(rows(), c.expectedRows) << label;
         } else {
             EXPECT_EQ(messages, QStringList{QStringLiteral("Placa informada não encontrada! Por favor, verifique!")})
@@ -229,7 +230,7 @@ TEST_F(AfericaoListaTest, APlatePickedInTheLookupIsFoundAndSearched)
     vigia.stop();
     EXPECT_EQ(form->edtPlaca->Text(), QString(placa).replace(QLatin1Char('-'), QLatin1Char(' ')));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
-    EXPECT_FALSE(form->lblPlaca->Caption().isEmpty());
+    EXPECT_EQ(form->lblPlaca->Caption(), kDescricaoDaPlaca);
     localiza();
     EXPECT_EQ(rows(), daPlaca);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
