@@ -22,14 +22,12 @@
 #include "VencimentosAfericao.h"
 #include "OracleAdapter.h"
 #include "PgDriver.h"
-#include "Rotinas.h"
 #include "StatusDoProcesso.h"
 #include "TApplication.h"
 #include "TDatabase.h"
 #include "TField.h"
 #include "TQuery.h"
 #include "TRpReport.h"
-#include "TcxRadioGroup.h"
 #include "U_AfericaoTemperaturaVeicular.h"
 #include "U_AfericaoTemperaturaVeicularDetalhe.h"
 
@@ -271,7 +269,7 @@ struct Tela {
     // The search as the radio group runs it, then the first rows on screen.
     void abreLista(int modo)
     {
-        lista->rdgAfericoes->SetItemIndex(modo);
+        lista->InformaPesquisa(ModoAfericoes(modo), QString());
         lista->B_LocalizaClick(lista->B_Localiza);
         QCoreApplication::processEvents(); // the grid paints its first rows
         TQuery *q = lista->MainTable;
@@ -462,13 +460,9 @@ void BM_GravaBare(benchmark::State &state)
     }
 
     TQuery narrowed;
-    narrowed.SQL().Assign(q->SQL().Lines());
-    AlternaFiltrosSQL(&narrowed, {QStringLiteral("F_ID_EQUIPAMENTO_CTL_TEMPERATURA"), QStringLiteral("F_PLACA")}, false);
-    AlternaFiltrosSQL(&narrowed, {QStringLiteral("F_ID_EQUIPAMENTO_CTL_TEMPERATURA")}, true);
-    narrowed.ParamByName(QStringLiteral("codigo_empresa")).SetAsFloat(kEmpresa);
-    narrowed.ParamByName(QStringLiteral("ultima_placa")).SetAsFloat(0);
-    narrowed.ParamByName(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA"))
-        .SetAsFloat(q->FieldByName(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA"))->AsFloat());
+    narrowed.SQL().Assign(ConsultaUmaAfericao());
+    AplicaUmaAfericao(narrowed, kEmpresa, ModoAfericoes::Todas,
+                      q->FieldByName(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA"))->AsFloat());
     auto [consulta, pc] = t.sqlDaLista(&narrowed);
 
     int i = 0;

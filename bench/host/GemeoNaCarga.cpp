@@ -5,7 +5,6 @@
 #include "ModifyGuard.h"
 #include "OracleAdapter.h"
 #include "PlanoDeCarga.h"
-#include "Rotinas.h"
 #include "SessionRole.h"
 #include "TQuery.h"
 
@@ -78,14 +77,23 @@ void executa(PGconn *c, const char *sql)
         throw std::runtime_error(PQresultErrorMessage(r.get()));
 }
 
-QString textoDaLista(bool umaAfericao)
+// A query of the module's, not opened: its text as the platform joins it, and
+// the values bound to it by name.
+QString textoDe(const QStringList &linhas)
 {
     TQuery q;
-    q.SQL().Assign(ConsultaAfericoes());
-    AlternaFiltrosSQL(&q, {QStringLiteral("F_ID_EQUIPAMENTO_CTL_TEMPERATURA"), QStringLiteral("F_PLACA")}, false);
-    if (umaAfericao)
-        AlternaFiltrosSQL(&q, {QStringLiteral("F_ID_EQUIPAMENTO_CTL_TEMPERATURA")}, true);
+    q.SQL().Assign(linhas);
     return q.SQL().Text();
+}
+
+QHash<QString, std::pair<Oid, QVariant>> valoresDe(TQuery &q)
+{
+    QHash<QString, std::pair<Oid, QVariant>> valores;
+    for (int i = 0; i < q.Params().Count(); ++i) {
+        const TParam &p = q.Params()[i];
+        valores.insert(p.Name().toUpper(), {p.DataType() == TFieldType::ftString ? kTexto : kNumero, p.Value()});
+    }
+    return valores;
 }
 
 // The entry form's equipment check, as the module writes it.
@@ -126,9 +134,12 @@ public:
           motorista_(QStringLiteral("SELECT NOME FROM VERAN_RH.V_FUNCIONARIO_ATIVO WHERE CODIGO_FUNCIONARIO = :1")),
           transportadora_(QStringLiteral("SELECT RAZAO_SOCIAL FROM VERAN_VEN.TRANSPORTADORA WHERE SEQUENCIAL_TRANSPORTADORA = :1")),
           insere_(InsereAfericao().join(QLatin1Char('\n'))), altera_(AlteraAfericao().join(QLatin1Char('\n'))),
-          exclui_(ExcluiAfericao().join(QLatin1Char('\n'))), lista_(textoDaLista(false)), uma_(textoDaLista(true)),
+          exclui_(ExcluiAfericao().join(QLatin1Char('\n'))), lista_(textoDe(ConsultaAfericoes())), uma_(textoDe(ConsultaUmaAfericao())),
           guarda_(textoDaGuarda(c, AlteraAfericao().join(QLatin1Char('\n'))))
     {
+        pesquisa_.SQL().Assign(ConsultaAfericoes());
+        AplicaPesquisa(pesquisa_, {.empresa = kEmpresa, .modo = ModoAfericoes::UltimaPorPlaca, .placa = QString()});
+        umaAfericao_.SQL().Assign(ConsultaUmaAfericao());
         leLista();
     }
 
@@ -269,17 +280,15 @@ private:
 
     void umaAfericao(const QString &chave)
     {
-        uma_.Executa(c_, {{QStringLiteral("CODIGO_EMPRESA"), {kNumero, kEmpresa}},
-                          {QStringLiteral("ULTIMA_PLACA"), {kNumero, 1}},
-                          {QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA"), {kNumero, chave}}});
+        AplicaUmaAfericao(umaAfericao_, kEmpresa, ModoAfericoes::UltimaPorPlaca, chave.toDouble());
+        uma_.Executa(c_, valoresDe(umaAfericao_));
     }
 
     // The list again: a cursor in a read-only transaction, its first batch read.
     void leLista()
     {
         executa(c_, "BEGIN READ ONLY");
-        lista_.Executa(c_, {{QStringLiteral("CODIGO_EMPRESA"), {kNumero, kEmpresa}}, {QStringLiteral("ULTIMA_PLACA"), {kNumero, 1}}},
-                       "DECLARE lista NO SCROLL CURSOR FOR ");
+        lista_.Executa(c_, valoresDe(pesquisa_), "DECLARE lista NO SCROLL CURSOR FOR ");
         linhas_.reset(PQexec(c_, ("FETCH FORWARD " + QByteArray::number(kLote) + " FROM lista").constData()));
         executa(c_, "CLOSE lista");
         executa(c_, "COMMIT");
@@ -313,6 +322,7 @@ private:
     Gravacao g_;
     Comando permissoes_, chave_, hora_, equipamento_, motorista_, transportadora_, insere_, altera_, exclui_, lista_, uma_,
         guarda_;
+    TQuery pesquisa_, umaAfericao_; // the list's search and one gauging, as the screen binds them
     Resultado linhas_{nullptr, PQclear};
     Valores salvo_; // the gauging as this host last read or saved it
 };

@@ -5,9 +5,6 @@
 #include "HandOverRows.h"
 #include "SessionRole.h"
 #include "TApplication.h"
-#include "TDBLookupComboBox.h"
-#include "TEdit.h"
-#include "TcxRadioGroup.h"
 #include "U_AfericaoTemperaturaVeicular.h"
 #include "U_Datamodule_Library.h"
 
@@ -49,8 +46,7 @@ TelaSemJanela::~TelaSemJanela()
 
 void TelaSemJanela::SelecionaEmpresa(double empresa)
 {
-    lista_->cbEmpresas->SetKeyValue(empresa);
-    if (!lista_->cbEmpresas->KeyValue().isValid())
+    if (!lista_->SelecionaEmpresa(empresa))
         throw Exception(QStringLiteral("Empresa %1 não encontrada ou não permitida a este usuário.")
                             .arg(QString::number(empresa, 'f', 0)));
     // The session works in that company, as the ERP's would (the sheet's logo is the session company's).
@@ -59,10 +55,8 @@ void TelaSemJanela::SelecionaEmpresa(double empresa)
 
 void TelaSemJanela::Pesquisa(bool todas, const QString &placa)
 {
-    lista_->rdgAfericoes->SetItemIndex(todas ? 0 : 1);
-    lista_->edtPlaca->SetText(placa);
     try {
-        lista_->edtPlacaExit(lista_->edtPlaca);
+        lista_->InformaPesquisa(todas ? ModoAfericoes::Todas : ModoAfericoes::UltimaPorPlaca, placa);
     } catch (const EAbort &) {
         throw Exception(UltimaMensagem() + QStringLiteral(" (placa \"") + placa + QStringLiteral("\")"));
     }

@@ -9,9 +9,9 @@ namespace {
 constexpr double kTresHoras = 0.125; // in days
 }
 
-void ExibeFormulario(TForm *Form, bool Modal, const RelogioLocal &relogio)
+void ExibeFormulario(TForm *Form, bool Modal, const RelogioLocal &relogio, const RelogioLocal &relogioServidor)
 {
-    const TDateTime servidor = DataHoraServidor();
+    const TDateTime servidor = relogioServidor();
     const TDateTime local = relogio();
     if (!Modal) {
         // The host stays up all day: a screen the user closed must not wait for

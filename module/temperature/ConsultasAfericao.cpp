@@ -1,5 +1,8 @@
 #include "ConsultasAfericao.h"
 
+#include "Rotinas.h"
+#include "TQuery.h"
+
 #include <QFile>
 #include <QString>
 #include <stdexcept>
@@ -17,6 +20,16 @@ static void registerSqlResources()
 
 namespace {
 
+// The list's segments, written switched on in its resource.
+const QString kSegmentoPlaca = QStringLiteral("F_PLACA");
+const QString kSegmentoId = QStringLiteral("F_ID_EQUIPAMENTO_CTL_TEMPERATURA");
+
+// Its parameters.
+const QString kEmpresa = QStringLiteral("codigo_empresa");
+const QString kUltimaPlaca = QStringLiteral("ultima_placa");
+const QString kPlaca = QStringLiteral("PLACA");
+const QString kChave = QStringLiteral("id_equipamento_ctl_temperatura");
+
 QStringList linesOfResource(const QString &path)
 {
     registerSqlResources();
@@ -29,16 +42,25 @@ QStringList linesOfResource(const QString &path)
     return text.split(QLatin1Char('\n'));
 }
 
+QStringList listaComSegmentos(const QStringList &ligados)
+{
+    TQuery modelo;
+    modelo.SQL().Assign(linesOfResource(QStringLiteral(":/temperature/AfericaoTemperaturaVeicular.sql")));
+    AlternaFiltrosSQL(&modelo, {kSegmentoId, kSegmentoPlaca}, false);
+    AlternaFiltrosSQL(&modelo, ligados, true);
+    return modelo.SQL().Lines();
+}
+
 // A query of ours with the gauging list put in at its CLASSIFICACAO line,
 // narrowed to the key and company of the row `linha` (a lateral reference, so
-// that the server answers it by index for each row). Its parameter
-// `ultima_placa` stays, to be set to 0, and its plate segment is to be switched off.
+// that the server answers it by index for each row), its plate segment off.
+// Its mode parameter stays, to be bound to "Todas".
 QStringList ConsultaComClassificacao(const QString &recurso, const QString &linha)
 {
-    QStringList classificacao = ConsultaAfericoes();
+    QStringList classificacao = listaComSegmentos({kSegmentoId});
     for (QString &l : classificacao)
-        l.replace(QLatin1String(":codigo_empresa"), linha + QLatin1String(".CODIGO_EMPRESA"))
-            .replace(QLatin1String(":id_equipamento_ctl_temperatura"), linha + QLatin1String(".ID_EQUIPAMENTO_CTL_TEMPERATURA"));
+        l.replace(QLatin1Char(':') + kEmpresa, linha + QLatin1String(".CODIGO_EMPRESA"))
+            .replace(QLatin1Char(':') + kChave, linha + QLatin1String(".ID_EQUIPAMENTO_CTL_TEMPERATURA"));
     QStringList sql;
     for (const QString &l : linesOfResource(QStringLiteral(":/temperature/") + recurso))
         if (l.trimmed() == QLatin1String("/* CLASSIFICACAO */"))
@@ -48,11 +70,36 @@ QStringList ConsultaComClassificacao(const QString &recurso, const QString &linh
     return sql;
 }
 
+double valorDoModo(ModoAfericoes modo) { return double(static_cast<int>(modo)); }
+
 } // namespace
 
 QStringList ConsultaAfericoes()
 {
-    return linesOfResource(QStringLiteral(":/temperature/AfericaoTemperaturaVeicular.sql"));
+    return listaComSegmentos({});
+}
+
+void AplicaPesquisa(TQuery &lista, const PesquisaAfericoes &pesquisa)
+{
+    AlternaFiltrosSQL(&lista, {kSegmentoId, kSegmentoPlaca}, false);
+    if (!pesquisa.placa.isEmpty()) {
+        AlternaFiltrosSQL(&lista, {kSegmentoPlaca}, true);
+        lista.ParamByName(kPlaca).SetAsString(pesquisa.placa);
+    }
+    lista.ParamByName(kEmpresa).SetAsFloat(pesquisa.empresa);
+    lista.ParamByName(kUltimaPlaca).SetAsFloat(valorDoModo(pesquisa.modo));
+}
+
+QStringList ConsultaUmaAfericao()
+{
+    return listaComSegmentos({kSegmentoId});
+}
+
+void AplicaUmaAfericao(TQuery &consulta, double empresa, ModoAfericoes modo, double chave)
+{
+    consulta.ParamByName(kEmpresa).SetAsFloat(empresa);
+    consulta.ParamByName(kUltimaPlaca).SetAsFloat(valorDoModo(modo));
+    consulta.ParamByName(kChave).SetAsFloat(chave);
 }
 
 QStringList ConsultaEmpresas()
@@ -63,6 +110,11 @@ QStringList ConsultaEmpresas()
 QStringList ConsultaParametros()
 {
     return linesOfResource(QStringLiteral(":/temperature/Parametros.sql"));
+}
+
+void AplicaParametros(TQuery &parametros, double empresa)
+{
+    parametros.ParamByName(QStringLiteral("codigo_empresa")).SetAsFloat(empresa);
 }
 
 QStringList InsereAfericao()
@@ -80,12 +132,22 @@ QStringList ExcluiAfericao()
     return linesOfResource(QStringLiteral(":/temperature/ExcluiAfericao.sql"));
 }
 
-QStringList ConsultaHistorico()
+std::unique_ptr<TQuery> AbreHistorico(double equipamento, TDateTime de, TDateTime ateExclusivo)
 {
-    return ConsultaComClassificacao(QStringLiteral("HistoricoEquipamento.sql"), QStringLiteral("B"));
+    auto q = temporaryQuery(ConsultaComClassificacao(QStringLiteral("HistoricoEquipamento.sql"), QStringLiteral("B")));
+    q->ParamByName(kUltimaPlaca).SetAsFloat(valorDoModo(ModoAfericoes::Todas));
+    q->ParamByName(QStringLiteral("equipamento")).SetAsFloat(equipamento);
+    q->ParamByName(QStringLiteral("de")).SetAsDateTime(de);
+    q->ParamByName(QStringLiteral("ate")).SetAsDateTime(ateExclusivo);
+    q->Open();
+    return q;
 }
 
-QStringList ConsultaVencimentos()
+std::unique_ptr<TQuery> AbreVencimentos(double empresa)
 {
-    return ConsultaComClassificacao(QStringLiteral("VencimentosAfericao.sql"), QStringLiteral("B"));
+    auto q = temporaryQuery(ConsultaComClassificacao(QStringLiteral("VencimentosAfericao.sql"), QStringLiteral("B")));
+    q->ParamByName(kUltimaPlaca).SetAsFloat(valorDoModo(ModoAfericoes::Todas));
+    q->ParamByName(QStringLiteral("empresa")).SetAsFloat(empresa);
+    q->Open();
+    return q;
 }

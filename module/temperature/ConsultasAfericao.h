@@ -1,19 +1,49 @@
 #pragma once
 
-#include <QStringList>
+#include "TDateTime.h"
 
-// The gauging screens' SQL texts, as lines ready for a query's SQL list. The texts
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class TQuery;
+
+// The gauging screens' SQL texts, as lines ready for a query's SQL list, and the
+// one place that knows the gauging list's segments and parameters. The texts
 // live in resources beside this unit, written with every segment switched on.
 
-QStringList ConsultaAfericoes(); // the gauging list (also the sheet and the single-record refresh)
-QStringList ConsultaEmpresas();  // the companies the user may see, with their display names
+// The list's two modes, as its radio group orders them.
+enum class ModoAfericoes { Todas = 0, UltimaPorPlaca = 1 };
+
+// One search of the gauging list.
+struct PesquisaAfericoes {
+    double empresa = 0;
+    ModoAfericoes modo = ModoAfericoes::UltimaPorPlaca;
+    QString placa; // as recorded (PlacaComoGravada); empty: every plate
+};
+
+// The gauging list (also the sheet and the single-record refresh), every segment
+// switched off, as the list stands before its first search.
+QStringList ConsultaAfericoes();
+// Prepares a closed query holding the list's text for one search: the plate
+// segment on only with a plate, the key segment off, the values bound.
+void AplicaPesquisa(TQuery &lista, const PesquisaAfericoes &pesquisa);
+
+// The list narrowed to one gauging: the plate segment off, the key segment on.
+QStringList ConsultaUmaAfericao();
+// Binds a closed query holding that text to one gauging, read in the given
+// company and mode.
+void AplicaUmaAfericao(TQuery &consulta, double empresa, ModoAfericoes modo, double chave);
+
+QStringList ConsultaEmpresas(); // the companies the user may see, with their display names
 QStringList ConsultaParametros(); // a company's six range bounds
+void AplicaParametros(TQuery &parametros, double empresa);
 
 // The questions across gaugings. History and due list classify each row by the
-// gauging list itself, put in narrowed to the row: set `ultima_placa` to 0 and
-// switch the segment F_PLACA off.
-QStringList ConsultaHistorico();       // :equipamento, :de, :ate (end excluded)
-QStringList ConsultaVencimentos();     // :empresa
+// gauging list itself, put in narrowed to the row (every mode, every plate).
+// Each returns its query open.
+std::unique_ptr<TQuery> AbreHistorico(double equipamento, TDateTime de, TDateTime ateExclusivo);
+std::unique_ptr<TQuery> AbreVencimentos(double empresa);
 
 // The statements that write a gauging back: each column from the parameter of its
 // name; modify and delete find the row by the key as it was read (:old_…).

@@ -19,19 +19,6 @@ TDateTime fimExclusivo(const QDate &ate)
     return DateTimeUtil::fromQDateTime(QDateTime(ate.isNull() ? QDate(9999, 12, 31) : ate.addDays(1), QTime()));
 }
 
-// The equipment's gaugings in the period, each classified by its own company's ranges.
-std::unique_ptr<TQuery> leiturasDoPeriodo(double equipamento, TDateTime de, TDateTime ate)
-{
-    auto q = temporaryQuery(ConsultaHistorico());
-    AlternaFiltrosSQL(q.get(), {QStringLiteral("F_PLACA")}, false);
-    q->ParamByName(QStringLiteral("ultima_placa")).SetAsFloat(0);
-    q->ParamByName(QStringLiteral("equipamento")).SetAsFloat(equipamento);
-    q->ParamByName(QStringLiteral("de")).SetAsDateTime(de);
-    q->ParamByName(QStringLiteral("ate")).SetAsDateTime(ate);
-    q->Open();
-    return q;
-}
-
 QVariant valor(TQuery &q, const char *campo)
 {
     return q.FieldByName(QLatin1String(campo))->Value();
@@ -47,7 +34,7 @@ QString texto(TQuery &q, const char *campo)
 double EquipamentoDaPlaca(const QString &placa)
 {
     auto q = temporaryQuery({QStringLiteral("SELECT codigo_equipamento FROM veran_fro.equipamento WHERE numero_placa = :placa")});
-    q->ParamByName(QStringLiteral("placa")).SetAsString(placaComoGravada(placa.trimmed()).toUpper());
+    q->ParamByName(QStringLiteral("placa")).SetAsString(PlacaComoGravada(placa.trimmed()).toUpper());
     q->Open();
     if (q->IsEmpty())
         throw Exception(QStringLiteral("Placa informada não encontrada!"));
@@ -70,7 +57,7 @@ HistoricoEquipamento LeHistoricoEquipamento(double equipamento, const QDate &de,
     h.de = de;
     h.ate = ate;
     h.tolerancia = tolerancia;
-    auto q = leiturasDoPeriodo(equipamento, inicio(de), fimExclusivo(ate));
+    auto q = AbreHistorico(equipamento, inicio(de), fimExclusivo(ate));
     for (q->First(); !q->Eof(); q->Next()) {
         LeituraHistorico l;
         l.id = q->FieldByName(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA"))->AsFloat();

@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-QString placaComoGravada(const QString &digitada)
+QString PlacaComoGravada(const QString &digitada)
 {
     static const QRegularExpression placa(QStringLiteral("^([A-Za-z]{3})[- ]?([0-9]{4})$"));
     const QRegularExpressionMatch m = placa.match(digitada);

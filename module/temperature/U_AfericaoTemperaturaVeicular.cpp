@@ -2,7 +2,6 @@
 
 #include "DerivaTermometro.h"
 #include "HistoricoEquipamento.h"
-#include "PlacaComoGravada.h"
 #include "RelatorioHistorico.h"
 
 #include "ConsultasAfericao.h"
@@ -38,9 +37,6 @@
 TF_AfericaoTemperaturaVeicular *F_AfericaoTemperaturaVeicular = nullptr;
 
 namespace {
-
-const QString kSegmentoId = QStringLiteral("F_ID_EQUIPAMENTO_CTL_TEMPERATURA");
-const QString kSegmentoPlaca = QStringLiteral("F_PLACA");
 
 // The report preview, modal; the module-wide reference lives while it shows.
 void mostraNaPrevia(QObject *dono, TRpReport *relatorio)
@@ -119,6 +115,8 @@ TF_AfericaoTemperaturaVeicular::TF_AfericaoTemperaturaVeicular(QObject *owner)
       Label5(new TLabel(QStringLiteral("Placa"), pnlTemp)),
       edtPlaca(new TEdit(pnlTemp)),
       btnVeiculo(new TSpeedButton(pnlTemp)),
+      // Kept: "<Todos>" until the plate box is first left, then "< Todas >"
+      // (edtPlacaExit), as the original screen shows them.
       lblPlaca(new TLabel(QStringLiteral("<Todos>"), pnlTemp)),
       Label1(new TLabel(QStringLiteral("Aferições"), pnlTemp)),
       rdgAfericoes(new TcxRadioGroup(pnlTemp)),
@@ -210,8 +208,6 @@ TF_AfericaoTemperaturaVeicular::TF_AfericaoTemperaturaVeicular(QObject *owner)
 
     // The list and its write-back statements
     MainTable->SQL().Assign(ConsultaAfericoes());
-    // Every search chooses its segments; until the first one, none narrows the list.
-    AlternaFiltrosSQL(MainTable, {kSegmentoId, kSegmentoPlaca}, false);
     MainTable->AfterInsert = [this](TDataSet *d) { MainTableAfterInsert(d); };
     UPD_MainTable->InsertSQL.Assign(InsereAfericao());
     UPD_MainTable->ModifySQL.Assign(AlteraAfericao());
@@ -328,7 +324,23 @@ double TF_AfericaoTemperaturaVeicular::EmpresaSelecionada() const
     return Q_Empresa->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->AsFloat();
 }
 
-int TF_AfericaoTemperaturaVeicular::ModoSelecionado() const { return rdgAfericoes->ItemIndex(); }
+ModoAfericoes TF_AfericaoTemperaturaVeicular::ModoSelecionado() const
+{
+    return ModoAfericoes(rdgAfericoes->ItemIndex());
+}
+
+bool TF_AfericaoTemperaturaVeicular::SelecionaEmpresa(double empresa)
+{
+    cbEmpresas->SetKeyValue(empresa);
+    return cbEmpresas->KeyValue().isValid();
+}
+
+void TF_AfericaoTemperaturaVeicular::InformaPesquisa(ModoAfericoes modo, const QString &placa)
+{
+    rdgAfericoes->SetItemIndex(int(modo));
+    edtPlaca->SetText(placa);
+    edtPlacaExit(edtPlaca);
+}
 
 void TF_AfericaoTemperaturaVeicular::FormCreate(QObject *Sender)
 {
@@ -372,17 +384,14 @@ void TF_AfericaoTemperaturaVeicular::B_LocalizaClick(QObject *Sender)
     }
 
     Q_Parametros->Close();
-    Q_Parametros->ParamByName(QStringLiteral("codigo_empresa")).SetAsFloat(EmpresaSelecionada());
+    AplicaParametros(*Q_Parametros, EmpresaSelecionada());
     Q_Parametros->Open();
 
     MainTable->Close();
-    AlternaFiltrosSQL(MainTable, {kSegmentoId, kSegmentoPlaca}, false);
-    if (!edtPlaca->Text().trimmed().isEmpty()) {
-        AlternaFiltrosSQL(MainTable, {kSegmentoPlaca}, true);
-        MainTable->ParamByName(QStringLiteral("PLACA")).SetAsString(placaComoGravada(edtPlaca->Text()));
-    }
-    MainTable->ParamByName(QStringLiteral("codigo_empresa")).SetAsFloat(EmpresaSelecionada());
-    MainTable->ParamByName(QStringLiteral("ultima_placa")).SetAsFloat(ModoSelecionado());
+    const bool comPlaca = !edtPlaca->Text().trimmed().isEmpty();
+    AplicaPesquisa(*MainTable, {.empresa = EmpresaSelecionada(),
+                                .modo = ModoSelecionado(),
+                                .placa = comPlaca ? PlacaComoGravada(edtPlaca->Text()) : QString()});
     try {
         MainTable->Open();
     } catch (...) {
@@ -413,7 +422,7 @@ void TF_AfericaoTemperaturaVeicular::rdgAfericoesClick(QObject *)
         }
         B_LocalizaClick(B_Localiza);
     } catch (...) {
-        rdgAfericoes->SetItemIndex(modoDaLista_);
+        rdgAfericoes->SetItemIndex(int(modoDaLista_));
         throw;
     }
 }
@@ -422,13 +431,13 @@ void TF_AfericaoTemperaturaVeicular::edtPlacaExit(QObject *)
 {
     placaRecusada_.clear();
     if (edtPlaca->Text().isEmpty()) {
-        lblPlaca->SetCaption(QStringLiteral("< Todas >"));
+        lblPlaca->SetCaption(QStringLiteral("< Todas >")); // Kept: not the design's "<Todos>"
         return;
     }
     const QVariant descricao =
         BuscaValor(QStringLiteral("VERAN_FRO.EQUIPAMENTO"),
                    QStringLiteral("SUBSTR(VERAN_FRO.DESCRICAO_EQUIPAMENTO(CODIGO_EQUIPAMENTO),1,30)"),
-                   QStringLiteral("NUMERO_PLACA"), QString(), placaComoGravada(edtPlaca->Text()));
+                   QStringLiteral("NUMERO_PLACA"), QString(), PlacaComoGravada(edtPlaca->Text()));
     if (!descricao.isNull() && descricao.isValid() && !descricao.toString().isEmpty()) {
         lblPlaca->SetCaption(descricao.toString());
         return;
@@ -470,6 +479,9 @@ void TF_AfericaoTemperaturaVeicular::B_NovoClick(QObject *)
     MainTable->Open();
 }
 
+// Kept: the field names in the mixed case the original handler writes them
+// (the record's own columns upper, the copied bounds and texts lower). Field
+// lookups ignore case; the mix keeps the handler comparable line by line.
 void TF_AfericaoTemperaturaVeicular::MainTableAfterInsert(TDataSet *DataSet)
 {
     auto campo = [DataSet](const char *nome) { return DataSet->FieldByName(QLatin1String(nome)); };
@@ -482,6 +494,7 @@ void TF_AfericaoTemperaturaVeicular::MainTableAfterInsert(TDataSet *DataSet)
                                "temperatura_congelado_mi_fim", "temperatura_congelado_me_ini",
                                "temperatura_congelado_me_fim"})
         campo(limite)->SetValue(Q_Parametros->FieldByName(QLatin1String(limite))->Value());
+    // Kept: "Cº", not "°C": the list query writes the same text for a saved row.
     auto faixa = [this](const QString &prefixo) {
         return QStringLiteral("Temperatura esperada de ") +
                Q_Parametros->FieldByName(prefixo + QStringLiteral("_ini"))->AsString() + QStringLiteral(" à ") +
@@ -545,19 +558,12 @@ void TF_AfericaoTemperaturaVeicular::AbreUmaAfericao(TQuery *Consulta, double Ch
 {
     // Whatever the search left switched, the narrowed text is the same, so it
     // is made once.
-    if (textoUmaAfericao_.isEmpty()) {
-        TQuery modelo;
-        modelo.SQL().Assign(MainTable->SQL().Lines());
-        AlternaFiltrosSQL(&modelo, {kSegmentoId, kSegmentoPlaca}, false);
-        AlternaFiltrosSQL(&modelo, {kSegmentoId}, true);
-        textoUmaAfericao_ = modelo.SQL().Lines();
-    }
+    if (textoUmaAfericao_.isEmpty())
+        textoUmaAfericao_ = ConsultaUmaAfericao();
     Consulta->Close();
     if (Consulta->SQL().Lines() != textoUmaAfericao_)
         Consulta->SQL().Assign(textoUmaAfericao_);
-    Consulta->ParamByName(QStringLiteral("codigo_empresa")).SetAsFloat(EmpresaSelecionada());
-    Consulta->ParamByName(QStringLiteral("ultima_placa")).SetAsFloat(ModoSelecionado());
-    Consulta->ParamByName(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA")).SetAsFloat(Chave);
+    AplicaUmaAfericao(*Consulta, EmpresaSelecionada(), ModoSelecionado(), Chave);
     Consulta->Open();
 }
 

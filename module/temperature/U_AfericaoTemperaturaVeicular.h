@@ -1,6 +1,7 @@
 #pragma once
 
 #include "C_EntryGrid5.h"
+#include "ConsultasAfericao.h"
 
 #include <QPointer>
 
@@ -85,8 +86,15 @@ public:
 
     // The selected company: the current row of Q_Empresa.
     double EmpresaSelecionada() const;
-    // The chosen list mode: 0 "Todas", 1 "Última por Placa (Equipamento)".
-    int ModoSelecionado() const;
+    // The chosen list mode: "Todas" or "Última por Placa (Equipamento)".
+    ModoAfericoes ModoSelecionado() const;
+
+    // A search as the user sets it up, for callers without the window: the
+    // company picked in its box (false when the user may not see it), the mode
+    // clicked and the plate typed, checked as on leaving its box (an unknown
+    // plate is told and aborts). Then B_LocalizaClick runs it.
+    bool SelecionaEmpresa(double empresa);
+    void InformaPesquisa(ModoAfericoes modo, const QString &placa);
 
     // Opens Consulta on one gauging with the list's own text: the plate segment
     // off and the key segment on, the selected company and mode. The text is
@@ -100,7 +108,7 @@ public:
 private:
     QStringList textoUmaAfericao_; // the narrowed text, made at its first use
     QPointer<TF_AfericaoTemperaturaVeicularDetalhe> detalhe_;
-    int modoDaLista_ = 1;     // the mode of the rows on screen
+    ModoAfericoes modoDaLista_ = ModoAfericoes::UltimaPorPlaca; // the mode of the rows on screen
     QVariant empresaDaLista_; // the company of the rows on screen
     QString placaRecusada_;   // the plate the user was last told was not found
 };

@@ -546,6 +546,9 @@ void TF_AfericaoTemperaturaVeicularDetalhe::edtMotoristaKeyDown(QObject *, int &
         ClicaBotao(btnMotorista);
 }
 
+// Kept: the carrier's F3 calls the handler itself where the other two fields
+// click their buttons, as the original form does; the handler's own check of
+// its disabled button is what keeps the read-only pass out of this lookup.
 void TF_AfericaoTemperaturaVeicularDetalhe::edtTranspKeyDown(QObject *, int &Key)
 {
     if (Key == VK_F3)

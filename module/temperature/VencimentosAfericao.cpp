@@ -10,21 +10,6 @@
 #include <algorithm>
 #include <memory>
 
-namespace {
-
-// The latest gauging of each equipment in service the company gauged, classified.
-std::unique_ptr<TQuery> ultimasDaEmpresa(double empresa)
-{
-    auto q = temporaryQuery(ConsultaVencimentos());
-    AlternaFiltrosSQL(q.get(), {QStringLiteral("F_PLACA")}, false);
-    q->ParamByName(QStringLiteral("ultima_placa")).SetAsFloat(0);
-    q->ParamByName(QStringLiteral("empresa")).SetAsFloat(empresa);
-    q->Open();
-    return q;
-}
-
-} // namespace
-
 QString TextoSituacao(SituacaoVencimento situacao)
 {
     switch (situacao) {
@@ -70,7 +55,7 @@ ListaVencimentos LeVencimentos(double empresa, int diasAviso, double tolerancia)
     lista.diasAviso = diasAviso;
     lista.tolerancia = tolerancia;
 
-    auto q = ultimasDaEmpresa(empresa);
+    auto q = AbreVencimentos(empresa);
     for (q->First(); !q->Eof(); q->Next()) {
         Vencimento v;
         v.equipamento = q->FieldByName(QStringLiteral("CODIGO_EQUIPAMENTO"))->AsFloat();

@@ -1,5 +1,6 @@
 // The shared data module: the self-made connection's preparation, the session
 // company, and the grid translation file beside the executable.
+#include "ExpectThrows.h"
 #include "EDatabaseError.h"
 #include "PgDriver.h"
 #include "Rotinas.h"
@@ -77,12 +78,9 @@ TEST_F(DataModuleTest, MissingRolePasswordSettingIsNamedInTheError)
 {
     qunsetenv("AFERICAO_ROLE_PASSWORD_FILE");
     createSelfConnecting(QStringLiteral("2"));
-    try {
-        EmpresaAtual();
-        FAIL();
-    } catch (const Exception &e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("AFERICAO_ROLE_PASSWORD"))) << e.Message().toStdString();
-    }
+    expectThrowsWith<Exception>([] { EmpresaAtual(); },
+                                QStringLiteral("Senha do papel VERAN_USER não configurada: defina "
+                                               "AFERICAO_ROLE_PASSWORD_FILE ou AFERICAO_ROLE_PASSWORD."));
     EXPECT_TRUE(dm->Database1->Connected()); // the connection stays open as far as it got
 }
 
@@ -91,12 +89,9 @@ TEST_F(DataModuleTest, WrongRolePasswordIsRefusedWithoutShowingIt)
     qunsetenv("AFERICAO_ROLE_PASSWORD_FILE");
     qputenv("AFERICAO_ROLE_PASSWORD", "ERRADA0000000000000000000000X");
     createSelfConnecting(QStringLiteral("2"));
-    try {
-        EmpresaAtual();
-        FAIL();
-    } catch (const EDatabaseError &e) {
+    expectThrowsWith<EDatabaseError>([] { EmpresaAtual(); }, [](const EDatabaseError &e) {
         EXPECT_FALSE(e.Message().contains(QStringLiteral("ERRADA"))) << e.Message().toStdString();
-    }
+    });
 }
 
 TEST_F(DataModuleTest, SetEmpresaChangesTheSessionCompany)

@@ -1,4 +1,5 @@
 // The shared database routines, on a fresh copy of the demo database.
+#include "ExpectThrows.h"
 #include "EDatabaseError.h"
 #include "Rotinas.h"
 #include "TDatabase.h"
@@ -99,12 +100,8 @@ TEST_F(RotinasTest, ProximoSequencialTrimsAndRewritesEveryFailure)
         {"x; drop table veran_fis.empresa", "Sequence x; drop table veran_fis.empresa não existe!"},
     };
     for (const auto &f : failures) {
-        try {
-            ProximoSequencial(QString::fromUtf8(f.name));
-            ADD_FAILURE() << f.name;
-        } catch (const Exception &e) {
-            EXPECT_EQ(e.Message(), QString::fromUtf8(f.message));
-        }
+        expectThrowsWith<Exception>([&] { ProximoSequencial(QString::fromUtf8(f.name)); },
+                                    QString::fromUtf8(f.message), f.name);
     }
     EXPECT_EQ(db->Scalar(QStringLiteral("select count(*) > 0 from veran_fis.empresa")), QStringLiteral("t"));
 }

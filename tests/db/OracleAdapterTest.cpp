@@ -1,3 +1,4 @@
+#include "ExpectThrows.h"
 #include "EDatabaseError.h"
 #include "OracleAdapter.h"
 
@@ -434,13 +435,13 @@ TEST(OracleAdapterSetRole, MalformedFormIsRefusedWithoutEchoingThePassword)
     };
     for (const QString &sql : texts) {
         SCOPED_TRACE(sql.toStdString());
-        try {
-            adapt(sql);
-            ADD_FAILURE() << "accepted";
-        } catch (const EDatabaseError &e) {
-            EXPECT_FALSE(e.Message().contains(QStringLiteral("Segredo")));
-            EXPECT_FALSE(QString::fromStdString(e.what()).contains(QStringLiteral("Segredo")));
-        }
+        expectThrowsWith<EDatabaseError>(
+            [&] { adapt(sql); },
+            [](const EDatabaseError &e) {
+                EXPECT_FALSE(e.Message().contains(QStringLiteral("Segredo")));
+                EXPECT_FALSE(QString::fromStdString(e.what()).contains(QStringLiteral("Segredo")));
+            },
+            "accepted");
         EXPECT_FALSE(OracleAdapter::paramNames(sql).join(u' ').contains(QStringLiteral("Segredo")));
     }
 }

@@ -1,5 +1,6 @@
 // The module's Oracle texts, executed on the stand-in database through the
 // adapter: what each one returns there.
+#include "ExpectThrows.h"
 #include "EDatabaseError.h"
 #include "TDatabase.h"
 #include "TQuery.h"
@@ -183,8 +184,7 @@ TEST_F(OracleTextsTest, ErrorTranslationOfARealError)
     ASSERT_FALSE(raw.isEmpty());
     const QString shown = first(QStringLiteral("select veran.pkg_erro.mensagem_erro(:1) mensagem from dual"),
                                 QStringLiteral("1"), raw);
-    EXPECT_NE(shown, raw);
-    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown, QStringLiteral("Divisão por zero.")) << raw.toStdString();
     EXPECT_EQ(first(QStringLiteral("select veran.pkg_erro.mensagem_erro(:1) mensagem from dual"), QStringLiteral("1"),
                     QStringLiteral("texto qualquer")),
               QStringLiteral("texto qualquer"));
@@ -197,13 +197,13 @@ TEST_F(OracleTextsTest, SetRoleChecksThePasswordAndNeverShowsIt)
     EXPECT_EQ(first(QStringLiteral("select current_user from dual")), QStringLiteral("veran_user"));
 
     const QString wrong = QStringLiteral("SENHAERRADA123");
-    try {
-        exec(QStringLiteral("SET ROLE VERAN_USER IDENTIFIED BY ") + wrong);
-        FAIL() << "a wrong password must be refused";
-    } catch (const EDatabaseError &e) {
-        EXPECT_FALSE(e.Message().contains(wrong)) << e.Message().toStdString();
-        EXPECT_FALSE(e.Message().contains(password));
-    }
+    expectThrowsWith<EDatabaseError>(
+        [&] { exec(QStringLiteral("SET ROLE VERAN_USER IDENTIFIED BY ") + wrong); },
+        [&](const EDatabaseError &e) {
+            EXPECT_FALSE(e.Message().contains(wrong)) << e.Message().toStdString();
+            EXPECT_FALSE(e.Message().contains(password));
+        },
+        "a wrong password must be refused");
 }
 
 // The login is no member of the role: the password opens it for this session
@@ -245,12 +245,11 @@ TEST_F(OracleTextsTest, SetRoleOpensTheRoleForThisSessionOnly)
 
 TEST_F(OracleTextsTest, UnrecognisedTextReachesTheServerUnchanged)
 {
-    try {
-        first(QStringLiteral("SELECT * FROM VERAN.TABELA_INEXISTENTE"));
-        FAIL();
-    } catch (const EDatabaseError &e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("veran.tabela_inexistente"))) << e.Message().toStdString();
-    }
+    expectThrowsWith<EDatabaseError>([&] { first(QStringLiteral("SELECT * FROM VERAN.TABELA_INEXISTENTE")); },
+                                     [](const EDatabaseError &e) {
+                                         EXPECT_TRUE(e.Message().contains(QStringLiteral("veran.tabela_inexistente")))
+                                             << e.Message().toStdString();
+                                     });
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The data-access layer against a real database: parameters, field types,
 // batch fetching, dataset states, cached updates, transactions and the
 // adopted connection.
+#include "ExpectThrows.h"
 #include "EDatabaseError.h"
 #include "TDatabase.h"
 #include "TQuery.h"
@@ -17,6 +18,12 @@
 #include <memory>
 
 namespace {
+
+// A division by zero, as the server reports it.
+void divisaoPorZero(const EDatabaseError &e)
+{
+    EXPECT_EQ(e.SqlState(), QStringLiteral("22012")) << e.Message().toStdString();
+}
 
 class QueryTest : public ModuleFixture {
 protected:
@@ -334,12 +341,8 @@ TEST_F(QueryTest, ErrorPastTheFirstRowsReachesTheListsNextFetch)
             auto upd = query(QStringLiteral("update item set nome = 'Depois' where codigo = 1"));
             EXPECT_NO_THROW(upd->ExecSQL());
         }
-        try {
-            list->Last();
-            ADD_FAILURE() << "the division by zero must reach the list";
-        } catch (const EDatabaseError &e) {
-            EXPECT_EQ(e.SqlState(), QStringLiteral("22012")) << e.Message().toStdString();
-        }
+        expectThrowsWith<EDatabaseError>([&] { list->Last(); }, divisaoPorZero,
+                                         "the division by zero must reach the list");
         if (c.besideAnotherList) {
             EXPECT_EQ(other->RecordCount(), 250);
             other->Close();
@@ -445,13 +448,13 @@ TEST_F(CachedUpdatesTest, FailedApplyRollsBackAndKeepsTheCache)
     q->FieldByName(QStringLiteral("codigo"))->SetAsFloat(2); // duplicate key
     q->FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Repetido"));
     q->Post();
-    try {
-        save();
-        FAIL() << "a duplicate key must fail";
-    } catch (const EDatabaseError &e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("duplicate key"))) << e.Message().toStdString();
-        EXPECT_EQ(e.SqlState(), QStringLiteral("23505"));
-    }
+    expectThrowsWith<EDatabaseError>(
+        [&] { save(); },
+        [](const EDatabaseError &e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("duplicate key"))) << e.Message().toStdString();
+            EXPECT_EQ(e.SqlState(), QStringLiteral("23505"));
+        },
+        "a duplicate key must fail");
     EXPECT_FALSE(database->InTransaction());
     EXPECT_EQ(rows(), QStringLiteral("1:Caixa,2:Palete,3:Lona")); // the modify was rolled back too
     EXPECT_TRUE(q->UpdatesPending());
@@ -492,12 +495,8 @@ TEST_F(CachedUpdatesTest, ChangeOfARecordAnotherSessionDeletedOrRekeyedFailsAndK
         const QString afterOther = rows();
         ASSERT_NE(afterOther, QStringLiteral("1:Caixa,2:Palete,3:Lona"));
 
-        try {
-            save();
-            ADD_FAILURE() << "a change that touches no row must fail";
-        } catch (const EDatabaseError &e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("O registro foi alterado ou excluído por outro usuário."));
-        }
+        expectThrowsWith<EDatabaseError>([&] { save(); }, QStringLiteral("O registro foi alterado ou excluído por outro usuário."),
+                                         "a change that touches no row must fail");
         EXPECT_FALSE(database->InTransaction());
         EXPECT_EQ(rows(), afterOther) << "the delete of record 2 is rolled back too";
         EXPECT_TRUE(q->UpdatesPending());
@@ -593,12 +592,13 @@ TEST_F(QueryTest, ServerErrorsCarryTheServerMessage)
     };
     for (const Case &c : cases) {
         auto q = query(QString::fromUtf8(c.sql));
-        try {
-            q->Open();
-            ADD_FAILURE() << c.sql;
-        } catch (const EDatabaseError &e) {
-            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.fragment))) << e.Message().toStdString();
-        }
+        // The server's own words, of which the part that names the fault.
+        expectThrowsWith<EDatabaseError>(
+            [&] { q->Open(); },
+            [&](const EDatabaseError &e) {
+                EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.fragment))) << e.Message().toStdString();
+            },
+            c.sql);
         EXPECT_FALSE(q->Active());
     }
     auto nowhere = query(QStringLiteral("select 1 from dual"));
@@ -627,12 +627,8 @@ TEST_F(QueryTest, TextBoundForNumbersAndFailedOpensInAndOutOfTransactions)
         EXPECT_EQ(sel->Fields(0)->AsString(), inTransaction ? QStringLiteral("Dentro") : QStringLiteral("Fora"));
 
         auto broken = query(QStringLiteral("select nome from item where codigo = 1 / (codigo - codigo)"));
-        try {
-            broken->Open();
-            ADD_FAILURE() << "a division by zero must fail the open";
-        } catch (const EDatabaseError &e) {
-            EXPECT_EQ(e.SqlState(), QStringLiteral("22012")) << e.Message().toStdString();
-        }
+        expectThrowsWith<EDatabaseError>([&] { broken->Open(); }, divisaoPorZero,
+                                         "a division by zero must fail the open");
         auto again = query(QStringLiteral("select count(*) from item where nome = :nome"));
         again->ParamByName(QStringLiteral("nome")).SetAsString(inTransaction ? QStringLiteral("Dentro") : QStringLiteral("Fora"));
         again->Open();

@@ -140,7 +140,8 @@ TEST_F(DetailFormTest, RejectedSaveKeepsTheWindowOpenInEditModeWithTheTypedValue
     form->NovoRegistro(table.get());
     EXPECT_TRUE(stillOpen);
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors.first().contains(QStringLiteral("duplicate key")));
+    EXPECT_TRUE(errors.first().contains(QStringLiteral("duplicate key"))) << errors.first().toStdString();
+    errors.clear();
     EXPECT_EQ(rows(), QStringLiteral("1:Caixa,2:Palete"));
     EXPECT_FALSE(database->InTransaction());
     EXPECT_FALSE(table->UpdatesPending()); // "No" discarded every cached change
@@ -176,6 +177,7 @@ TEST_F(DetailFormTest, ATextTheFieldRefusesKeepsTheFocusUntilMended)
     EXPECT_EQ(avisosAposTab, 1);
     EXPECT_EQ(aposClique, form->edtCodigo);
     EXPECT_EQ(errors, QStringList(2, QStringLiteral("'7x' não é um valor numérico válido")));
+    errors.clear();
     EXPECT_EQ(saidasAntesDaEmenda, 0) << "the name was never entered, so never left";
     EXPECT_EQ(aposEmenda, form->edtNome);
 }
@@ -249,6 +251,7 @@ TEST_F(DetailFormTest, SaveOfARecordAnotherSessionChangedMeanwhileFailsAndKeepsT
         form->AlteraRegistro(table.get());
         EXPECT_TRUE(stillOpen);
         EXPECT_EQ(errors, QStringList{QStringLiteral("O registro foi alterado ou excluído por outro usuário.")});
+        errors.clear();
         EXPECT_NE(afterOther, QStringLiteral("1:Caixa,2:Palete"));
         EXPECT_EQ(rows(), afterOther);
         EXPECT_FALSE(database->InTransaction());

@@ -62,6 +62,12 @@ protected:
         db->Exec(QStringLiteral("insert into veran.veran_session(name, c_value, n_value) values ") + values);
     }
     static void dbSync() { AfericaoModule::DBSync(reinterpret_cast<std::intptr_t>(db->Connection())); }
+    // DBSync with one hand-over row: the language, as the host writes it.
+    static void dbSyncInLanguage(const char *language)
+    {
+        handOver(QStringLiteral("('*BDE*LANGUAGE', '%1', 1)").arg(QLatin1String(language)));
+        dbSync();
+    }
     static TDatabase *database() { return DataModule_Library->Database1; }
 
     static TestDatabase *db;
@@ -70,14 +76,25 @@ protected:
 
 TestDatabase *ModuleLifecycleTest::db = nullptr;
 
+// The module-wide objects start-up creates, in the order it creates them, each
+// read through its module-wide reference.
+struct ObjetoDoModulo {
+    const char *nome;
+    QObject *(*atual)();
+};
+const ObjetoDoModulo kObjetosDoModulo[] = {
+    {"F_PesquisaGlobal5", [] { return static_cast<QObject *>(F_PesquisaGlobal5); }},
+    {"F_PesquisaGlobal2", [] { return static_cast<QObject *>(F_PesquisaGlobal2); }},
+    {"F_PesquisaGlobal", [] { return static_cast<QObject *>(F_PesquisaGlobal); }},
+    {"F_Erro", [] { return static_cast<QObject *>(F_Erro); }},
+    {"DataModule_Library", [] { return static_cast<QObject *>(DataModule_Library); }},
+};
+
 TEST_F(ModuleLifecycleTest, StartUpCreatesTheModuleWideObjects)
 {
-    ASSERT_NE(DataModule_Library, nullptr);
+    for (const ObjetoDoModulo &o : kObjetosDoModulo)
+        ASSERT_NE(o.atual(), nullptr) << o.nome;
     EXPECT_EQ(DataModule_Library->parent(), Application());
-    ASSERT_NE(F_PesquisaGlobal5, nullptr);
-    ASSERT_NE(F_PesquisaGlobal2, nullptr);
-    ASSERT_NE(F_PesquisaGlobal, nullptr);
-    ASSERT_NE(F_Erro, nullptr);
     EXPECT_FALSE(Application()->OnException) << "the error dialog is installed by DBSync";
     EXPECT_TRUE(GridSuite::Initialized());
     EXPECT_EQ(FormatSettings().ShortDateFormat, QStringLiteral("dd/mm/yyyy"));
@@ -173,8 +190,7 @@ TEST_F(ModuleLifecycleTest, TheErrorDialogAndTheInconsistencyListSpeakTheHandedO
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.language);
-        handOver(QStringLiteral("('*BDE*LANGUAGE', '%1', 1)").arg(QLatin1String(c.language)));
-        dbSync();
+        dbSyncInLanguage(c.language);
         EXPECT_EQ(F_Erro->SpeedButton1->text(), QString::fromUtf8(c.ok));
         EXPECT_EQ(F_Erro->Copiarinformaestcnicas1->text(), QString::fromUtf8(c.copy));
         EXPECT_EQ(F_Erro->Fechar1->text(), QString::fromUtf8(c.close));
@@ -204,8 +220,7 @@ TEST_F(ModuleLifecycleTest, TheHistoryAndDueReportsSpeakTheHandedOverLanguage)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.language);
-        handOver(QStringLiteral("('*BDE*LANGUAGE', '%1', 1)").arg(QLatin1String(c.language)));
-        dbSync();
+        dbSyncInLanguage(c.language);
         const RelatorioTabela historico = TabelaHistorico(HistoricoEquipamento{});
         EXPECT_EQ(historico.titulo, QString::fromUtf8(c.title));
         EXPECT_EQ(historico.colunas.value(0).titulo, QString::fromUtf8(c.date));
@@ -217,8 +232,7 @@ TEST_F(ModuleLifecycleTest, TheHistoryAndDueReportsSpeakTheHandedOverLanguage)
 
 TEST_F(ModuleLifecycleTest, SecondDBSyncWithoutNewRowsEmptiesTheListAndClosesDatasets)
 {
-    handOver(QStringLiteral("('*BDE*LANGUAGE', '2', 1)"));
-    dbSync();
+    dbSyncInLanguage("2");
     TQuery open;
     open.DatabaseName = QStringLiteral("Data_Base");
     open.SQL().Add(QStringLiteral("select * from veran_fis.empresa"));
@@ -234,23 +248,17 @@ TEST_F(ModuleLifecycleTest, LibExitFreesTheObjectsButNeverTheHostsConnection)
 {
     dbSync();
     // Each object goes in creation order, its reference already empty.
-    QStringList order;
-    auto watch = [&order](QObject *o, const char *name, void *reference) {
-        QObject::connect(o, &QObject::destroyed, [&order, name, reference] {
-            order << (QLatin1String(name) + (*static_cast<void **>(reference) ? QStringLiteral(" set") : QString()));
+    QStringList order, expected;
+    for (const ObjetoDoModulo &o : kObjetosDoModulo) {
+        QObject::connect(o.atual(), &QObject::destroyed, [&order, o] {
+            order << (QLatin1String(o.nome) + (o.atual() ? QStringLiteral(" set") : QString()));
         });
-    };
-    watch(F_PesquisaGlobal5, "F_PesquisaGlobal5", &F_PesquisaGlobal5);
-    watch(F_PesquisaGlobal2, "F_PesquisaGlobal2", &F_PesquisaGlobal2);
-    watch(F_PesquisaGlobal, "F_PesquisaGlobal", &F_PesquisaGlobal);
-    watch(F_Erro, "F_Erro", &F_Erro);
-    watch(DataModule_Library, "DataModule_Library", &DataModule_Library);
+        expected << QLatin1String(o.nome);
+    }
     AfericaoModule::LibExit();
-    EXPECT_EQ(order, (QStringList{QStringLiteral("F_PesquisaGlobal5"), QStringLiteral("F_PesquisaGlobal2"),
-                                  QStringLiteral("F_PesquisaGlobal"), QStringLiteral("F_Erro"),
-                                  QStringLiteral("DataModule_Library")}));
-    EXPECT_EQ(F_Erro, nullptr);
-    EXPECT_EQ(DataModule_Library, nullptr);
+    EXPECT_EQ(order, expected);
+    for (const ObjetoDoModulo &o : kObjetosDoModulo)
+        EXPECT_EQ(o.atual(), nullptr) << o.nome;
     EXPECT_FALSE(GridSuite::Initialized());
     EXPECT_EQ(AfericaoModule::EstadoAtual(), AfericaoModule::Estado::Finalizado);
     EXPECT_EQ(PQstatus(db->Connection()), CONNECTION_OK);
@@ -380,27 +388,20 @@ protected:
 
 TEST_F(ExibeFormularioTest, ModalOpensOnlyWithinThreeHoursOfTheServer)
 {
+    // Both clocks pinned: the boundary cases do not depend on the server's second
+    // changing between two reads.
     constexpr double hora = 1.0 / 24, segundo = 1.0 / 86400;
     const struct {
         double desvio;
         bool abre;
     } cases[] = {{0, true}, {3 * hora, true}, {-3 * hora, true}, {3 * hora + segundo, false}, {-3 * hora - segundo, false}};
     for (const auto &c : cases) {
-        // The server's SYSDATE moves in whole seconds, also inside a transaction:
-        // a case whose call saw the second change is tried again.
+        messages.clear();
         int mostradas = 0;
-        QPointer<TelaDeTeste> vigia;
-        for (int tentativa = 0; tentativa < 5; ++tentativa) {
-            messages.clear();
-            mostradas = 0;
-            auto *tela = new TelaDeTeste(Application());
-            tela->contador = &mostradas;
-            vigia = tela;
-            const TDateTime antes = DataHoraServidor();
-            ExibeFormulario(tela, true, [&] { return antes + c.desvio; });
-            if (DataHoraServidor() == antes)
-                break;
-        }
+        auto *tela = new TelaDeTeste(Application());
+        tela->contador = &mostradas;
+        QPointer<TelaDeTeste> vigia = tela;
+        ExibeFormulario(tela, true, [&] { return servidor + c.desvio; }, [&] { return servidor; });
         EXPECT_TRUE(vigia.isNull()) << "the form is destroyed in both cases, desvio " << c.desvio;
         EXPECT_EQ(mostradas, c.abre ? 1 : 0) << c.desvio;
         if (c.abre) {
@@ -409,6 +410,22 @@ TEST_F(ExibeFormularioTest, ModalOpensOnlyWithinThreeHoursOfTheServer)
             EXPECT_EQ(messages, QStringList{QStringLiteral("Data/hora do servidor é muito diferente do computador local.")})
                 << c.desvio;
         }
+    }
+}
+
+TEST_F(ExibeFormularioTest, ModalOnTheServersOwnClockRefusesADayApart)
+{
+    // The clock the host really gets; a day is far enough from the boundary for
+    // the server's second to move meanwhile.
+    for (const double desvio : {1.0, -1.0}) {
+        messages.clear();
+        int mostradas = 0;
+        auto *tela = new TelaDeTeste(Application());
+        tela->contador = &mostradas;
+        ExibeFormulario(tela, true, [&] { return DataHoraServidor() + desvio; });
+        EXPECT_EQ(mostradas, 0) << desvio;
+        EXPECT_EQ(messages, QStringList{QStringLiteral("Data/hora do servidor é muito diferente do computador local.")})
+            << desvio;
     }
 }
 

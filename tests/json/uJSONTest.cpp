@@ -1,3 +1,4 @@
+#include "ExpectThrows.h"
 #include "JsonUnits.h"
 #include "uJSON.h"
 
@@ -79,12 +80,8 @@ TEST_F(SharedValues, CloneOfNullAndOfTheRootRaisesNotImplemented)
     Probe probe;
     for (const TZAbstractObject *value : {static_cast<const TZAbstractObject *>(NULL_::Instance()),
                                           static_cast<const TZAbstractObject *>(&probe)}) {
-        try {
-            value->Clone();
-            ADD_FAILURE() << "Clone did not raise for " << value->toString().toStdString();
-        } catch (const NotImplmentedFeature &e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("Rotina Não Implementada"));
-        }
+        expectThrowsWith<NotImplmentedFeature>([&] { value->Clone(); }, QStringLiteral("Rotina Não Implementada"),
+                                               value->toString().toStdString());
     }
     // Callers that handle any module error see it as one.
     EXPECT_THROW(NULL_::Instance()->Clone(), Exception);

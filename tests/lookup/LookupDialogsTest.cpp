@@ -123,7 +123,6 @@ TEST_F(LookupTest, Lookup5WrapsTheSelectBetweenTheMarkersAndCancelReturnsNull)
     const QVariant result = dialog.Open(kPessoas, 1, 2, 3, pgWordSearch, QStringLiteral(" Nome "));
     EXPECT_TRUE(result.isNull());
     EXPECT_FALSE(dialog.Query->Active()); // no cursor held between calls
-    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(LookupTest, Lookup5AcceptsASingleRowAtOnce)
@@ -223,7 +222,6 @@ TEST_F(LookupTest, TitleClickKeepsTheSearchAndANewSearchKeepsTheSort)
         EXPECT_EQ(codes(dialog.Query), (QList<int>{6, 5, 1, 2, 3, 4}));
     });
     dialog.Open(kPessoas, 1, 2, 3, pgWordSearch, QString());
-    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(LookupTest, RowidIsNeitherShownNorOfferedButCountsForTheDefaultField)
@@ -318,7 +316,6 @@ TEST_F(LookupTest, AHostileWordIsOnlyData)
     }
     EXPECT_TRUE(found[1].isEmpty());
     EXPECT_EQ(db->Scalar(QStringLiteral("select count(*) from pessoa")), QStringLiteral("7"));
-    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(LookupTest, ARejectedSearchReachesTheHandlerAndTheNextSearchReplacesIt)
@@ -330,7 +327,9 @@ TEST_F(LookupTest, ARejectedSearchReachesTheHandlerAndTheNextSearchReplacesIt)
         dialog.RadioIdentico->setChecked(true);
         type(dialog.Word_Search, QStringLiteral("abc"));
         QTest::keyClick(dialog.Word_Search, Qt::Key_Return);
-        EXPECT_EQ(errors.size(), 1);
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].contains(QStringLiteral("operator does not exist: numeric < text"))) << errors[0].toStdString();
+        errors.clear();
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         EXPECT_EQ(linesContaining(dialog.Query, QStringLiteral("WHERE \"Código\" < :WordSearch")), 1);
 
@@ -362,7 +361,6 @@ TEST_F(LookupTest, TheGaugingEquipmentLookupFindsAPlateByItsBlankSeparatedForm)
         QTest::keyClick(dialog.Word_Search, Qt::Key_Return);
     });
     EXPECT_EQ(dialog.Open(equipamentos, 1, 2, 3, pgWordSearch, QString()).toString(), plate);
-    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
 }
 
 // ---------------------------------------------------------------- TF_PesquisaGlobal2
@@ -417,7 +415,6 @@ TEST_F(LookupTest, Lookup2BuildsOneWhereLinePerOperatorAndCaseMode)
         EXPECT_EQ(dialog.ModalResult(), int(mrNone)); // no single-row acceptance here
     });
     EXPECT_TRUE(dialog.Open(kPessoas, 1, 2, 1, pgWordSearch).isNull());
-    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(LookupTest, Lookup2AcceptsTheRowChosenInTheGridWithEnter)
@@ -555,7 +552,6 @@ TEST_F(BaseLookupTest, TitleClicksAlternateTheDirectionAndKeepTheWhere)
         }
     });
     dialog->Open();
-    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(BaseLookupTest, ATitleMatchingTheCallersOrderByLeavesNoOrderBy)

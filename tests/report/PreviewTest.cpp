@@ -234,7 +234,6 @@ TEST_F(PreviewTest, ShortcutsActFromAnyControl)
         key(f, Qt::Key_Escape);
         EXPECT_FALSE(f.isVisible()) << "Esc closes from the zoom list too";
     });
-    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(QLatin1Char('\n')));
 }
 
 TEST_F(PreviewTest, ThePageBoxGoesToTheTypedPageAndAWrongNumberReachesTheErrorHandler)
@@ -249,8 +248,7 @@ TEST_F(PreviewTest, ThePageBoxGoesToTheTypedPageAndAWrongNumberReachesTheErrorHa
 
         f.NumEdit1->setText(QStringLiteral("2,5")); // not a whole number
         key(f, Qt::Key_Return);
-        ASSERT_EQ(errors.size(), 1);
-        EXPECT_TRUE(errors[0].contains(QStringLiteral("2,5"))) << qPrintable(errors[0]);
+        EXPECT_EQ(errors, QStringList{QStringLiteral("'2,5' não é um valor inteiro válido")});
         EXPECT_EQ(v.AbsolutePageNo(), 3) << "the viewer stays on its page";
 
         // Pages beyond the report are the viewer's business: it stops at the last.
@@ -258,6 +256,7 @@ TEST_F(PreviewTest, ThePageBoxGoesToTheTypedPageAndAWrongNumberReachesTheErrorHa
         key(f, Qt::Key_Return);
         EXPECT_EQ(v.AbsolutePageNo(), 3);
         EXPECT_EQ(errors.size(), 1);
+        errors.clear();
     });
 }
 

@@ -3,6 +3,7 @@
 // namespaces of parameter content, enumeration identifiers, request elements of
 // document/literal and RPC operations.
 
+#include "ExpectThrows.h"
 #include "ESOAPError.h"
 #include "QtPrinters.h"
 #include "SoapBindings.h"
@@ -151,12 +152,9 @@ TEST_F(Wire, ViagemWithOnlyRequiredAndNillableMembers)
 TEST_F(Wire, RequiredMemberWithoutValueIsRefused)
 {
     WSIntegracaoRavex::Viagem viagem; // EstimativaInicio: dateTime, required, not nillable
-    try {
-        object("Viagem", viagem);
-        FAIL() << "written without EstimativaInicio";
-    } catch (const ESOAPWriteError &e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("Viagem.EstimativaInicio"))) << e.what();
-    }
+    expectThrowsWith<ESOAPWriteError>([&] { object("Viagem", viagem); },
+                                      QStringLiteral("O membro obrigatório Viagem.EstimativaInicio não tem valor"),
+                                      "written without EstimativaInicio");
 }
 
 TEST_F(Wire, CepStructAlwaysCarriesItsSixMembers)
@@ -329,12 +327,10 @@ TEST_F(Wire, AParameterWithoutValueIsNilOmittedOrRefusedByItsFlags)
     for (const auto &c : casos) {
         SCOPED_TRACE(c.rotulo);
         if (c.escritos.isEmpty()) {
-            try {
-                request(intf, "ConsultarPessoa", c.argumentos);
-                ADD_FAILURE() << "written without a value";
-            } catch (const ESOAPWriteError &e) {
-                EXPECT_TRUE(e.Message().contains(QStringLiteral("responsavel"))) << e.what();
-            }
+            expectThrowsWith<ESOAPWriteError>(
+                [&] { request(intf, "ConsultarPessoa", c.argumentos); },
+                QStringLiteral("O parâmetro obrigatório responsavel de ConsultarPessoa não tem valor"),
+                "written without a value");
             continue;
         }
         auto call = request(intf, "ConsultarPessoa", c.argumentos);

@@ -19,6 +19,9 @@ ModuleFixture::ModuleFixture(const TestDatabase *db, PGconn *conn) : app(std::ma
 
 ModuleFixture::~ModuleFixture()
 {
+    // An error dialog the test did not look at (and clear) is one the user
+    // would have seen unasked.
+    EXPECT_TRUE(errors.isEmpty()) << "unexpected errors: " << errors.join(QLatin1Char('|')).toStdString();
     database.reset();
     if (Application() == app.get())
         SetApplication(nullptr);

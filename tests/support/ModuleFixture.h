@@ -16,6 +16,9 @@
 // and, given the suite's database, the "Data_Base" database adopted on its
 // connection (or on `conn`, a session of the suite's own).
 //
+// Every test ends with no error left in `errors`: the one check that no error
+// reached the user unasked.
+//
 // A suite derives from it and passes its database from its constructor, which
 // runs after SetUpTestSuite; the suite's own TearDown runs before all of this
 // goes, the database before the application.
@@ -27,7 +30,8 @@ protected:
     std::unique_ptr<TApplication> app;
     std::unique_ptr<TDatabase> database; // null without a suite database
 
-    QStringList errors;           // texts of the exceptions the handler was given
+    QStringList errors;           // texts of the exceptions the handler was given; a test
+                                  // that expects some clears them once checked
     QList<TMessageRequest> boxes; // every message box asked, in order
     QStringList messages, titles; // their texts and captions
     int answer = mrOk;            // what each box answers ...

@@ -106,10 +106,6 @@ protected:
         delete lista;
         lista = new TF_AfericaoTemperaturaVeicular(app.get());
         F_AfericaoTemperaturaVeicular = lista;
-        // The list's first opening binds no values; whether its text takes that is
-        // the list's own concern, so start here from the text every search leaves.
-        AlternaFiltrosSQL(lista->MainTable, {QStringLiteral("F_ID_EQUIPAMENTO_CTL_TEMPERATURA"),
-                                             QStringLiteral("F_PLACA")}, false);
         lista->Show();
         form = F_AfericaoTemperaturaVeicularDetalhe;
         ASSERT_NE(form, nullptr);
@@ -301,7 +297,6 @@ TEST_F(AfericaoDetalheTest, NewGaugingTypedWithEnterIsSavedOnLeavingTheTemperatu
         digita(QStringLiteral("-15,5")); // thermometer, typed after the save
         QTest::keyClick(foco(), Qt::Key_Escape); // "&Sair"; the save question is answered No
     });
-    EXPECT_TRUE(errors.isEmpty()) << erros().toStdString();
     EXPECT_EQ(focoNoTipo, form->cxDBRadioGroup1->Buttons(1)) << "Enter into the type group lands on the chosen item";
     EXPECT_EQ(focoAposTipo, QStringLiteral("edtTemp")) << "one Enter leaves the type group";
     EXPECT_EQ(antesDaTemperatura, 0);
@@ -353,7 +348,6 @@ TEST_F(AfericaoDetalheTest, EveryControlShowsAndWritesItsOwnColumn)
         QTest::keyClicks(form->DBMemo1, QStringLiteral("porta lacrada"));
         QTest::keyClick(form->DBMemo1, Qt::Key_S, Qt::ControlModifier); // "&Grava"
     });
-    EXPECT_TRUE(errors.isEmpty()) << erros().toStdString();
     EXPECT_EQ(mostrado, (QStringList{QStringLiteral("77"), QStringLiteral("770001"), QStringLiteral("10/01/2026"),
                                      QStringLiteral("77001"), QStringLiteral("TST-7701 - Carreta frigorifica"),
                                      QStringLiteral("77001"), QStringLiteral("ZEFERINO ATIVO"), QStringLiteral("77001"),
@@ -399,7 +393,6 @@ TEST_F(AfericaoDetalheTest, TemperatureLeftEmptyHidesTheVerdictsAndSavesNothing)
         esvaziado = vereditos();
         form->B_Sair->Click();
     });
-    EXPECT_TRUE(errors.isEmpty()) << erros().toStdString();
     EXPECT_EQ(vazio, QStringLiteral("---"));
     EXPECT_EQ(gravadas, 0);
     EXPECT_EQ(preenchido, QStringLiteral("ARR"));
@@ -433,7 +426,6 @@ TEST_F(AfericaoDetalheTest, VerdictsFollowTheRecordsOwnRangesInEitherOrderWithTh
             form->B_Sair->Click();
         });
     }
-    EXPECT_TRUE(errors.isEmpty()) << erros().toStdString();
 }
 
 TEST_F(AfericaoDetalheTest, NovoSavesAndStartsTheNextGaugingWithTheScreenSetUpAgain)
@@ -453,7 +445,6 @@ TEST_F(AfericaoDetalheTest, NovoSavesAndStartsTheNextGaugingWithTheScreenSetUpAg
         nomeEditavel = !form->edtNomeMotorista->isReadOnly();
         form->B_Sair->Click();
     });
-    EXPECT_TRUE(errors.isEmpty()) << erros().toStdString();
     EXPECT_EQ(vereditoAntes, QStringLiteral("ARR"));
     EXPECT_NE(segunda, primeira);
     EXPECT_EQ(vereditoDepois, QStringLiteral("---"));
@@ -480,7 +471,6 @@ TEST_F(AfericaoDetalheTest, FocusLostToAnotherWindowIsNoLeavingOfTheTemperature)
         aoSairDoCampo = existe(chave);
         form->B_Sair->Click();
     });
-    EXPECT_TRUE(errors.isEmpty()) << erros().toStdString();
     EXPECT_EQ(aoTrocarDeJanela, 0);
     EXPECT_EQ(aoSairDoCampo, 1);
 }
@@ -499,7 +489,6 @@ TEST_F(AfericaoDetalheTest, ChangeDenialColoursTheVerdictsButSavesNothingAndCanc
         digitaEm(form->edtTempTermometro, QStringLiteral("-16"));
         form->B_Sair->Click();
     });
-    EXPECT_TRUE(errors.isEmpty()) << erros().toStdString();
     EXPECT_FALSE(gravaLigado);
     EXPECT_EQ(veredito, QStringLiteral("RAA"));
     EXPECT_TRUE(messages.isEmpty()) << "closing asks nothing";
@@ -547,7 +536,6 @@ TEST_F(AfericaoDetalheTest, F3OpensTheLookupOfItsFieldAndOnlyTheDriversInTheRead
         EXPECT_EQ(pesquisas, c.abertas) << "denial " << c.negaAlteracao;
         EXPECT_EQ(depois, antes) << "a cancelled lookup changes nothing";
     }
-    EXPECT_TRUE(errors.isEmpty()) << erros().toStdString();
 }
 
 TEST_F(AfericaoDetalheTest, AnAcceptedLookupFillsTheCodeAndRunsTheFieldsCheck)
@@ -590,70 +578,62 @@ TEST_F(AfericaoDetalheTest, AnAcceptedLookupFillsTheCodeAndRunsTheFieldsCheck)
         form->B_Sair->Click();
     });
     EXPECT_EQ(pesquisas.size(), 3);
-    EXPECT_TRUE(errors.isEmpty()) << erros().toStdString();
 }
 
 // ---------------------------------------------------------------- code checks
 
-TEST_F(AfericaoDetalheTest, EquipmentCodeCheck)
+// Each code is checked on leaving its field: a known code shows its name, a
+// refused one says so and keeps the focus and the typed code, the previous name
+// staying; -5 clears the equipment without asking the database while a carrier
+// looks it up; 0 and nothing clear the name.
+TEST_F(AfericaoDetalheTest, EquipmentAndCarrierCodeChecks)
 {
+    using Form = TF_AfericaoTemperaturaVeicularDetalhe;
+    const struct Campo {
+        TDBEdit *Form::*edit;
+        TDBText *Form::*nome;
+        const char *campoCodigo, *campoNome;
+        const QString &recusa;
+    } equipamento{&Form::edtEquipamento, &Form::txtEquipamento, "CODIGO_EQUIPAMENTO", "DESCRICAO_EQUIPAMENTO",
+                  kEquipamentoInvalido},
+        transportadora{&Form::edtTransp, &Form::txtTransp, "SEQUENCIAL_TRANSPORTADORA", "RAZAO_TRANSPORTADORA",
+                       kTransportadoraInvalida};
     const struct {
+        const Campo &campo;
         const char *codigo;
-        bool mensagem;
-        const char *descricao;
+        bool recusado;
+        const char *nome;
     } casos[] = {
-        {"77001", false, "TST-7701 - Carreta frigorifica"},
-        {"-5", false, ""},          // cleared without asking the database
-        {"77003", false, "TST-7703 - Truck bau Curto"},
-        {"77002", true, "TST-7703 - Truck bau Curto"}, // written off: refused, the previous description stays
-        {"99999", true, "TST-7703 - Truck bau Curto"},
-        {"0", false, ""},
+        {equipamento, "77001", false, "TST-7701 - Carreta frigorifica"},
+        {equipamento, "-5", false, ""},
+        {equipamento, "77003", false, "TST-7703 - Truck bau Curto"},
+        {equipamento, "77002", true, "TST-7703 - Truck bau Curto"}, // written off
+        {equipamento, "99999", true, "TST-7703 - Truck bau Curto"},
+        {equipamento, "0", false, ""},
+        {transportadora, "77001", false, "Frio Sul Transportes"},
+        {transportadora, "-5", true, "Frio Sul Transportes"}, // looked up, absent
+        {transportadora, "-6", false, "Transportadora Negativa"},
+        {transportadora, "0", false, ""},
+        {transportadora, "77002", false, "Rodo Gelo Ltda"},
+        {transportadora, "", false, ""},
     };
     novo([&] {
         for (const auto &c : casos) {
+            SCOPED_TRACE(std::string(c.campo.campoCodigo) + " " + c.codigo);
+            TDBEdit *edit = form->*c.campo.edit;
             messages.clear();
-            digitaEm(form->edtEquipamento, QLatin1String(c.codigo));
-            EXPECT_EQ(messages, c.mensagem ? QStringList{kEquipamentoInvalido} : QStringList{}) << c.codigo;
-            EXPECT_EQ(campo("DESCRICAO_EQUIPAMENTO"), QString::fromUtf8(c.descricao)) << c.codigo;
-            EXPECT_EQ(form->txtEquipamento->text(), QString::fromUtf8(c.descricao)) << c.codigo;
-            if (c.mensagem) {
-                EXPECT_EQ(foco(), form->edtEquipamento) << c.codigo;
-                EXPECT_EQ(form->edtEquipamento->text(), QLatin1String(c.codigo)) << "the typed code stays";
+            digitaEm(edit, QLatin1String(c.codigo));
+            EXPECT_EQ(messages, c.recusado ? QStringList{c.campo.recusa} : QStringList{});
+            EXPECT_EQ(campo(c.campo.campoNome), QString::fromUtf8(c.nome));
+            EXPECT_EQ((form->*c.campo.nome)->text(), QString::fromUtf8(c.nome));
+            if (c.recusado) {
+                EXPECT_EQ(foco(), edit);
+                EXPECT_EQ(edit->text(), QLatin1String(c.codigo)) << "the typed code stays";
+                EXPECT_EQ(campo(c.campo.campoCodigo), QLatin1String(c.codigo));
             }
         }
         form->B_Sair->Click();
     });
-    EXPECT_TRUE(errors.isEmpty()) << erros().toStdString();
-}
-
-TEST_F(AfericaoDetalheTest, CarrierCodeCheckLooksUpNegativeCodesAndClearsOnZero)
-{
-    const struct {
-        const char *codigo;
-        bool mensagem;
-        const char *razao;
-    } casos[] = {
-        {"77001", false, "Frio Sul Transportes"},
-        {"-5", true, "Frio Sul Transportes"}, // looked up, absent: refused, the code stays
-        {"-6", false, "Transportadora Negativa"},
-        {"0", false, ""},
-        {"77002", false, "Rodo Gelo Ltda"},
-        {"", false, ""},
-    };
-    novo([&] {
-        for (const auto &c : casos) {
-            messages.clear();
-            digitaEm(form->edtTransp, QLatin1String(c.codigo));
-            EXPECT_EQ(messages, c.mensagem ? QStringList{kTransportadoraInvalida} : QStringList{}) << c.codigo;
-            EXPECT_EQ(form->txtTransp->text(), QString::fromUtf8(c.razao)) << c.codigo;
-            if (c.mensagem) {
-                EXPECT_EQ(foco(), form->edtTransp) << c.codigo;
-                EXPECT_EQ(campo("SEQUENCIAL_TRANSPORTADORA"), QLatin1String(c.codigo));
-            }
-        }
-        form->B_Sair->Click();
-    });
-    EXPECT_TRUE(errors.isEmpty()) << erros().toStdString();
 }
 
 TEST_F(AfericaoDetalheTest, DriverEmptiedMakesTheNameTypeableAndItIsStoredWithoutCode)
@@ -671,7 +651,6 @@ TEST_F(AfericaoDetalheTest, DriverEmptiedMakesTheNameTypeableAndItIsStoredWithou
         digitaEm(form->edtNomeMotorista, QStringLiteral("Motorista Terceiro"));
         form->B_Grava->Click();
     });
-    EXPECT_TRUE(errors.isEmpty()) << erros().toStdString();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(leituraAntes);
     EXPECT_EQ(fundoAntes, face);
@@ -714,7 +693,6 @@ TEST_F(AfericaoDetalheTest, DriverWhoIsNoActiveEmployeeIsClearedWithAMessage)
     EXPECT_EQ(messages.value(0), kFuncionarioInvalido) << "shown as soon as the form opens";
     EXPECT_EQ(codigo, QString());
     EXPECT_EQ(nome, QString());
-    EXPECT_TRUE(errors.isEmpty()) << erros().toStdString();
 }
 
 // ---------------------------------------------------------------- failed automatic save
@@ -733,7 +711,9 @@ TEST_F(AfericaoDetalheTest, AFailedAutomaticSaveShowsTheDatabaseErrorAndKeepsEdi
         form->B_Sair->Click();
     });
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors.first().contains(QStringLiteral("null"))) << errors.first().toStdString();
+    EXPECT_TRUE(errors.first().contains(QStringLiteral("null value in column \"codigo_equipamento\"")))
+        << errors.first().toStdString();
+    errors.clear();
     EXPECT_EQ(estado, TDataSetState::dsEdit);
     EXPECT_EQ(texto1, QStringLiteral("Temperatura esperada de 0 à 5 Cº")) << "not refreshed";
     EXPECT_EQ(existe(chave), 0);
@@ -819,7 +799,6 @@ TEST_F(AfericaoDetalheTest, ATextEditTakesNoMoreThanItsColumnHolds)
         marca = form->edtTemp->text();
         form->B_Grava->Click();
     });
-    EXPECT_TRUE(errors.isEmpty()) << erros().toStdString();
     EXPECT_EQ(marca, longa.left(40));
     EXPECT_EQ(coluna(chave, "marca_equipamento_frio"), longa.left(40));
 }
@@ -859,6 +838,7 @@ TEST_F(AfericaoDetalheTest, AChangeAnotherSessionSavedMeanwhileIsNotOverwritten)
     });
     PQfinish(outra);
     EXPECT_EQ(errors, QStringList{QStringLiteral("O registro foi alterado ou excluído por outro usuário.")});
+    errors.clear();
     EXPECT_EQ(coluna(770001, "odometro_horimetro"), QStringLiteral("2222"));
     EXPECT_EQ(coluna(770001, "temperatura_veiculo"), QStringLiteral("3.0"));
     EXPECT_FALSE(database->InTransaction());
@@ -895,6 +875,7 @@ TEST_F(AfericaoDetalheTest, AValueTheFieldRefusesKeepsTheFocusUntilMended)
     EXPECT_EQ(focoAposRecusa, form->edtHorimetro);
     EXPECT_EQ(selecionado, QStringLiteral("12x")) << "all of the refused text, ready to be typed over";
     EXPECT_EQ(errors, QStringList(2, recusado)) << erros().toStdString();
+    errors.clear();
     EXPECT_EQ(horimetroNoBanco, QString()) << "nothing of the refused text saved";
     EXPECT_EQ(focoAposEmenda, form->edtTempVeiculo);
     EXPECT_TRUE(fechou);

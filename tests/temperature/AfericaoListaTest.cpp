@@ -83,34 +83,15 @@ protected:
         app->Dispatch(form->B_Localiza, [this] { form->B_Localiza->Click(); });
     }
     int rows() const { return form->MainTable->Active() ? form->MainTable->RecordCount() : -1; }
-    static int count(const QString &sql) { return db->Scalar(sql).toInt(); }
-    static int todas(int empresa)
-    {
-        return count(QStringLiteral("select count(*) from veran_fro.equipamento_ctl_temperatura where codigo_empresa = %1")
-                         .arg(empresa));
-    }
-    static int ultimas(int empresa)
-    {
-        return count(QStringLiteral("select count(*) from veran_fro.equipamento_ctl_temperatura c"
-                                    " where codigo_empresa = %1 and id_equipamento_ctl_temperatura ="
-                                    " (select max(id_equipamento_ctl_temperatura) from veran_fro.equipamento_ctl_temperatura u"
-                                    "   where u.codigo_equipamento = c.codigo_equipamento)")
-                         .arg(empresa));
-    }
-    // The active plate (the lookup offers only those) with most gaugings in company 1.
-    static QString placaMaisAferida()
-    {
-        return db->Scalar(QStringLiteral(
-            "select e.numero_placa from veran_fro.equipamento_ctl_temperatura c join veran_fro.equipamento e"
-            " using (codigo_equipamento) where c.codigo_empresa = 1 and e.ativo_inativo = 'A'"
-            " group by e.numero_placa order by count(*) desc, 1 limit 1"));
-    }
-    static int afericoesDaPlaca(const QString &placa)
-    {
-        return count(QStringLiteral("select count(*) from veran_fro.equipamento_ctl_temperatura c join "
-                                    "veran_fro.equipamento e using (codigo_equipamento) "
-                                    "where c.codigo_empresa = 1 and e.numero_placa = '%1'").arg(placa));
-    }
+    // The demo data's lists (erp/db/demo.sql): every gauging of a company, and
+    // the latest of each piece of equipment it gauged.
+    static int todas(int empresa) { return empresa == 1 ? 340 : empresa == 2 ? 80 : 40; }
+    static int ultimas(int empresa) { return empresa == 1 ? 10 : empresa == 2 ? 12 : 6; }
+    // Company 1's most gauged active plate (the lookup offers only those), first
+    // by plate of the two with most gaugings, and its gaugings there.
+    static inline const QString kPlacaMaisAferida = QStringLiteral("FRJ-1202");
+    static constexpr int kAfericoesDaPlaca = 15;
+    static inline const QString kDescricaoDaPlaca = QStringLiteral("FRJ-1202 - CAMINHÃO TRUCK REFR"); // 30 characters
     void typePlate(const QString &text)
     {
         form->edtPlaca->setFocus();
@@ -130,8 +111,6 @@ TEST_F(AfericaoListaTest, FirstShowListsTheLatestPerEquipmentOfTheSessionCompany
     EXPECT_EQ(form->cbEmpresas->KeyValue().toInt(), 1);
     EXPECT_EQ(form->EmpresaSelecionada(), 1);
     EXPECT_EQ(form->rdgAfericoes->ItemIndex(), 1);
-    ASSERT_GT(ultimas(1), 0);
-    EXPECT_LT(ultimas(1), todas(1)); // the demo data gauges equipment more than once
     EXPECT_EQ(rows(), ultimas(1));
     // Newest first, and every row of the chosen company.
     form->MainTable->First();
@@ -144,7 +123,6 @@ TEST_F(AfericaoListaTest, FirstShowListsTheLatestPerEquipmentOfTheSessionCompany
     }
     EXPECT_TRUE(form->B_Altera->isEnabled());
     EXPECT_TRUE(form->B_Print->isEnabled());
-    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(AfericaoListaTest, ChoosingAModeOrACompanyReruns)
@@ -152,7 +130,7 @@ TEST_F(AfericaoListaTest, ChoosingAModeOrACompanyReruns)
     showForm();
     // "Todas" searches at once, without "&Localiza".
     clicaModo(0);
-    EXPECT_EQ(form->ModoSelecionado(), 0);
+    EXPECT_EQ(form->ModoSelecionado(), ModoAfericoes::Todas);
     EXPECT_EQ(rows(), todas(1));
 
     // Another company chosen in the box lists its rows at once.
@@ -163,14 +141,13 @@ TEST_F(AfericaoListaTest, ChoosingAModeOrACompanyReruns)
     form->cbEmpresas->setFocus();
     QTest::keyClick(form->cbEmpresas, Qt::Key_Up);
     QTest::keyClick(form->cbEmpresas, Qt::Key_Tab);
-    ASSERT_NE(form->EmpresaSelecionada(), 2);
-    EXPECT_EQ(rows(), todas(int(form->EmpresaSelecionada())));
+    ASSERT_EQ(form->EmpresaSelecionada(), 1);
+    EXPECT_EQ(rows(), todas(1));
     escolheEmpresa(2);
     localiza();
     EXPECT_EQ(rows(), todas(2));
     clicaModo(1);
     EXPECT_EQ(rows(), ultimas(2));
-    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(AfericaoListaTest, CurrentCompanyNotAllowedLeavesTheBoxBlankOnTheFirstCompany)
@@ -186,8 +163,8 @@ TEST_F(AfericaoListaTest, CurrentCompanyNotAllowedLeavesTheBoxBlankOnTheFirstCom
 
 TEST_F(AfericaoListaTest, PlateBoxFiltersAndChecksWhatWasTyped)
 {
-    const QString placa = placaMaisAferida();
-    const int daPlaca = afericoesDaPlaca(placa);
+    const QString placa = kPlacaMaisAferida;
+    const int daPlaca = kAfericoesDaPlaca;
     ASSERT_GT(daPlaca, 1);
     showForm();
     clicaModo(0);
@@ -214,7 +191,7 @@ TEST_F(AfericaoListaTest, PlateBoxFiltersAndChecksWhatWasTyped)
         const std::string label = c.typed.toStdString();
         if (c.found) {
             EXPECT_TRUE(messages.isEmpty()) << label;
-            EXPECT_FALSE(form->lblPlaca->Caption().isEmpty()) << label;
+            EXPECT_EQ(form->lblPlaca->Caption(), kDescricaoDaPlaca) << label;
             EXPECT_EQ(rows(), c.expectedRows) << label;
         } else {
             EXPECT_EQ(messages, QStringList{QStringLiteral("Placa informada não encontrada! Por favor, verifique!")})
@@ -229,15 +206,14 @@ TEST_F(AfericaoListaTest, PlateBoxFiltersAndChecksWhatWasTyped)
     localiza();
     EXPECT_EQ(form->lblPlaca->Caption(), QStringLiteral("< Todas >"));
     EXPECT_EQ(rows(), antes);
-    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
 }
 
 // The lookup shows plates with a blank for the hyphen ("AZF 3921"); picked that
 // way, the plate is found and the search lists its gaugings.
 TEST_F(AfericaoListaTest, APlatePickedInTheLookupIsFoundAndSearched)
 {
-    const QString placa = placaMaisAferida();
-    const int daPlaca = afericoesDaPlaca(placa);
+    const QString placa = kPlacaMaisAferida;
+    const int daPlaca = kAfericoesDaPlaca;
     F_PesquisaGlobal5 = new TF_PesquisaGlobal5(app.get());
     showForm();
     clicaModo(0);
@@ -256,11 +232,10 @@ TEST_F(AfericaoListaTest, APlatePickedInTheLookupIsFoundAndSearched)
     vigia.stop();
     EXPECT_EQ(form->edtPlaca->Text(), QString(placa).replace(QLatin1Char('-'), QLatin1Char(' ')));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
-    EXPECT_FALSE(form->lblPlaca->Caption().isEmpty());
+    EXPECT_EQ(form->lblPlaca->Caption(), kDescricaoDaPlaca);
     localiza();
     EXPECT_EQ(rows(), daPlaca);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
     delete F_PesquisaGlobal5;
     F_PesquisaGlobal5 = nullptr;
 }
@@ -284,7 +259,6 @@ TEST_F(AfericaoListaTest, AWrongPlateThenAModeWarnsOnceAndKeepsTheModeOfTheRows)
     clicaModo(0);
     EXPECT_EQ(form->rdgAfericoes->ItemIndex(), 0);
     EXPECT_EQ(rows(), todas(1));
-    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(AfericaoListaTest, BlanksOnlyAreNoPlateForTheSearch)
@@ -319,7 +293,6 @@ TEST_F(AfericaoListaTest, NewRecordTakesTheBoxCompanyAndTheLastSearchedRanges)
     EXPECT_EQ(campo("DESCRICAO_TEMP_CONGELADO_ME")->AsString(),
               QStringLiteral("Temperatura esperada de -18 à -24 Cº"));
     form->MainTable->Cancel();
-    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(AfericaoListaTest, AZeroIntervalReachesTheErrorHandlerWithTheListClosed)
@@ -330,6 +303,7 @@ TEST_F(AfericaoListaTest, AZeroIntervalReachesTheErrorHandlerWithTheListClosed)
     db->Exec(QStringLiteral("update veran_ven.parametros set quantidade_dias_inspecao = 30 where codigo_empresa = 3"));
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains(QStringLiteral("division by zero"))) << errors[0].toStdString();
+    errors.clear();
     EXPECT_FALSE(form->MainTable->Active());
     EXPECT_FALSE(form->B_Altera->isEnabled());
     EXPECT_FALSE(form->B_Print->isEnabled());
@@ -350,6 +324,7 @@ TEST_F(AfericaoListaTest, MissingSequenceStopsNewBeforeTheEntryForm)
     db->Admin(QStringLiteral("alter sequence veran_fro.sq_guardada rename to sq_equipamento_ctl_temperatura"));
     EXPECT_FALSE(entryShown);
     EXPECT_EQ(errors, QStringList{QStringLiteral("Sequence VERAN_FRO.SQ_EQUIPAMENTO_CTL_TEMPERATURA não existe!")});
+    errors.clear();
 }
 
 TEST_F(AfericaoListaTest, DoubleClickOnAnEmptyListDoesNothing)
@@ -438,7 +413,6 @@ TEST_F(AfericaoListaTest, HistoryOfTheCurrentRowsEquipmentOpensInThePreview)
     EXPECT_TRUE(mostrada);
     EXPECT_TRUE(textos.contains(QStringLiteral("Histórico do Equipamento"))) << textos.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(textos.filter(QStringLiteral("Leituras: %1 ").arg(leituras)).size() == 1) << "every gauging of " << placa.toStdString();
-    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(F_Preview, nullptr);
 }
 

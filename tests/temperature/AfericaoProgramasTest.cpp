@@ -117,16 +117,12 @@ TEST_F(AfericaoProgramasTest, ListIsTheScreensListAsCsv)
     EXPECT_EQ(titulos.value(0), QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA"));
     EXPECT_TRUE(titulos.contains(QStringLiteral("STATUS")));
     EXPECT_TRUE(titulos.contains(QStringLiteral("DATA_PROXIMA_ACAO")));
-    const int ultimas = count(QStringLiteral(
-        "select count(*) from veran_fro.equipamento_ctl_temperatura c where codigo_empresa = 1 and"
-        " id_equipamento_ctl_temperatura = (select max(id_equipamento_ctl_temperatura)"
-        " from veran_fro.equipamento_ctl_temperatura u where u.codigo_equipamento = c.codigo_equipamento)"));
-    EXPECT_EQ(linhas.size(), ultimas + 1);
-    // Newest first; dates in ISO 8601, numbers with a point.
-    const QString maior = db->Scalar(QStringLiteral("select max(id_equipamento_ctl_temperatura) from "
-                                                    "veran_fro.equipamento_ctl_temperatura where codigo_empresa = 1"));
+    // The demo company 1's latest gauging of each of its 10 pieces of equipment
+    // (erp/db/demo.sql), newest first: gauging 200 on top.
+    EXPECT_EQ(linhas.size(), 10 + 1);
+    // Dates in ISO 8601, numbers with a point.
     const QString primeira = linhas.value(1);
-    EXPECT_TRUE(primeira.startsWith(maior + QStringLiteral(",1,"))) << primeira.toStdString();
+    EXPECT_TRUE(primeira.startsWith(QStringLiteral("200,1,"))) << primeira.toStdString();
     EXPECT_TRUE(primeira.contains(QRegularExpression(QStringLiteral(",\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d,"))));
     EXPECT_TRUE(primeira.contains(QStringLiteral(",-0.5,"))) << primeira.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral(",\"porta, \"\"lacre\"\"\nok\",")));
@@ -134,26 +130,23 @@ TEST_F(AfericaoProgramasTest, ListIsTheScreensListAsCsv)
 
 TEST_F(AfericaoProgramasTest, ListModesAndPlateFollowTheScreen)
 {
-    const QString placa = db->Scalar(QStringLiteral(
-        "select e.numero_placa from veran_fro.equipamento_ctl_temperatura c join veran_fro.equipamento e"
-        " using (codigo_equipamento) where c.codigo_empresa = 2 group by e.numero_placa order by count(*) desc, 1 limit 1"));
+    // The demo company 2 (erp/db/demo.sql): 80 gaugings, 12 pieces of equipment,
+    // 5 gaugings of MHJ-2204.
     const struct {
         QStringList argumentos;
-        QString contagem;
+        int linhas;
     } casos[] = {
-        {{QStringLiteral("--todas")}, QStringLiteral("select count(*) from veran_fro.equipamento_ctl_temperatura where codigo_empresa = 2")},
-        {{QStringLiteral("--todas"), QStringLiteral("--plate"), placa},
-         QStringLiteral("select count(*) from veran_fro.equipamento_ctl_temperatura c join veran_fro.equipamento e"
-                        " using (codigo_equipamento) where c.codigo_empresa = 2 and e.numero_placa = '%1'").arg(placa)},
+        {{QStringLiteral("--todas")}, 80},
+        {{}, 12},
+        {{QStringLiteral("--todas"), QStringLiteral("--plate"), QStringLiteral("MHJ-2204")}, 5},
         // Typed without the hyphen, in lower case: the same plate.
-        {{QStringLiteral("--todas"), QStringLiteral("--plate"), placa.toLower().remove(QLatin1Char('-'))},
-         QStringLiteral("select count(*) from veran_fro.equipamento_ctl_temperatura c join veran_fro.equipamento e"
-                        " using (codigo_equipamento) where c.codigo_empresa = 2 and e.numero_placa = '%1'").arg(placa)},
+        {{QStringLiteral("--todas"), QStringLiteral("--plate"), QStringLiteral("mhj2204")}, 5},
+        {{QStringLiteral("--plate"), QStringLiteral("MHJ-2204")}, 1},
     };
     for (const auto &c : casos) {
         const Saida s = cli(QStringList{QStringLiteral("list"), QStringLiteral("--company"), QStringLiteral("2")} + c.argumentos);
         ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
-        EXPECT_EQ(s.out.count(QStringLiteral("\r\n")), count(c.contagem) + 1) << c.argumentos.join(' ').toStdString();
+        EXPECT_EQ(s.out.count(QStringLiteral("\r\n")), c.linhas + 1) << c.argumentos.join(' ').toStdString();
     }
 }
 
@@ -496,30 +489,29 @@ TEST_F(HistoricoPeloCli, DueListOfTheDemoCompany)
     const Saida csv = cli({QStringLiteral("due"), QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--days"),
                            QStringLiteral("10"), QStringLiteral("--output"), QStringLiteral("-")});
     ASSERT_EQ(csv.codigo, 0) << csv.err.toStdString();
-    // Independently: each in-service equipment's latest gauging by date (then
-    // key), when it is company 1's, failed or due within 10 days.
-    const int esperadas = count(QStringLiteral(
-        "select count(*) from (select distinct on (c.codigo_equipamento) c.*"
-        "   from veran_fro.equipamento_ctl_temperatura c"
-        "  order by c.codigo_equipamento, c.data_conferencia desc, c.id_equipamento_ctl_temperatura desc) c"
-        " join veran_ven.parametros p using (codigo_empresa) join veran_fro.equipamento e using (codigo_equipamento)"
-        " where c.codigo_empresa = 1 and e.ativo_inativo = 'A' and (e.data_baixa is null or e.data_baixa > localtimestamp)"
-        "   and (c.data_conferencia::date + p.quantidade_dias_inspecao::int <= current_date + 10"
-        "        or not (c.temperatura_veiculo between least(p.temperatura_resfriado_ini, p.temperatura_resfriado_fim)"
-        "                                      and greatest(p.temperatura_resfriado_ini, p.temperatura_resfriado_fim)"
-        "             or c.temperatura_veiculo between least(p.temperatura_congelado_mi_ini, p.temperatura_congelado_mi_fim)"
-        "                                      and greatest(p.temperatura_congelado_mi_ini, p.temperatura_congelado_mi_fim)"
-        "             or c.temperatura_veiculo between least(p.temperatura_congelado_me_ini, p.temperatura_congelado_me_fim)"
-        "                                      and greatest(p.temperatura_congelado_me_ini, p.temperatura_congelado_me_fim))"
-        "        or c.temperatura_veiculo is null)"));
-    ASSERT_GT(esperadas, 0);
-    const QStringList linhas = csv.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    EXPECT_EQ(linhas.size(), esperadas + 1);
+    // The demo company 1 (erp/db/demo.sql) with the suite's ZZC-0002 (gauged 5
+    // days ago): of its equipment in service, three whose latest gauging failed,
+    // then seven due within 10 days, most urgent first.
+    const QStringList esperadas = {
+        QStringLiteral("Reprovada,JKL-7789"), QStringLiteral("Reprovada,IVD-1039"), QStringLiteral("Reprovada,HPA-9173"),
+        QStringLiteral("A vencer,HPA-9472"),  QStringLiteral("A vencer,FRJ-1202"),  QStringLiteral("A vencer,ZZC-0002"),
+        QStringLiteral("A vencer,BCK-7711"),  QStringLiteral("A vencer,DXT-5590"),  QStringLiteral("A vencer,KTP-8014"),
+        QStringLiteral("A vencer,QWE-4410"),
+    };
+    QStringList linhas = csv.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_FALSE(linhas.isEmpty());
+    linhas.removeFirst(); // the titles
+    QStringList listadas;
+    for (const QString &l : linhas)
+        listadas << l.section(QLatin1Char(','), 0, 1);
+    EXPECT_EQ(listadas, esperadas);
     const QString pdf = pasta.filePath(QStringLiteral("vencimentos.pdf"));
     ASSERT_EQ(cli({QStringLiteral("due"), QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--output"), pdf}).codigo, 0);
     const Saida texto = executa(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     EXPECT_TRUE(texto.out.contains(QStringLiteral("Vencimento das Aferições")));
-    EXPECT_TRUE(texto.out.contains(QRegularExpression(QStringLiteral("Vencidas: \\d+\\s+Vencem hoje: \\d+\\s+A vencer: \\d+"))))
+    // Three days ahead (the default) only HPA-9472 is due.
+    EXPECT_TRUE(texto.out.contains(QRegularExpression(
+        QStringLiteral("Reprovadas: 3\\s+Vencidas: 0\\s+Vencem hoje: 0\\s+A vencer: 1\\s+Sem intervalo: 0"))))
         << texto.out.toStdString();
 }
 

@@ -1,9 +1,9 @@
 // The gauging list query and the company / range queries, run on a fresh copy of
 // the demo database with fixture rows of their own (companies 81 to 89,
 // equipment, carrier and employee codes from 90001, gauging keys from 900001).
+#include "ExpectThrows.h"
 #include "ConsultasAfericao.h"
 #include "EDatabaseError.h"
-#include "Rotinas.h"
 #include "TDatabase.h"
 #include "TQuery.h"
 #include "ErpRows.h"
@@ -15,9 +15,6 @@
 #include <vector>
 
 namespace {
-
-const QStringList kAllSegments = {QStringLiteral("F_ID_EQUIPAMENTO_CTL_TEMPERATURA"),
-                                  QStringLiteral("F_PLACA")};
 
 struct Faixas {
     const char *resfriadoIni, *resfriadoFim, *miIni, *miFim, *meIni, *meFim; // SQL literals
@@ -84,31 +81,26 @@ protected:
                                               .finalizacao = QDateTime(QDate(2026, 1, 2), QTime(7, 8, 9))});
     }
 
-    // The list query as the list form runs it: every segment off, then the ones asked for.
-    static std::unique_ptr<TQuery> lista(int empresa, int ultimaPlaca,
-                                         std::optional<QString> placa = std::nullopt,
+    // The list query as the list form runs it: a search (mode 0 "Todas", 1 the
+    // latest per plate), or with a key the list narrowed to that gauging.
+    static std::unique_ptr<TQuery> lista(int empresa, int modo, const QString &placa = QString(),
                                          std::optional<int> id = std::nullopt)
     {
         auto q = std::make_unique<TQuery>();
         q->DatabaseName = QStringLiteral("Data_Base");
-        q->SQL().Assign(ConsultaAfericoes());
-        AlternaFiltrosSQL(q.get(), kAllSegments, false);
-        if (placa) {
-            AlternaFiltrosSQL(q.get(), {QStringLiteral("F_PLACA")}, true);
-            q->ParamByName(QStringLiteral("PLACA")).SetAsString(*placa);
-        }
         if (id) {
-            AlternaFiltrosSQL(q.get(), {QStringLiteral("F_ID_EQUIPAMENTO_CTL_TEMPERATURA")}, true);
-            q->ParamByName(QStringLiteral("id_equipamento_ctl_temperatura")).SetAsFloat(*id);
+            q->SQL().Assign(ConsultaUmaAfericao());
+            AplicaUmaAfericao(*q, empresa, ModoAfericoes(modo), *id);
+        } else {
+            q->SQL().Assign(ConsultaAfericoes());
+            AplicaPesquisa(*q, {.empresa = double(empresa), .modo = ModoAfericoes(modo), .placa = placa});
         }
-        q->ParamByName(QStringLiteral("codigo_empresa")).SetAsFloat(empresa);
-        q->ParamByName(QStringLiteral("ultima_placa")).SetAsFloat(ultimaPlaca);
         q->Open();
         return q;
     }
     static std::unique_ptr<TQuery> umRegistro(int empresa, int id)
     {
-        auto q = lista(empresa, 0, std::nullopt, id);
+        auto q = lista(empresa, 0, QString(), id);
         EXPECT_EQ(q->RecordCount(), 1) << "gauging " << id;
         q->First();
         return q;
@@ -271,12 +263,12 @@ TEST_F(ClassificacaoTest, IntervalNullGivesNoDateAndRedIconZeroIsRejected)
 
     empresa(85, kPadrao, 0);
     afericao({900032, 85, 5, "3", 2});
-    try {
-        lista(85, 1);
-        FAIL() << "an interval of 0 days must make the database reject the list";
-    } catch (const EDatabaseError &e) {
-        EXPECT_EQ(e.SqlState(), QStringLiteral("22012")) << e.Message().toStdString(); // division_by_zero
-    }
+    expectThrowsWith<EDatabaseError>(
+        [] { lista(85, 1); },
+        [](const EDatabaseError &e) {
+            EXPECT_EQ(e.SqlState(), QStringLiteral("22012")) << e.Message().toStdString(); // division_by_zero
+        },
+        "an interval of 0 days must make the database reject the list");
 }
 
 TEST_F(ClassificacaoTest, DescriptiveColumns)
@@ -345,27 +337,34 @@ TEST_F(ClassificacaoTest, PlateAndKeySegments)
     afericao({900062, 89, 14});
     afericao({900063, 89, 14});
 
-    // Switched off, a segment's parameters are gone from the query.
-    auto q = std::make_unique<TQuery>();
-    q->SQL().Assign(ConsultaAfericoes());
-    AlternaFiltrosSQL(q.get(), kAllSegments, false);
-    EXPECT_EQ(q->Params().FindParam(QStringLiteral("PLACA")), nullptr);
-    EXPECT_EQ(q->Params().FindParam(QStringLiteral("id_equipamento_ctl_temperatura")), nullptr);
-    EXPECT_NE(q->Params().FindParam(QStringLiteral("ultima_placa")), nullptr);
-    AlternaFiltrosSQL(q.get(), kAllSegments, true);
-    EXPECT_EQ(q->SQL().Lines(), ConsultaAfericoes()); // the resource is written switched on
-    EXPECT_NE(q->Params().FindParam(QStringLiteral("PLACA")), nullptr);
+    // Switched off, a segment's parameters are gone from the query: the list
+    // asks for a plate only when a search names one, and for a key only narrowed.
+    TQuery q;
+    q.SQL().Assign(ConsultaAfericoes());
+    EXPECT_EQ(q.Params().FindParam(QStringLiteral("PLACA")), nullptr);
+    EXPECT_EQ(q.Params().FindParam(QStringLiteral("id_equipamento_ctl_temperatura")), nullptr);
+    EXPECT_NE(q.Params().FindParam(QStringLiteral("ultima_placa")), nullptr);
+    AplicaPesquisa(q, {.empresa = 89, .modo = ModoAfericoes::Todas, .placa = QStringLiteral("ZZA-0014")});
+    ASSERT_NE(q.Params().FindParam(QStringLiteral("PLACA")), nullptr);
+    EXPECT_EQ(q.ParamByName(QStringLiteral("PLACA")).AsString(), QStringLiteral("ZZA-0014"));
+    AplicaPesquisa(q, {.empresa = 89, .modo = ModoAfericoes::Todas, .placa = QString()});
+    EXPECT_EQ(q.Params().FindParam(QStringLiteral("PLACA")), nullptr);
+    EXPECT_EQ(q.SQL().Lines(), ConsultaAfericoes()); // switched on and off again, the same text
+    TQuery uma;
+    uma.SQL().Assign(ConsultaUmaAfericao());
+    EXPECT_EQ(uma.Params().FindParam(QStringLiteral("PLACA")), nullptr);
+    EXPECT_NE(uma.Params().FindParam(QStringLiteral("id_equipamento_ctl_temperatura")), nullptr);
 
     EXPECT_EQ(chaves(*lista(89, 0)), (std::vector<int>{900063, 900062, 900061}));
     EXPECT_EQ(chaves(*lista(89, 0, QStringLiteral("ZZA-0014"))), (std::vector<int>{900063, 900062}));
     EXPECT_EQ(chaves(*lista(89, 1, QStringLiteral("ZZA-0014"))), (std::vector<int>{900063}));
     EXPECT_TRUE(chaves(*lista(89, 0, QStringLiteral(" ZZA-0014"))).empty()); // compared exactly
-    // An empty plate travels as null and matches every plate.
+    // An empty plate narrows nothing.
     EXPECT_EQ(chaves(*lista(89, 0, QString())), (std::vector<int>{900063, 900062, 900061}));
-    EXPECT_EQ(chaves(*lista(89, 0, std::nullopt, 900062)), (std::vector<int>{900062}));
+    EXPECT_EQ(chaves(*lista(89, 0, QString(), 900062)), (std::vector<int>{900062}));
     // The key segment narrows to that key only within the company and the mode.
-    EXPECT_TRUE(chaves(*lista(89, 1, std::nullopt, 900062)).empty());
-    EXPECT_TRUE(chaves(*lista(87, 0, std::nullopt, 900062)).empty());
+    EXPECT_TRUE(chaves(*lista(89, 1, QString(), 900062)).empty());
+    EXPECT_TRUE(chaves(*lista(87, 0, QString(), 900062)).empty());
 }
 
 TEST_F(ClassificacaoTest, RangesOfOneCompany)
@@ -374,7 +373,7 @@ TEST_F(ClassificacaoTest, RangesOfOneCompany)
     TQuery q;
     q.DatabaseName = QStringLiteral("Data_Base");
     q.SQL().Assign(ConsultaParametros());
-    q.ParamByName(QStringLiteral("codigo_empresa")).SetAsFloat(71);
+    AplicaParametros(q, 71);
     q.Open();
     ASSERT_EQ(q.RecordCount(), 1);
     q.First();

@@ -2,6 +2,7 @@
 // list and thermometer drift, on a fresh copy of the demo database with
 // fixture rows of their own (companies 91 to 94, equipment 95001 on, gauging
 // keys from 950001).
+#include "ExpectThrows.h"
 #include "DerivaTermometro.h"
 #include "ErpRows.h"
 #include "Exception.h"
@@ -133,18 +134,10 @@ TEST_F(HistoricoVencimentosTest, PlatesAndEquipmentThatDoNotExistAreNamed)
     EXPECT_EQ(EquipamentoDaPlaca(QStringLiteral("zzb 0003")), 95003) << "as the lookup shows it";
     EXPECT_EQ(EquipamentoDaPlaca(QStringLiteral("ZZB0003")), 95003) << "typed without the hyphen";
     EXPECT_EQ(EquipamentoDaPlaca(QStringLiteral(" zzb0003 ")), 95003);
-    try {
-        EquipamentoDaPlaca(QStringLiteral("ZZZ-9999"));
-        ADD_FAILURE();
-    } catch (const Exception &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Placa informada não encontrada!"));
-    }
-    try {
-        LeHistoricoEquipamento(99999, {}, {}, 2.0);
-        ADD_FAILURE();
-    } catch (const Exception &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Equipamento 99999 não encontrado."));
-    }
+    expectThrowsWith<Exception>([] { EquipamentoDaPlaca(QStringLiteral("ZZZ-9999")); },
+                                QStringLiteral("Placa informada não encontrada!"));
+    expectThrowsWith<Exception>([] { LeHistoricoEquipamento(99999, {}, {}, 2.0); },
+                                QStringLiteral("Equipamento 99999 não encontrado."));
 }
 
 TEST(DerivaTermometroTest, TheToleranceItselfIsStillAgreement)
@@ -178,14 +171,11 @@ TEST(DerivaTermometroTest, ToleranceSettingIsReadOrRefusedNeverGuessed)
             EXPECT_EQ(ToleranciaTermometro(), c.lido);
             continue;
         }
-        try {
-            ToleranciaTermometro();
-            ADD_FAILURE() << "read as a number";
-        } catch (const Exception &e) {
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("AFERICAO_TOLERANCIA_TERMOMETRO"))) << e.Message().toStdString();
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("\"%1\"").arg(QString::fromLatin1(c.valor))))
-                << e.Message().toStdString();
-        }
+        expectThrowsWith<Exception>([] { ToleranciaTermometro(); },
+                                    QStringLiteral("O ajuste AFERICAO_TOLERANCIA_TERMOMETRO tem o valor \"%1\", que não é "
+                                                   "um número a partir de 0 (use vírgula ou ponto para os decimais).")
+                                        .arg(QString::fromLatin1(c.valor)),
+                                    "read as a number");
     }
     qunsetenv("AFERICAO_TOLERANCIA_TERMOMETRO");
     EXPECT_EQ(ToleranciaTermometro(), 2.0) << "unset: the default";
@@ -232,13 +222,10 @@ TEST_F(HistoricoVencimentosTest, DueListBoundariesMostUrgentFirstAndNoIntervalAp
     EXPECT_EQ(LeVencimentos(93, 4, 2.0).itens.size(), 4u) << "four days ahead takes equipment 6 too";
 
     afericao(950108, 95, 9, 1, 2, 2);
-    try {
-        LeVencimentos(95, 3, 2.0);
-        ADD_FAILURE() << "an interval of 0 days has no due date";
-    } catch (const Exception &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("O intervalo entre aferições da empresa 95 é de 0 dias: corrija-o nos "
-                                              "parâmetros da empresa para calcular os vencimentos."));
-    }
+    expectThrowsWith<Exception>([] { LeVencimentos(95, 3, 2.0); },
+                                QStringLiteral("O intervalo entre aferições da empresa 95 é de 0 dias: corrija-o nos "
+                                               "parâmetros da empresa para calcular os vencimentos."),
+                                "an interval of 0 days has no due date");
 }
 
 // "Latest" is the latest by date: an older reading typed in late (a greater
@@ -313,12 +300,8 @@ TEST_F(HistoricoVencimentosTest, CompanyWithoutParametersKeepsItsGaugings)
     ASSERT_EQ(lista.semIntervalo.size(), 1u) << "equipment 12's latest is company 91's";
     EXPECT_EQ(lista.semIntervalo[0].placa, QStringLiteral("ZZB-0011"));
 
-    try {
-        LeVencimentos(9999, 3, 2.0);
-        ADD_FAILURE();
-    } catch (const Exception &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Empresa 9999 não encontrada ou não permitida a este usuário."));
-    }
+    expectThrowsWith<Exception>([] { LeVencimentos(9999, 3, 2.0); },
+                                QStringLiteral("Empresa 9999 não encontrada ou não permitida a este usuário."));
     db->Exec(QStringLiteral("delete from veran_fro.equipamento_ctl_temperatura where id_equipamento_ctl_temperatura between 950401 and 950499"));
 }
 

@@ -5,7 +5,6 @@
 #include "ConsultasAfericao.h"
 #include "../report/PdfProbe.h"
 #include "RelatorioAfericao.h"
-#include "Rotinas.h"
 #include "TDataSource.h"
 #include "TDatabase.h"
 #include "TQuery.h"
@@ -39,13 +38,8 @@ struct Folha {
     QString Imprime(int empresa, int id, const QString &pdf)
     {
         consulta.Close();
-        consulta.SQL().Assign(ConsultaAfericoes());
-        AlternaFiltrosSQL(&consulta, {QStringLiteral("F_ID_EQUIPAMENTO_CTL_TEMPERATURA"), QStringLiteral("F_PLACA")},
-                          false);
-        AlternaFiltrosSQL(&consulta, {QStringLiteral("F_ID_EQUIPAMENTO_CTL_TEMPERATURA")}, true);
-        consulta.ParamByName(QStringLiteral("codigo_empresa")).SetAsFloat(empresa);
-        consulta.ParamByName(QStringLiteral("ultima_placa")).SetAsFloat(0);
-        consulta.ParamByName(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA")).SetAsFloat(id);
+        consulta.SQL().Assign(ConsultaUmaAfericao());
+        AplicaUmaAfericao(consulta, empresa, ModoAfericoes::Todas, id);
         consulta.Open();
         // The sheet was built before its data source had a data set.
         ds.SetDataSet(&consulta);
