@@ -474,11 +474,16 @@ TEST_F(AfericaoListaTest, ALostHostConnectionGivesOneMessagePerActionAndTheScree
         PQreset(host);
         ASSERT_EQ(PQstatus(host), CONNECTION_OK);
         login();
+        // What the database holds now: each case deletes one gauging.
+        auto naBase = [] {
+            return db->Scalar(QStringLiteral("select count(*) from veran_fro.equipamento_ctl_temperatura "
+                                             "where codigo_empresa = 1")).toInt();
+        };
         EXPECT_TRUE(acao(form->B_Localiza).isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(rows(), todas(1));
-        const int antes = todas(1);
+        const int antes = naBase();
+        EXPECT_EQ(rows(), antes);
         EXPECT_TRUE(acao(form->B_Exclui).isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(todas(1), antes - 1);
+        EXPECT_EQ(naBase(), antes - 1);
         form.reset();
         db->Adopt(*database);
         PQfinish(host);
