@@ -93,6 +93,7 @@ TDataModule_Library::TDataModule_Library(QObject *owner)
     siLangDispatcher_Main->LangNames = {QStringLiteral("Portuguese"), QStringLiteral("Spanish"),
                                         QStringLiteral("English")};
     siLangDispatcher_Main->LangCodes = {QStringLiteral("pt"), QStringLiteral("es"), QStringLiteral("en")};
+    siLangDispatcher_Main->FilePrefix = QStringLiteral(":/i18n/afericao_");
     // Message boxes speak the active language too.
     connect(siLangDispatcher_Main, &TsiLangDispatcher::LanguageChanged, this, [](int language) {
         if (TApplication *app = Application())
@@ -109,6 +110,9 @@ TDataModule_Library::TDataModule_Library(QObject *owner)
     // Where lists read on past their first batch: the deployment's reading
     // side (a standby, a pooler's reading pool); unset, the host's connection.
     Database1->ReadingConnInfo = qEnvironmentVariable("AFERICAO_LEITURA_CONNINFO");
+    // What the ERP's session routines keep in the session and the lists read.
+    Database1->CarriedSettings = {QStringLiteral("veran.empresa"), QStringLiteral("veran.nls_numeric_characters")};
+    Database1->ApplicationName = QStringLiteral("afericao");
     Database1->RolePassword = [] { return RolePasswordSetting(); };
 
     cxLocalizer->setObjectName(QStringLiteral("cxLocalizer"));

@@ -20,15 +20,14 @@ CommitInDoubt::CommitInDoubt(QByteArray xid, QString role, PGconn *lost, std::ve
 {
     PQconninfoOption *options = PQconninfo(lost);
     for (PQconninfoOption *o = options; o && o->keyword; ++o) {
-        if (!o->val || !*o->val || qstrcmp(o->keyword, "application_name") == 0
-            || qstrcmp(o->keyword, "connect_timeout") == 0 || qstrcmp(o->keyword, "client_encoding") == 0)
+        if (!o->val || !*o->val || qstrcmp(o->keyword, "connect_timeout") == 0
+            || qstrcmp(o->keyword, "client_encoding") == 0)
             continue;
         keys_.emplace_back(o->keyword);
         values_.emplace_back(o->val);
     }
     PQconninfoFree(options);
-    for (const auto &[key, value] : {std::pair{"application_name", "afericao conferencia"},
-                                     std::pair{"connect_timeout", "2"}, std::pair{"client_encoding", "UTF8"}}) {
+    for (const auto &[key, value] : {std::pair{"connect_timeout", "2"}, std::pair{"client_encoding", "UTF8"}}) {
         keys_.emplace_back(key);
         values_.emplace_back(value);
     }

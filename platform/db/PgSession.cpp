@@ -25,7 +25,8 @@ bool onlyTheHostCanRead(const EDatabaseError &error)
 
 } // namespace
 
-PgSession::PgSession(PGconn *conn, const QByteArray &readingConnInfo) : conn_(conn)
+PgSession::PgSession(PGconn *conn, const QByteArray &readingConnInfo, const QStringList &carriedSettings)
+    : conn_(conn), carried_(carriedSettings)
 {
     if (!readingConnInfo.isEmpty())
         reader_ = std::make_unique<PgReadingConnection>(readingConnInfo);
@@ -89,7 +90,7 @@ std::unique_ptr<PgRows> PgSession::open(const OracleAdapter::AdaptedSql &sql,
     // ends in the same round trip, with what a reading side needs to carry on.
     std::vector<PgDriver::Statement> statements{{keyset->firstBatch(firstBatch), &values}};
     if (reader_)
-        statements.push_back(PgSessionState::readStatement());
+        statements.push_back(carried_.readStatement());
     statements.push_back({"COMMIT"});
     std::vector<PgDriver::Result> first;
     try {
@@ -107,7 +108,7 @@ std::unique_ptr<PgRows> PgSession::open(const OracleAdapter::AdaptedSql &sql,
         return readWhole(sql, values); // its order names no column the list can start from
     std::optional<PgSessionState> state;
     if (reader_)
-        state = PgSessionState::fromResult(first[1].get());
+        state = PgSessionState::fromResult(carried_, first[1].get());
     return std::make_unique<PgRows>(std::move(*keyset), values, std::move(rows), firstBatch,
                                     batchReader(std::move(state)));
 }

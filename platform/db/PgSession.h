@@ -26,8 +26,9 @@
 class PgSession {
 public:
     // `readingConnInfo`: a libpq connection string for the reading side
-    // (empty: the connection serves every batch).
-    explicit PgSession(PGconn *conn, const QByteArray &readingConnInfo = {});
+    // (empty: the connection serves every batch); `carriedSettings`: the
+    // application's own settings that side must read with (see PgSessionState).
+    explicit PgSession(PGconn *conn, const QByteArray &readingConnInfo = {}, const QStringList &carriedSettings = {});
 
     PGconn *connection() const { return conn_; }
 
@@ -45,4 +46,5 @@ private:
 
     PGconn *conn_;
     std::unique_ptr<PgReadingConnection> reader_;
+    PgSessionState::Settings carried_;
 };

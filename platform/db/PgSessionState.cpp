@@ -2,45 +2,44 @@
 
 namespace {
 
-// The settings carried, in this order. The session's role is not: the reading
-// side logs in with a login of its own, which reads what the lists read and
-// nothing else.
-constexpr const char *kSettings[] = {
+// The server's settings carried, before the application's own. The session's
+// role is not: the reading side logs in with a login of its own, which reads
+// what the lists read and nothing else.
+constexpr const char *kServerSettings[] = {
     "search_path", "DateStyle", "TimeZone", "IntervalStyle", "lc_numeric", "lc_time", "lc_monetary",
-    "extra_float_digits", "bytea_output", "veran.empresa", "veran.nls_numeric_characters",
+    "extra_float_digits", "bytea_output",
 };
 
-QByteArray readText()
+QByteArray quotedLiteral(const QByteArray &text)
 {
-    QByteArray text = "SELECT CASE WHEN pg_is_in_recovery() THEN NULL ELSE pg_current_wal_lsn()::text END";
-    for (const char *name : kSettings)
-        text += QByteArray(", current_setting('") + name + "', true)";
-    return text;
-}
-
-QByteArray applyText()
-{
-    QByteArray text = "SELECT ";
-    int n = 1;
-    for (const char *name : kSettings) {
-        if (n > 1)
-            text += ", ";
-        text += QByteArray("set_config('") + name + "', coalesce($" + QByteArray::number(n++) + ", ''), true)";
-    }
-    return text;
+    QByteArray q = text;
+    q.replace('\'', "''");
+    return '\'' + q + '\'';
 }
 
 } // namespace
 
-const PgDriver::Statement &PgSessionState::readStatement()
+PgSessionState::Settings::Settings(const QStringList &applicationSettings)
 {
-    static const PgDriver::Statement statement{readText()};
-    return statement;
+    std::vector<QByteArray> names(std::begin(kServerSettings), std::end(kServerSettings));
+    for (const QString &name : applicationSettings)
+        names.push_back(name.toUtf8());
+    QByteArray read = "SELECT CASE WHEN pg_is_in_recovery() THEN NULL ELSE pg_current_wal_lsn()::text END";
+    apply_ = "SELECT ";
+    int n = 1;
+    for (const QByteArray &name : names) {
+        read += ", current_setting(" + quotedLiteral(name) + ", true)";
+        if (n > 1)
+            apply_ += ", ";
+        apply_ += "set_config(" + quotedLiteral(name) + ", coalesce($" + QByteArray::number(n++) + ", ''), true)";
+    }
+    read_ = {read};
 }
 
-PgSessionState PgSessionState::fromResult(const PGresult *r)
+PgSessionState PgSessionState::fromResult(const Settings &settings, const PGresult *r)
 {
     PgSessionState state;
+    state.apply_ = settings.apply_;
     auto cell = [r](int c) {
         return PgDriver::BoundValue{TFieldType::ftUnknown,
                                     PQgetisnull(r, 0, c) ? QVariant() : QVariant(QString::fromUtf8(PQgetvalue(r, 0, c)))};
@@ -53,8 +52,7 @@ PgSessionState PgSessionState::fromResult(const PGresult *r)
 
 PgDriver::Statement PgSessionState::applyStatement() const
 {
-    static const QByteArray text = applyText();
-    return {text, &values_};
+    return {apply_, &values_};
 }
 
 PgDriver::Statement PgSessionState::caughtUpStatement() const

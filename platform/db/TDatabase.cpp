@@ -57,8 +57,8 @@ void TDatabase::Open()
     add("dbname", server);
     add("user", user);
     add("password", password);
-    keys.push_back("application_name");
-    values.push_back("afericao");
+    const QByteArray applicationName = ApplicationName.toUtf8();
+    add("application_name", applicationName);
     keys.push_back(nullptr);
     values.push_back(nullptr);
 
@@ -71,7 +71,7 @@ void TDatabase::Open()
     }
     conn_ = c;
     owned_ = true;
-    session_ = std::make_unique<PgSession>(conn_, ReadingConnInfo.toUtf8());
+    session_ = std::make_unique<PgSession>(conn_, ReadingConnInfo.toUtf8(), CarriedSettings);
     // Failures here propagate to whoever opened the connection; it stays open.
     if (AfterConnect)
         AfterConnect(this);
@@ -91,7 +91,7 @@ void TDatabase::SetHandle(PGconn *foreign)
     conn_ = foreign;
     owned_ = false;
     if (conn_)
-        session_ = std::make_unique<PgSession>(conn_, ReadingConnInfo.toUtf8());
+        session_ = std::make_unique<PgSession>(conn_, ReadingConnInfo.toUtf8(), CarriedSettings);
 }
 
 void TDatabase::letGo()

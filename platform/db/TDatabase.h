@@ -3,6 +3,8 @@
 #include "CommitInDoubt.h"
 #include "TStrings.h"
 
+#include <QStringList>
+
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -33,6 +35,11 @@ public:
     // connection string of the deployment's; empty, the connection serves.
     // Taken when the connection is opened or adopted.
     QString ReadingConnInfo;
+    // The application's own session settings (custom settings such as the
+    // current company) that the reading side must read with.
+    QStringList CarriedSettings;
+    // The name a connection of its own shows the server (application_name).
+    QString ApplicationName;
     // The password of the role the session sets (the deployment's setting),
     // asked only when a short connection of the module's must take that role:
     // to find out whether a save whose answer was lost is in the database.

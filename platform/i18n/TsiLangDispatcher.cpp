@@ -23,7 +23,7 @@ QTranslator *TsiLangDispatcher::translator(int language) const
     if (!translators_[language]) {
         translators_[language] = std::make_unique<QTranslator>();
         loaded_[language] = translators_[language]->load(
-            QStringLiteral(":/i18n/afericao_%1.qm").arg(LangCodes[language - 1]));
+            FilePrefix + LangCodes[language - 1] + QStringLiteral(".qm"));
     }
     return loaded_[language] ? translators_[language].get() : nullptr;
 }

@@ -9,7 +9,7 @@
 // Switches every translated form between the languages it knows; each form's own
 // translation component follows the dispatcher's active language. Language 1 is
 // the design language (Portuguese); the others come from compiled Qt Linguist
-// files ":/i18n/afericao_<code>.qm".
+// files FilePrefix + "<code>.qm".
 class TsiLangDispatcher : public QObject {
     Q_OBJECT
 public:
@@ -17,6 +17,7 @@ public:
 
     QStringList LangNames;  // language 1 is LangNames[0]
     QStringList LangCodes;  // file codes, same order; the first is the design language
+    QString FilePrefix;     // where the translation files are, e.g. ":/i18n/app_"
     int NumOfLanguages() const { return int(LangNames.size()); }
 
     int ActiveLanguage() const { return active_; }

@@ -119,6 +119,7 @@ TEST_F(BaseFormTest, LanguageChangeRetranslatesTheOpenForm)
     TsiLangDispatcher dispatcher;
     dispatcher.LangNames = {QStringLiteral("Portuguese"), QStringLiteral("Spanish"), QStringLiteral("English")};
     dispatcher.LangCodes = {QStringLiteral("pt"), QStringLiteral("es"), QStringLiteral("en")};
+    dispatcher.FilePrefix = QStringLiteral(":/i18n/afericao_");
     form->Translate(&dispatcher);
     const struct {
         int language;

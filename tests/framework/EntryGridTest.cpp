@@ -176,6 +176,7 @@ TEST(ListAndDetailTexts, FollowTheLanguageDispatcher)
     TsiLangDispatcher dispatcher;
     dispatcher.LangNames = {QStringLiteral("Portuguese"), QStringLiteral("Spanish"), QStringLiteral("English")};
     dispatcher.LangCodes = {QStringLiteral("pt"), QStringLiteral("es"), QStringLiteral("en")};
+    dispatcher.FilePrefix = QStringLiteral(":/i18n/afericao_");
     TF_EntryGrid5 list;
     list.Translate(&dispatcher);
     TF_DetailGrid5 detail;

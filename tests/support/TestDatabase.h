@@ -37,6 +37,7 @@ public:
     void Adopt(Database &database, PGconn *conn = nullptr) const
     {
         database.ReadingConnInfo = ReadingConnInfo();
+        database.CarriedSettings = {QStringLiteral("veran.empresa"), QStringLiteral("veran.nls_numeric_characters")};
         database.RolePassword = [] { return RolePassword(); };
         database.SetHandle(conn ? conn : conn_);
     }
