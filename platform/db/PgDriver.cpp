@@ -199,7 +199,6 @@ std::vector<Result> sendTogether(PGconn *conn, const std::vector<Command> &comma
 const QByteArray kSavepoint = "SAVEPOINT pgdriver_statement";
 const QByteArray kRelease = "RELEASE SAVEPOINT pgdriver_statement";
 const QByteArray kRollbackTo = "ROLLBACK TO SAVEPOINT pgdriver_statement";
-const QLatin1String kUndefinedFunction("42883");
 
 // Puts the session back as it was before a guarded run that failed.
 void undo(PGconn *conn, Guard guard)
@@ -313,7 +312,7 @@ std::vector<Result> runGuarded(PGconn *conn, const std::vector<Statement> &state
     // string, untyped. Should that fail as well, the typed complaint stands.
     if (auto out = attempt(false))
         return std::move(*out);
-    if (!hasStrings || failure->SqlState() != kUndefinedFunction)
+    if (!hasStrings || failure->Kind() != DbErrorKind::UndefinedFunction)
         throw *failure;
     const EDatabaseError typedFailure = *failure;
     if (auto out = attempt(true)) {

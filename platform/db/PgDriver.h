@@ -82,7 +82,4 @@ inline const QString kConnectionLost =
     QStringLiteral("A conexão com o banco de dados foi perdida. O que já foi gravado continua gravado; "
                    "tente de novo quando a conexão voltar.");
 
-// SQLSTATE of a statement that writes inside a read-only transaction.
-inline const QLatin1String kWritesInReadOnly("25006");
-
 } // namespace PgDriver

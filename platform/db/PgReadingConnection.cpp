@@ -19,7 +19,6 @@ const PgDriver::Statement kPlannerSettings[] = {{"SET LOCAL random_page_cost = 1
 
 constexpr int kIdleMilliseconds = 60 * 1000;
 
-const QLatin1String kConflictWithRecovery("40001");
 
 // How long a standby may take to replay what the list must show before the
 // primary serves the batch: replay lags by a few milliseconds at most when
@@ -101,7 +100,7 @@ std::optional<Result> PgReadingConnection::read(const QByteArray &query, const s
         } catch (const EDatabaseError &error) {
             // A standby cancels a reading that conflicts with what it replays:
             // the primary reads that batch.
-            if (error.SqlState() == kConflictWithRecovery)
+            if (error.Kind() == DbErrorKind::ConflictWithRecovery)
                 return std::nullopt;
             if (connected())
                 throw; // the query's own failure

@@ -20,7 +20,7 @@ TextMemo &writingQueries()
 // what its login has no right to): the host's connection serves.
 bool onlyTheHostCanRead(const EDatabaseError &error)
 {
-    return error.SqlState() == QLatin1String("42P01") || error.SqlState() == QLatin1String("42501");
+    return error.Kind() == DbErrorKind::UndefinedTable || error.Kind() == DbErrorKind::InsufficientPrivilege;
 }
 
 } // namespace
@@ -96,7 +96,7 @@ std::unique_ptr<PgRows> PgSession::open(const OracleAdapter::AdaptedSql &sql,
     try {
         first = PgDriver::runGuarded(conn_, statements, PgDriver::Guard::Begin, kBeginHere);
     } catch (const EDatabaseError &error) {
-        if (error.SqlState() != PgDriver::kWritesInReadOnly)
+        if (error.Kind() != DbErrorKind::WritesInReadOnly)
             throw;
         writingQueries().Add(text.toUtf8());
         return readWhole(sql, values); // a query that writes (a sequence's next value)

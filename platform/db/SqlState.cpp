@@ -1,0 +1,17 @@
+#include "SqlState.h"
+
+DbErrorKind KindOfSqlState(const QString &sqlState)
+{
+    static const struct {
+        const char *code;
+        DbErrorKind kind;
+    } kinds[] = {
+        {"25006", DbErrorKind::WritesInReadOnly},     {"42883", DbErrorKind::UndefinedFunction},
+        {"42P01", DbErrorKind::UndefinedTable},       {"42501", DbErrorKind::InsufficientPrivilege},
+        {"40001", DbErrorKind::ConflictWithRecovery},
+    };
+    for (const auto &k : kinds)
+        if (sqlState == QLatin1String(k.code))
+            return k.kind;
+    return DbErrorKind::Other;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// The server's SQLSTATE codes the data layer acts on, each a kind of its own;
+// every other code is Other. The one place a code is read (EDatabaseError::Kind).
+enum class DbErrorKind {
+    Other,
+    WritesInReadOnly,      // 25006: a statement that writes in a read-only transaction
+    UndefinedFunction,     // 42883: no operator or function for the argument types
+    UndefinedTable,        // 42P01: a relation the session cannot see (another's temporary table)
+    InsufficientPrivilege, // 42501: a relation the login may not read
+    ConflictWithRecovery,  // 40001: a standby cancelled a reading that conflicts with its replay
+};
+
+DbErrorKind KindOfSqlState(const QString &sqlState);
