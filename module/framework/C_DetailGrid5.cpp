@@ -1,4 +1,5 @@
 #include "C_DetailGrid5.h"
+#include "ScopeExit.h"
 #include "TApplication.h"
 
 #include "EnterAvanca.h"
@@ -273,13 +274,8 @@ void TF_DetailGrid5::ConsultaRegistro(TQuery *MTable)
         for (const Estado &e : estados)
             liga(e.alvo, e.ligado);
     };
-    try {
-        exibeModal();
-    } catch (...) {
-        devolve();
-        throw;
-    }
-    devolve();
+    ScopeExit devolveAoSair(devolve);
+    exibeModal();
 }
 
 void TF_DetailGrid5::Novo() { MainTable->Insert(); }
@@ -423,20 +419,15 @@ void TF_DetailGrid5::ExecutaOnExit()
         if (c && c->isEnabled() && c->isVisible() && c->focusPolicy() != Qt::NoFocus)
             c->setFocus();
     };
-    try {
-        // A text its field refuses stops here with the field's message: losing
-        // the focus would only report it from inside the focus change.
-        if (edit)
-            edit->DataLink()->Flush();
-        if (c)
-            c->clearFocus(); // the control writes its text to its field
-        if (edit && saida)
-            saida(edit);
-    } catch (...) {
-        restaura();
-        throw;
-    }
-    restaura();
+    ScopeExit restauraAoSair(restaura);
+    // A text its field refuses stops here with the field's message: losing
+    // the focus would only report it from inside the focus change.
+    if (edit)
+        edit->DataLink()->Flush();
+    if (c)
+        c->clearFocus(); // the control writes its text to its field
+    if (edit && saida)
+        saida(edit);
 }
 
 void TF_DetailGrid5::B_GravaClick(QObject *)

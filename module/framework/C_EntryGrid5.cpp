@@ -1,4 +1,5 @@
 #include "C_EntryGrid5.h"
+#include "ScopeExit.h"
 #include "TApplication.h"
 
 #include "C_FiltroGlobal2.h"
@@ -217,18 +218,14 @@ void TF_EntryGrid5::B_FiltroClick(QObject *)
             para->Post();
         }
     };
-    try {
-        copia(Q_Criterio_Filtro2, F_FiltroGlobal2->Q_Criterio);
-        F_FiltroGlobal2->Filtro(MainTable);
-        if (F_FiltroGlobal2->OK)
-            copia(F_FiltroGlobal2->Q_Criterio, Q_Criterio_Filtro2);
-    } catch (...) {
+    ScopeExit libera([this] {
         delete F_FiltroGlobal2;
         F_FiltroGlobal2 = nullptr;
-        throw;
-    }
-    delete F_FiltroGlobal2;
-    F_FiltroGlobal2 = nullptr;
+    });
+    copia(Q_Criterio_Filtro2, F_FiltroGlobal2->Q_Criterio);
+    F_FiltroGlobal2->Filtro(MainTable);
+    if (F_FiltroGlobal2->OK)
+        copia(F_FiltroGlobal2->Q_Criterio, Q_Criterio_Filtro2);
 }
 
 void TF_EntryGrid5::B_PrintClick(QObject *)

@@ -1,4 +1,5 @@
 #include "SoapBindings.h"
+#include "ScopeExit.h"
 
 #include "ATMWebSvr.h"
 #include "InvoiceCareServices1.h"
@@ -50,13 +51,12 @@ void RegisterSoapBindings()
 {
     if (loads++ > 0)
         return;
-    try {
-        registerUnits(TSoapSettings::FromEnvironment());
-    } catch (...) {
+    ScopeExit desfaz([] {
         loads = 0;
         clearRegistries(); // a half-made registration is no registration
-        throw;
-    }
+    });
+    registerUnits(TSoapSettings::FromEnvironment());
+    desfaz.Dismiss();
 }
 
 void UnregisterSoapBindings()

@@ -1,4 +1,5 @@
 #include "TDataSet.h"
+#include "ScopeExit.h"
 
 #include "EDatabaseError.h"
 #include "TDatabase.h"
@@ -37,20 +38,19 @@ void TDataSet::Open()
         return;
     records_.clear();
     deleted_.clear();
-    try {
-        const QVector<ColumnDef> columns = InternalOpen();
-        fields_.clear();
-        for (int i = 0; i < columns.size(); ++i) {
-            fields_.push_back(std::make_unique<TField>(this, i, columns[i].name, columns[i].type));
-            fields_.back()->Size = columns[i].size;
-        }
-        allFetched_ = !FetchBatch(records_);
-    } catch (...) {
+    ScopeExit undo([this] { // a failed open leaves nothing open
         InternalClose();
         records_.clear();
         fields_.clear();
-        throw;
+    });
+    const QVector<ColumnDef> columns = InternalOpen();
+    fields_.clear();
+    for (int i = 0; i < columns.size(); ++i) {
+        fields_.push_back(std::make_unique<TField>(this, i, columns[i].name, columns[i].type));
+        fields_.back()->Size = columns[i].size;
     }
+    allFetched_ = !FetchBatch(records_);
+    undo.Dismiss();
     state_ = TDataSetState::dsBrowse;
     current_ = records_.empty() ? -1 : 0;
     bof_ = true;

@@ -183,6 +183,11 @@ TCommitOutcome TDatabase::SettleSave()
     return outcome;
 }
 
+bool TDatabase::ConnectionLost() const
+{
+    return conn_ && PQstatus(conn_) == CONNECTION_BAD;
+}
+
 bool TDatabase::InTransaction() const
 {
     if (!conn_)

@@ -48,7 +48,7 @@ public:
     static TDatabase *FindDatabase(const QString &databaseName);
 
     bool Connected() const { return conn_ != nullptr; }
-    bool ConnectionLost() const { return conn_ && PQstatus(conn_) == CONNECTION_BAD; }
+    bool ConnectionLost() const;
     void Open();   // self-made connection from Params; runs AfterConnect
     void Close();  // closes the datasets first; lets an adopted handle go
 
