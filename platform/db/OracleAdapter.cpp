@@ -65,6 +65,7 @@
 #include "SetRole.h"
 #include "SqlTokenizer.h"
 #include "SubqueryAliases.h"
+#include "TextMemo.h"
 #include "TokenRenderer.h"
 #include "TokenScan.h"
 
@@ -147,17 +148,14 @@ QStringList paramNames(const QString &oracleSql)
 {
     // Asked at every change of a query's text (a segment switched on or off):
     // each text is read once. A text carrying a secret is never kept.
-    static QHash<QString, QStringList> known;
-    if (const auto it = known.constFind(oracleSql); it != known.constEnd())
-        return *it;
+    static TextMemo<QString, QStringList> known;
+    if (std::optional<QStringList> names = known.find(oracleSql))
+        return *names;
     const Tokens tokens = Sql::tokenize(oracleSql);
     const std::optional<SetRole> role = findSetRole(tokens);
     const QStringList names = parametersOf(tokens, role).names();
-    if (!role) {
-        if (known.size() >= 256)
-            known.clear();
-        known.insert(oracleSql, names);
-    }
+    if (!role)
+        known.add(oracleSql, names);
     return names;
 }
 
@@ -210,18 +208,14 @@ AdaptedSql adapt(const QString &oracleSql)
 {
     // The screens send the same long texts again and again (a list opened at
     // every search, the narrowed list at every save): each is rewritten once.
-    // A text carrying a secret is never kept. The data layer runs on the
-    // user-interface thread only (a thread_local would also pin the module in
-    // memory: a library with one can no longer be unloaded).
-    static QHash<QString, AdaptedSql> adapted;
-    if (const auto it = adapted.constFind(oracleSql); it != adapted.constEnd())
-        return *it;
+    // A text carrying a secret is never kept (a thread_local would pin the
+    // module in memory: a library with one can no longer be unloaded).
+    static TextMemo<QString, AdaptedSql> adapted;
+    if (std::optional<AdaptedSql> known = adapted.find(oracleSql))
+        return std::move(*known);
     AdaptedSql result = adaptText(oracleSql);
-    if (result.secrets.isEmpty()) {
-        if (adapted.size() >= 256)
-            adapted.clear();
-        adapted.insert(oracleSql, result);
-    }
+    if (result.secrets.isEmpty())
+        adapted.add(oracleSql, result);
     return result;
 }
 

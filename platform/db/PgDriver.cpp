@@ -233,9 +233,9 @@ namespace {
 
 // The statements whose strings the server could type only when they went
 // untyped (a code compared with a string): they go untyped at once next time.
-TextMemo &untypedTexts()
+TextMemo<QByteArray> &untypedTexts()
 {
-    static TextMemo texts;
+    static TextMemo<QByteArray> texts;
     return texts;
 }
 
@@ -305,7 +305,7 @@ std::vector<Result> runGuarded(PGconn *conn, const std::vector<Statement> &state
 
     // Known to need untyped strings: so at once. Should that fail, the whole
     // way below runs again, so that the complaint is the one it always was.
-    if (hasStrings && untypedTexts().Contains(key))
+    if (hasStrings && untypedTexts().contains(key))
         if (auto out = attempt(true))
             return std::move(*out);
     // Typed first; then, should the server find no operator or function for a
@@ -316,7 +316,7 @@ std::vector<Result> runGuarded(PGconn *conn, const std::vector<Statement> &state
         throw *failure;
     const EDatabaseError typedFailure = *failure;
     if (auto out = attempt(true)) {
-        untypedTexts().Add(key);
+        untypedTexts().add(key);
         return std::move(*out);
     }
     throw typedFailure;

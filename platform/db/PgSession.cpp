@@ -10,9 +10,9 @@ const QByteArray kBeginHere = "BEGIN TRANSACTION READ ONLY";
 
 // Queries that turned out to write (a sequence's next value): read whole at
 // once next time, without the read-only try that fails.
-TextMemo &writingQueries()
+TextMemo<QByteArray> &writingQueries()
 {
-    static TextMemo queries;
+    static TextMemo<QByteArray> queries;
     return queries;
 }
 
@@ -83,7 +83,7 @@ std::unique_ptr<PgRows> PgSession::open(const OracleAdapter::AdaptedSql &sql,
         return readWhole(sql, values);
     const QString &text = sql.statements.first().text;
     std::optional<KeysetQuery> keyset = KeysetQuery::parse(text);
-    if (!keyset || writingQueries().Contains(text.toUtf8()))
+    if (!keyset || writingQueries().contains(text.toUtf8()))
         return readWhole(sql, values);
 
     // The first batch in the host's session, in a read-only transaction that
@@ -98,7 +98,7 @@ std::unique_ptr<PgRows> PgSession::open(const OracleAdapter::AdaptedSql &sql,
     } catch (const EDatabaseError &error) {
         if (error.Kind() != DbErrorKind::WritesInReadOnly)
             throw;
-        writingQueries().Add(text.toUtf8());
+        writingQueries().add(text.toUtf8());
         return readWhole(sql, values); // a query that writes (a sequence's next value)
     }
     PgDriver::Result rows = std::move(first.front());

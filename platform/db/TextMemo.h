@@ -1,31 +1,39 @@
 #pragma once
 
-#include <QByteArray>
-#include <QSet>
+#include <QHash>
 
 #include <mutex>
+#include <optional>
 
-// Statement texts the driver learned something about from the server (that
-// they need untyped strings, that they write), so that it goes the right way at
-// once next time instead of failing first: each failure a round trip and an
-// error in the server's log. Kept small: the screens have a few such texts.
+// What the data layer learned once about a statement text, kept so that it
+// is not learned again: a rewrite of the text (the adapter's), or what the
+// server answered about it (that it needs untyped strings, that it writes),
+// so that it goes the right way at once instead of failing first (each
+// failure a round trip and an error in the server's log). The one policy of
+// every such memory: what it learns depends on the text alone, so the whole
+// process shares it; it is small (the screens send a few dozen texts) and
+// bounded, forgotten whole when full; any thread may ask.
+template <class Text, class Learned = bool>
 class TextMemo {
 public:
-    bool Contains(const QByteArray &text) const
+    std::optional<Learned> find(const Text &text) const
     {
         const std::lock_guard lock(mutex_);
-        return texts_.contains(text);
+        const auto it = learned_.constFind(text);
+        return it == learned_.constEnd() ? std::nullopt : std::optional<Learned>(*it);
     }
-    void Add(const QByteArray &text)
+    bool contains(const Text &text) const { return find(text).has_value(); }
+
+    void add(const Text &text, Learned learned = Learned())
     {
         const std::lock_guard lock(mutex_);
-        if (texts_.size() >= kMost)
-            texts_.clear();
-        texts_.insert(text);
+        if (learned_.size() >= kMost)
+            learned_.clear();
+        learned_.insert(text, std::move(learned));
     }
 
 private:
     static constexpr qsizetype kMost = 512;
     mutable std::mutex mutex_;
-    QSet<QByteArray> texts_;
+    QHash<Text, Learned> learned_;
 };
