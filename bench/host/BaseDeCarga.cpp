@@ -147,6 +147,20 @@ void Prepara(int comuns)
         admin.executa("alter database " + modelo + "_novo rename to " + modelo);
     }
     copia(admin, kNome, modelo, erp);
+    // A copy's sequences start with the model's count of values logged ahead,
+    // which the copy's own log never holds: until they are used up, a server
+    // stopped at once hands them out again after its restart ("Registro já
+    // cadastrado" for new gaugings). Set again, each is logged in the copy.
+    Conexao(kNome).executa(R"SQL(
+do $$
+declare s regclass; v bigint; chamada boolean;
+begin
+  for s in select c.oid::regclass from pg_class c join pg_namespace n on n.oid = c.relnamespace
+           where c.relkind = 'S' and n.nspname not like 'pg\_%' loop
+    execute format('select last_value, is_called from %s', s) into v, chamada;
+    perform setval(s, v, chamada);
+  end loop;
+end $$)SQL");
 }
 
 namespace {
@@ -277,6 +291,7 @@ Conferencia Confere(const QStringList &relatos, int hosts, int gravacoes, int co
     // Each host's saves in order against its committed versions in order.
     QHash<int, QList<Relato>> salvas;
     QHash<QString, QString> chaveDaNova; // brand of a new gauging fully saved -> its key
+    QHash<QString, Desfecho> resolvidas; // "<host> <ordem> <etapa> <key>" of a save in doubt -> what it was told later
     int fins = 0;
     for (const QString &linha : relatos) {
         const QString tipo = linha.section(QLatin1Char(' '), 0, 0);
@@ -294,6 +309,10 @@ Conferencia Confere(const QStringList &relatos, int hosts, int gravacoes, int co
             salvas[r.host] << r;
             ++c.Contados[int(r.desfecho)];
         }
+        if (tipo == QLatin1String("RESOLVE")) {
+            const Relato r = lido(linha);
+            resolvidas[linha.section(QLatin1Char(' '), 1, 4)] = r.desfecho;
+        }
     }
     for (int h = 0; h < hosts; ++h) {
         const QList<Versao> &suas = porOrigem[QString::fromLatin1(Origem(h))];
@@ -304,7 +323,14 @@ Conferencia Confere(const QStringList &relatos, int hosts, int gravacoes, int co
             if (confirmada)
                 ++i;
             ++c.NoBanco[int(r.desfecho)][confirmada ? 1 : 0];
-            switch (r.desfecho) {
+            // Told that it was not known yet, and later what became of it: that answer is checked.
+            Desfecho desfecho = r.desfecho;
+            const QString quem = r.linha.section(QLatin1Char(' '), 1, 4);
+            if (desfecho == Desfecho::Incerto && resolvidas.contains(quem)) {
+                desfecho = resolvidas.value(quem);
+                ++c.Resolvidas[desfecho == Desfecho::Salva ? 1 : 0][confirmada ? 1 : 0];
+            }
+            switch (desfecho) {
             case Desfecho::Salva:
                 if (!confirmada)
                     falhas << r.linha + (i < suas.size() ? QStringLiteral(": told saved, but the host's next version is %1 of key %2 %3")
@@ -367,6 +393,8 @@ QString Conferencia::Resumo() const
     };
     return QStringLiteral("told: ") + parte(Desfecho::Salva, "saved") + QStringLiteral(", ") + parte(Desfecho::Perdeu, "lost a race")
         + QStringLiteral(", ") + parte(Desfecho::Falhou, "failed") + QStringLiteral(", ") + parte(Desfecho::Incerto, "unknown")
+        + QStringLiteral(", of which told later saved %1 (in the database %2), not saved %3 (in the database %4)")
+              .arg(Resolvidas[1][0] + Resolvidas[1][1]).arg(Resolvidas[1][1]).arg(Resolvidas[0][0] + Resolvidas[0][1]).arg(Resolvidas[0][1])
         + QStringLiteral("; %1 other messages").arg(Avisos);
 }
 

@@ -98,6 +98,9 @@ public:
     TF_AfericaoTemperaturaVeicularDetalhe *Detalhe() const;
 
 private:
+    // The rows read again after the entry form closed.
+    void releLista();
+
     QStringList textoUmaAfericao_; // the narrowed text, made at its first use
     QPointer<TF_AfericaoTemperaturaVeicularDetalhe> detalhe_;
     int modoDaLista_ = 1;     // the mode of the rows on screen
