@@ -127,13 +127,9 @@ EDatabaseError errorOf(PGconn *conn, const PGresult *res)
         message = QStringLiteral("Falha de comunicação com o banco de dados");
     // The connection is gone (the server ended it, or the network): the user
     // reads that first, in words of the screen; the driver's text follows.
-    // The server's own last word on a session it ends (shut down, crashed,
-    // terminated) can come before libpq has seen the connection close.
-    const QString state = sqlState(res);
-    const bool sessionEnded = state.startsWith(QLatin1String("57P")) || state.startsWith(QLatin1String("08"));
-    if (conn && (PQstatus(conn) == CONNECTION_BAD || sessionEnded))
+    if (conn && PQstatus(conn) == CONNECTION_BAD)
         message = kConnectionLost + QLatin1Char('\n') + message;
-    return EDatabaseError(message, state);
+    return EDatabaseError(message, sqlState(res));
 }
 
 void raiseError(PGconn *conn, const PGresult *res)
