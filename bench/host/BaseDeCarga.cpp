@@ -235,9 +235,12 @@ Relato lido(const QString &linha)
     return r;
 }
 
-// Whether `v` is what the save reported by `r` commits: the operation, the
-// key and the values typed up to that save.
-bool eOQueSalvou(const Versao &v, const Relato &r, int comuns, QStringList *diferencasDe = nullptr)
+// How the version `v` stands to the save reported by `r`: not its commit;
+// its commit (the operation and the key), with other values than typed up
+// to that save (`diferencasDe`); or its commit exactly.
+enum class Comparacao { Outra, ComOutrosValores, ComoDigitada };
+
+Comparacao comparaVersao(const Versao &v, const Relato &r, int comuns, QStringList *diferencasDe)
 {
     const Gravacao g = De(r.host, r.ordem, comuns);
     QString esperado = QStringLiteral("UPDATE");
@@ -248,12 +251,16 @@ bool eOQueSalvou(const Versao &v, const Relato &r, int comuns, QStringList *dife
     QStringList d;
     if (r.etapa == QLatin1String("auto") || r.etapa == QLatin1String("grava"))
         d = diferencas(v.linha, g, r.etapa == QLatin1String("grava"));
-    if (diferencasDe)
-        *diferencasDe = d;
+    *diferencasDe = d;
+    if (v.op != esperado)
+        return Comparacao::Outra;
     // A key the host never saw (its save failed before the form showed one)
     // is taken from the version: the typed values, unique per recording, tell.
-    const bool chave = v.id == r.chave || ((r.chave == QLatin1String("-") || r.chave.isEmpty()) && esperado == QLatin1String("INSERT"));
-    return v.op == esperado && chave && d.isEmpty();
+    if ((r.chave == QLatin1String("-") || r.chave.isEmpty()) && esperado == QLatin1String("INSERT"))
+        return d.isEmpty() ? Comparacao::ComoDigitada : Comparacao::Outra;
+    if (v.id != r.chave)
+        return Comparacao::Outra;
+    return d.isEmpty() ? Comparacao::ComoDigitada : Comparacao::ComOutrosValores;
 }
 
 } // namespace
@@ -319,20 +326,23 @@ Conferencia Confere(const QStringList &relatos, int hosts, int gravacoes, int co
         int i = 0;
         for (const Relato &r : salvas.value(h)) {
             QStringList d;
-            const bool confirmada = i < suas.size() && eOQueSalvou(suas[i], r, comuns, &d);
-            if (confirmada)
+            const Comparacao versao = i < suas.size() ? comparaVersao(suas[i], r, comuns, &d) : Comparacao::Outra;
+            const bool comitou = versao != Comparacao::Outra, confirmada = versao == Comparacao::ComoDigitada;
+            if (comitou)
                 ++i;
-            ++c.NoBanco[int(r.desfecho)][confirmada ? 1 : 0];
+            ++c.NoBanco[int(r.desfecho)][comitou ? 1 : 0];
             // Told that it was not known yet, and later what became of it: that answer is checked.
             Desfecho desfecho = r.desfecho;
             const QString quem = r.linha.section(QLatin1Char(' '), 1, 4);
             if (desfecho == Desfecho::Incerto && resolvidas.contains(quem)) {
                 desfecho = resolvidas.value(quem);
-                ++c.Resolvidas[desfecho == Desfecho::Salva ? 1 : 0][confirmada ? 1 : 0];
+                ++c.Resolvidas[desfecho == Desfecho::Salva ? 1 : 0][comitou ? 1 : 0];
             }
             switch (desfecho) {
             case Desfecho::Salva:
-                if (!confirmada)
+                if (comitou && !confirmada)
+                    falhas << r.linha + QStringLiteral(": told saved, committed with other values than typed: %1").arg(d.join(QLatin1Char(',')));
+                else if (!comitou)
                     falhas << r.linha + (i < suas.size() ? QStringLiteral(": told saved, but the host's next version is %1 of key %2 %3")
                                                                   .arg(suas[i].op, suas[i].id, d.join(QLatin1Char(',')))
                                                             : QStringLiteral(": told saved, nothing committed"));
@@ -343,19 +353,19 @@ Conferencia Confere(const QStringList &relatos, int hosts, int gravacoes, int co
                 // Another host deleted or changed the gauging first.
                 QSet<QString> outros = origensDaChave.value(r.chave);
                 outros.remove(QString::fromLatin1(Origem(h)));
-                if (confirmada)
+                if (comitou)
                     falhas << r.linha + QStringLiteral(": told lost a race, but committed");
                 else if (excluidas.value(r.chave) == 0 && outros.isEmpty())
                     falhas << r.linha + QStringLiteral(": told lost a race, but no other host deleted or changed the key");
                 break;
             }
             case Desfecho::Falhou:
-                if (confirmada)
+                if (comitou)
                     falhas << r.linha + QStringLiteral(": told failed, but committed");
                 break;
             case Desfecho::Incerto:
                 falhas << r.linha + QStringLiteral(": never told whether it was saved (in the database: %1)")
-                                        .arg(confirmada ? QStringLiteral("saved") : QStringLiteral("not saved"));
+                                        .arg(confirmada ? QStringLiteral("saved") : comitou ? QStringLiteral("saved with other values") : QStringLiteral("not saved"));
                 break;
             }
         }
