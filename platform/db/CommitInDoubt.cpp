@@ -15,8 +15,8 @@ constexpr int kAskEveryMilliseconds = 50;
 
 } // namespace
 
-CommitInDoubt::CommitInDoubt(QByteArray xid, QString role, PGconn *lost, std::vector<Row> rows)
-    : xid_(std::move(xid)), role_(std::move(role)), rows_(std::move(rows))
+CommitInDoubt::CommitInDoubt(QByteArray xid, QByteArray serverStart, QString role, PGconn *lost, std::vector<Row> rows)
+    : xid_(std::move(xid)), serverStart_(std::move(serverStart)), role_(std::move(role)), rows_(std::move(rows))
 {
     PQconninfoOption *options = PQconninfo(lost);
     for (PQconninfoOption *o = options; o && o->keyword; ++o) {
@@ -54,10 +54,18 @@ QString CommitInDoubt::transactionStatus(PGconn *conn) const
 {
     if (xid_.isEmpty())
         return {};
-    const std::vector<PgDriver::BoundValue> xid{{TFieldType::ftString, QString::fromLatin1(xid_)}};
+    const std::vector<PgDriver::BoundValue> xid{{TFieldType::ftString, QString::fromLatin1(xid_)},
+                                                {TFieldType::ftString, QString::fromLatin1(serverStart_)}};
     for (int waited = 0;; waited += kAskEveryMilliseconds) {
+        // Asked only of the server run that gave the id (an id it never logged
+        // may be "in the future" or another's after a restart).
         const Result r = std::move(
-            PgDriver::runGuarded(conn, {{"SELECT pg_xact_status($1::xid8)", &xid}}, Guard::None).front());
+            PgDriver::runGuarded(conn,
+                                 {{"SELECT CASE WHEN extract(epoch from pg_postmaster_start_time())::text = $2 "
+                                   "THEN pg_xact_status($1::xid8) END",
+                                   &xid}},
+                                 Guard::None)
+                .front());
         const QString status = PQgetisnull(r.get(), 0, 0) ? QString() : QString::fromLatin1(PQgetvalue(r.get(), 0, 0));
         if (status != QLatin1String("in progress") || waited >= kWaitMilliseconds)
             return status;
