@@ -27,7 +27,8 @@
 // not found as not saved. The server out of reach, the outcome stays unknown.
 // A server that started again since the BEGIN may have lost the
 // transaction's log and handed its id out again: its status then tells
-// nothing, and the rows alone decide.
+// nothing where the rows can decide (an id it has not reached again was
+// never committed).
 class CommitInDoubt {
 public:
     struct Row {
@@ -45,8 +46,11 @@ public:
     TCommitOutcome Settle(PGconn *own, const std::function<QString()> &rolePassword) const;
 
 private:
-    // "committed", "aborted", "in progress" or "" (not known: the server started again since).
-    QString transactionStatus(PGconn *conn) const;
+    struct Status {
+        QString text;           // "committed", "aborted", "in progress" or "" (not known)
+        bool restarted = false; // the server started again since the BEGIN
+    };
+    Status transactionStatus(PGconn *conn) const;
     std::optional<bool> rowsAsWritten(PGconn *conn, bool takeRole, const std::function<QString()> &rolePassword) const;
     PGconn *connectLikeLost() const;
 

@@ -857,8 +857,8 @@ TEST_F(CachedUpdatesTest, ASaveInDoubtIsSettledByTheTransactionAndTheRowsAsWritt
 
 // A server stopped at once loses the log of a transaction it had not made
 // durable, and after its restart hands that transaction's id out again: the
-// id's status is then another's. Only an id of the same run of the server is
-// asked; otherwise the rows alone decide.
+// id's status is then another's. After a restart the rows decide; without
+// rows, an id the server has not reached again was never committed.
 TEST_F(CachedUpdatesTest, ASaveInDoubtIsNotSettledByAnIdFromAnEarlierRunOfTheServer)
 {
     PGconn *outra = db->Connect();
@@ -866,20 +866,24 @@ TEST_F(CachedUpdatesTest, ASaveInDoubtIsNotSettledByAnIdFromAnEarlierRunOfTheSer
     ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK);
     const QByteArray xid = PQgetvalue(r, 0, 0), inicio = PQgetvalue(r, 0, 1); // committed, and nothing written
     PQclear(r);
+    const QByteArray adiante = QByteArray::number(xid.toLongLong() + 1000000); // not given out yet
     // The row the save would have written: not in the database.
     const CommitInDoubt::Row linha{"SELECT 1 FROM item WHERE codigo = $1::numeric",
                                    {{TFieldType::ftString, QStringLiteral("99")}}, true};
     const struct {
         const char *what;
-        QByteArray serverStart;
+        QByteArray xid, serverStart;
+        bool withRow;
         TCommitOutcome outcome;
     } cases[] = {
-        {"the id of this run: committed", inicio, TCommitOutcome::Saved},
-        {"an id of an earlier run", "1", TCommitOutcome::NotSaved},
+        {"the id of this run: committed", xid, inicio, true, TCommitOutcome::Saved},
+        {"an id of an earlier run, given out again", xid, "1", true, TCommitOutcome::NotSaved},
+        {"an id of an earlier run not reached again, no rows", adiante, "1", false, TCommitOutcome::NotSaved},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        const CommitInDoubt duvida(xid, c.serverStart, QStringLiteral("none"), outra, {linha});
+        const CommitInDoubt duvida(c.xid, c.serverStart, QStringLiteral("none"), outra,
+                                   c.withRow ? std::vector<CommitInDoubt::Row>{linha} : std::vector<CommitInDoubt::Row>{});
         EXPECT_EQ(duvida.Settle(outra, {}), c.outcome);
     }
     PQfinish(outra);
