@@ -94,8 +94,13 @@ template <class W = QWidget> W *componente(QWidget *form, const char *nome)
 }
 
 // Types into one control and leaves it with Enter, as a dock operator does.
+// The form is made the active window first, as a window manager makes it
+// again once a box shown over it (the module's late answer to a save in
+// doubt) is closed: in a window that is not active, a control neither gets
+// nor loses the focus, and its exit checks never run.
 void digitaEm(QWidget *w, const QString &texto)
 {
+    QApplication::setActiveWindow(w->window());
     w->setFocus();
     if (auto *linha = qobject_cast<QLineEdit *>(w))
         linha->selectAll();
@@ -214,6 +219,7 @@ private:
             return desiste(ficha);
         digitaEm(componente(ficha, "edtTempTermometro"), Digitado(g_.temperaturaTermometro));
         auto *memo = componente<QPlainTextEdit>(ficha, "DBMemo1");
+        QApplication::setActiveWindow(ficha);
         memo->setFocus();
         memo->selectAll();
         QTest::keyClicks(memo, g_.observacao);
