@@ -147,6 +147,20 @@ void Prepara(int comuns)
         admin.executa("alter database " + modelo + "_novo rename to " + modelo);
     }
     copia(admin, kNome, modelo, erp);
+    // A copy's sequences start with the model's count of values logged ahead,
+    // which the copy's own log never holds: until they are used up, a server
+    // stopped at once hands them out again after its restart ("Registro já
+    // cadastrado" for new gaugings). Set again, each is logged in the copy.
+    Conexao(kNome).executa(R"SQL(
+do $$
+declare s regclass; v bigint; chamada boolean;
+begin
+  for s in select c.oid::regclass from pg_class c join pg_namespace n on n.oid = c.relnamespace
+           where c.relkind = 'S' and n.nspname not like 'pg\_%' loop
+    execute format('select last_value, is_called from %s', s) into v, chamada;
+    perform setval(s, v, chamada);
+  end loop;
+end $$)SQL");
 }
 
 namespace {
@@ -221,9 +235,12 @@ Relato lido(const QString &linha)
     return r;
 }
 
-// Whether `v` is what the save reported by `r` commits: the operation, the
-// key and the values typed up to that save.
-bool eOQueSalvou(const Versao &v, const Relato &r, int comuns, QStringList *diferencasDe = nullptr)
+// How the version `v` stands to the save reported by `r`: not its commit;
+// its commit (the operation and the key), with other values than typed up
+// to that save (`diferencasDe`); or its commit exactly.
+enum class Comparacao { Outra, ComOutrosValores, ComoDigitada };
+
+Comparacao comparaVersao(const Versao &v, const Relato &r, int comuns, QStringList *diferencasDe)
 {
     const Gravacao g = De(r.host, r.ordem, comuns);
     QString esperado = QStringLiteral("UPDATE");
@@ -234,12 +251,16 @@ bool eOQueSalvou(const Versao &v, const Relato &r, int comuns, QStringList *dife
     QStringList d;
     if (r.etapa == QLatin1String("auto") || r.etapa == QLatin1String("grava"))
         d = diferencas(v.linha, g, r.etapa == QLatin1String("grava"));
-    if (diferencasDe)
-        *diferencasDe = d;
+    *diferencasDe = d;
+    if (v.op != esperado)
+        return Comparacao::Outra;
     // A key the host never saw (its save failed before the form showed one)
     // is taken from the version: the typed values, unique per recording, tell.
-    const bool chave = v.id == r.chave || ((r.chave == QLatin1String("-") || r.chave.isEmpty()) && esperado == QLatin1String("INSERT"));
-    return v.op == esperado && chave && d.isEmpty();
+    if ((r.chave == QLatin1String("-") || r.chave.isEmpty()) && esperado == QLatin1String("INSERT"))
+        return d.isEmpty() ? Comparacao::ComoDigitada : Comparacao::Outra;
+    if (v.id != r.chave)
+        return Comparacao::Outra;
+    return d.isEmpty() ? Comparacao::ComoDigitada : Comparacao::ComOutrosValores;
 }
 
 } // namespace
@@ -277,6 +298,7 @@ Conferencia Confere(const QStringList &relatos, int hosts, int gravacoes, int co
     // Each host's saves in order against its committed versions in order.
     QHash<int, QList<Relato>> salvas;
     QHash<QString, QString> chaveDaNova; // brand of a new gauging fully saved -> its key
+    QHash<QString, Desfecho> resolvidas; // "<host> <ordem> <etapa> <key>" of a save in doubt -> what it was told later
     int fins = 0;
     for (const QString &linha : relatos) {
         const QString tipo = linha.section(QLatin1Char(' '), 0, 0);
@@ -294,19 +316,33 @@ Conferencia Confere(const QStringList &relatos, int hosts, int gravacoes, int co
             salvas[r.host] << r;
             ++c.Contados[int(r.desfecho)];
         }
+        if (tipo == QLatin1String("RESOLVE")) {
+            const Relato r = lido(linha);
+            resolvidas[linha.section(QLatin1Char(' '), 1, 4)] = r.desfecho;
+        }
     }
     for (int h = 0; h < hosts; ++h) {
         const QList<Versao> &suas = porOrigem[QString::fromLatin1(Origem(h))];
         int i = 0;
         for (const Relato &r : salvas.value(h)) {
             QStringList d;
-            const bool confirmada = i < suas.size() && eOQueSalvou(suas[i], r, comuns, &d);
-            if (confirmada)
+            const Comparacao versao = i < suas.size() ? comparaVersao(suas[i], r, comuns, &d) : Comparacao::Outra;
+            const bool comitou = versao != Comparacao::Outra, confirmada = versao == Comparacao::ComoDigitada;
+            if (comitou)
                 ++i;
-            ++c.NoBanco[int(r.desfecho)][confirmada ? 1 : 0];
-            switch (r.desfecho) {
+            ++c.NoBanco[int(r.desfecho)][comitou ? 1 : 0];
+            // Told that it was not known yet, and later what became of it: that answer is checked.
+            Desfecho desfecho = r.desfecho;
+            const QString quem = r.linha.section(QLatin1Char(' '), 1, 4);
+            if (desfecho == Desfecho::Incerto && resolvidas.contains(quem)) {
+                desfecho = resolvidas.value(quem);
+                ++c.Resolvidas[desfecho == Desfecho::Salva ? 1 : 0][comitou ? 1 : 0];
+            }
+            switch (desfecho) {
             case Desfecho::Salva:
-                if (!confirmada)
+                if (comitou && !confirmada)
+                    falhas << r.linha + QStringLiteral(": told saved, committed with other values than typed: %1").arg(d.join(QLatin1Char(',')));
+                else if (!comitou)
                     falhas << r.linha + (i < suas.size() ? QStringLiteral(": told saved, but the host's next version is %1 of key %2 %3")
                                                                   .arg(suas[i].op, suas[i].id, d.join(QLatin1Char(',')))
                                                             : QStringLiteral(": told saved, nothing committed"));
@@ -317,19 +353,19 @@ Conferencia Confere(const QStringList &relatos, int hosts, int gravacoes, int co
                 // Another host deleted or changed the gauging first.
                 QSet<QString> outros = origensDaChave.value(r.chave);
                 outros.remove(QString::fromLatin1(Origem(h)));
-                if (confirmada)
+                if (comitou)
                     falhas << r.linha + QStringLiteral(": told lost a race, but committed");
                 else if (excluidas.value(r.chave) == 0 && outros.isEmpty())
                     falhas << r.linha + QStringLiteral(": told lost a race, but no other host deleted or changed the key");
                 break;
             }
             case Desfecho::Falhou:
-                if (confirmada)
+                if (comitou)
                     falhas << r.linha + QStringLiteral(": told failed, but committed");
                 break;
             case Desfecho::Incerto:
                 falhas << r.linha + QStringLiteral(": never told whether it was saved (in the database: %1)")
-                                        .arg(confirmada ? QStringLiteral("saved") : QStringLiteral("not saved"));
+                                        .arg(confirmada ? QStringLiteral("saved") : comitou ? QStringLiteral("saved with other values") : QStringLiteral("not saved"));
                 break;
             }
         }
@@ -367,6 +403,8 @@ QString Conferencia::Resumo() const
     };
     return QStringLiteral("told: ") + parte(Desfecho::Salva, "saved") + QStringLiteral(", ") + parte(Desfecho::Perdeu, "lost a race")
         + QStringLiteral(", ") + parte(Desfecho::Falhou, "failed") + QStringLiteral(", ") + parte(Desfecho::Incerto, "unknown")
+        + QStringLiteral(", of which told later saved %1 (in the database %2), not saved %3 (in the database %4)")
+              .arg(Resolvidas[1][0] + Resolvidas[1][1]).arg(Resolvidas[1][1]).arg(Resolvidas[0][0] + Resolvidas[0][1]).arg(Resolvidas[0][1])
         + QStringLiteral("; %1 other messages").arg(Avisos);
 }
 

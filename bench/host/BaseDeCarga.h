@@ -27,6 +27,8 @@ struct Conferencia {
     QStringList Falhas;     // one line per violation; empty when all holds
     int Contados[4] = {};   // saves by what the host was told (PlanoDeCarga::Desfecho)
     int NoBanco[4][2] = {}; // the same, [not committed, committed]
+    // Saves told "incerto" and later what became of them: [not saved, saved][not committed, committed].
+    int Resolvidas[2][2] = {};
     int Avisos = 0;         // messages outside any save
     QString Resumo() const;
 };
@@ -34,7 +36,8 @@ struct Conferencia {
 // Every "salva" is the host's next committed version, as typed; every
 // "perdeu" touched a key another host changed and committed nothing; every
 // "falhou" committed nothing; every "incerto" is a violation (the host was
-// never told), reported with what the database holds; nothing committed that
+// never told), reported with what the database holds, unless a RESOLVE line
+// told it later: then that answer is checked as if it had come at once; nothing committed that
 // no save reported; no key inserted twice. A message outside any save is a
 // violation unless `comFalha` (the server was cut on purpose): then it is
 // counted.

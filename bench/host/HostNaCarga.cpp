@@ -15,8 +15,10 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -31,15 +33,42 @@ const QString kPerguntaExcluir = QStringLiteral("Deseja excluir registro?");
 
 // What the module's texts tell the user of the save at hand. A text that is
 // not here leaves the user without an answer: "incerto", reported with it.
+// The first text a message starts with decides; what a lost connection let
+// the module find out comes first, so that a doubt told and resolved within
+// one save counts as resolved.
+const QString kEmDuvidaGravacao =
+    QStringLiteral("A conexão com o banco de dados caiu durante a gravação e ainda não é possível saber");
+const QString kEmDuvidaExclusao =
+    QStringLiteral("A conexão com o banco de dados caiu durante a exclusão e ainda não é possível saber");
 const struct {
     QString inicio;
     Desfecho desfecho;
+    bool resolve; // tells what became of a save whose answer was lost
 } kTextos[] = {
-    {kPerdeu, Desfecho::Perdeu},
-    {QStringLiteral("A conexão com o banco de dados foi perdida"), Desfecho::Falhou},
-    {QStringLiteral("Banco de dados não conectado"), Desfecho::Falhou},
-    {QStringLiteral("Registro já cadastrado"), Desfecho::Falhou},
+    {QStringLiteral("A conexão com o banco de dados caiu durante a gravação, mas o registro foi gravado"), Desfecho::Salva, true},
+    {QStringLiteral("A conexão com o banco de dados caiu durante a gravação e o registro não foi gravado"), Desfecho::Falhou, true},
+    {QStringLiteral("A conexão com o banco de dados caiu durante a exclusão, mas o registro foi excluído"), Desfecho::Salva, true},
+    {QStringLiteral("A conexão com o banco de dados caiu durante a exclusão e o registro não foi excluído"), Desfecho::Falhou, true},
+    {kPerdeu, Desfecho::Perdeu, false},
+    {QStringLiteral("A conexão com o banco de dados foi perdida"), Desfecho::Falhou, false},
+    {QStringLiteral("Banco de dados não conectado"), Desfecho::Falhou, false},
+    {QStringLiteral("Registro já cadastrado"), Desfecho::Falhou, false},
+    {kEmDuvidaGravacao, Desfecho::Incerto, false},
+    {kEmDuvidaExclusao, Desfecho::Incerto, false},
 };
+
+bool emDuvida(const QString &m) { return m.startsWith(kEmDuvidaGravacao) || m.startsWith(kEmDuvidaExclusao); }
+
+// The outcome a message tells of a save in doubt, if it tells one.
+std::optional<Desfecho> resolucao(const QString &m)
+{
+    for (const auto &t : kTextos)
+        if (t.resolve && m.startsWith(t.inicio))
+            return t.desfecho;
+    return std::nullopt;
+}
+
+QString umaLinha(QString texto) { return texto.replace(QLatin1Char('\n'), QLatin1Char(' ')); }
 
 // What a save told its user: the messages it showed, or its own sign of
 // success (`feito`) when it showed none.
@@ -50,8 +79,8 @@ std::pair<Desfecho, QString> desfecho(const QStringList &mensagens, bool feito)
     for (const auto &t : kTextos)
         for (const QString &m : mensagens)
             if (m.startsWith(t.inicio))
-                return {t.desfecho, QString(m).replace(QLatin1Char('\n'), QLatin1Char(' '))};
-    return {Desfecho::Incerto, mensagens.join(QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '))};
+                return {t.desfecho, umaLinha(m)};
+    return {Desfecho::Incerto, umaLinha(mensagens.join(QLatin1Char(' ')))};
 }
 
 // A control of this window by name: the list's entry form is a window inside
@@ -65,8 +94,13 @@ template <class W = QWidget> W *componente(QWidget *form, const char *nome)
 }
 
 // Types into one control and leaves it with Enter, as a dock operator does.
+// The form is made the active window first, as a window manager makes it
+// again once a box shown over it (the module's late answer to a save in
+// doubt) is closed: in a window that is not active, a control neither gets
+// nor loses the focus, and its exit checks never run.
 void digitaEm(QWidget *w, const QString &texto)
 {
+    QApplication::setActiveWindow(w->window());
     w->setFocus();
     if (auto *linha = qobject_cast<QLineEdit *>(w))
         linha->selectAll();
@@ -117,11 +151,13 @@ public:
         SoltaAvisos();
     }
 
-    // Messages the user read outside any save: one line each.
+    // Messages the user read outside any save: one line each, but the one
+    // that tells what became of a save in doubt, which is that save's answer.
     void SoltaAvisos()
     {
         for (; relatadas_ < lidas_.size(); ++relatadas_)
-            Diz(QStringLiteral("AVISO %1 %2 %3").arg(host_).arg(ordem_).arg(QString(lidas_[relatadas_]).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+            if (!resolveDuvida(lidas_[relatadas_]))
+                Diz(QStringLiteral("AVISO %1 %2 %3").arg(host_).arg(ordem_).arg(umaLinha(lidas_[relatadas_])));
     }
 
 private:
@@ -183,6 +219,7 @@ private:
             return desiste(ficha);
         digitaEm(componente(ficha, "edtTempTermometro"), Digitado(g_.temperaturaTermometro));
         auto *memo = componente<QPlainTextEdit>(ficha, "DBMemo1");
+        QApplication::setActiveWindow(ficha);
         memo->setFocus();
         memo->selectAll();
         QTest::keyClicks(memo, g_.observacao);
@@ -208,7 +245,12 @@ private:
         do
             QCoreApplication::processEvents();
         while (espera.elapsed() < assenta_);
-        const QStringList daEtapa = lidas_.mid(inicio);
+        // A save in doubt is settled before the next one begins: the first
+        // answer read while one is open is that save's, not this one's.
+        QStringList daEtapa;
+        for (const QString &m : lidas_.mid(inicio))
+            if (!resolveDuvida(m))
+                daEtapa << m;
         relatadas_ = int(lidas_.size());
         return daEtapa;
     }
@@ -216,9 +258,21 @@ private:
     Desfecho relata(const QString &etapa, const QString &chave, const QStringList &mensagens, bool feito)
     {
         const auto [d, texto] = desfecho(mensagens, feito);
-        Diz(QStringLiteral("SALVA %1 %2 %3 %4 %5 %6")
-                .arg(host_).arg(ordem_).arg(etapa, chave.isEmpty() ? QStringLiteral("-") : chave, Nome(d), texto).trimmed());
+        const QString quem = QStringLiteral("%1 %2 %3 %4").arg(host_).arg(ordem_).arg(etapa, chave.isEmpty() ? QStringLiteral("-") : chave);
+        Diz(QStringLiteral("SALVA %1 %2 %3").arg(quem, Nome(d), texto).trimmed());
+        if (d == Desfecho::Incerto && std::any_of(mensagens.begin(), mensagens.end(), emDuvida))
+            duvida_ = quem; // told that it is not known yet: the answer is to come
         return d;
+    }
+
+    // `m` tells what became of the save in doubt: reported as that save's answer.
+    bool resolveDuvida(const QString &m)
+    {
+        const std::optional<Desfecho> d = resolucao(m);
+        if (duvida_.isEmpty() || !d)
+            return false;
+        Diz(QStringLiteral("RESOLVE %1 %2 %3").arg(std::exchange(duvida_, QString()), Nome(*d), umaLinha(m)));
+        return true;
     }
 
     // Another user got there first: the form is left without saving.
@@ -305,6 +359,7 @@ private:
     const int nivel_ = QThread::currentThread()->loopLevel(); // the host's, between two clicks
     Gravacao g_;
     QString chaveSelecionada_;
+    QString duvida_; // "<host> <ordem> <etapa> <chave>" of the save in doubt, if one is
     QStringList lidas_; // every message the user read, in order
     int relatadas_ = 0;  // of them, those reported already
     bool descartar_ = false;

@@ -10,6 +10,9 @@
 //
 //   SALVA <host> <ordem> <abre|auto|grava|exclui> <key|-> <salva|perdeu|falhou|incerto> [text]
 //                                abre: the entry form's save on opening a gauging
+//   RESOLVE <host> <ordem> <etapa> <key|-> <salva|falhou> <text>
+//                                what became of a save told "incerto" because
+//                                the module did not know yet, told later
 //   AVISO <host> <ordem> <text>  a message read outside any save
 //   RECONECTA <host> <ordem> <ok|falhou> <ms>
 //                                the host found its connection dead and opened it again

@@ -467,6 +467,12 @@ void TF_AfericaoTemperaturaVeicular::btnVeiculoClick(QObject *)
 
 void TF_AfericaoTemperaturaVeicular::B_NovoClick(QObject *)
 {
+    // The new record goes into the list's rows and takes its ranges from the
+    // parameters: what a lost connection left closed is read again first,
+    // with the search it last ran.
+    for (TQuery *q : {Q_Parametros, MainTable})
+        if (!q->Active())
+            q->Open();
     try {
         detalhe_->NovoRegistro(MainTable);
     } catch (...) {
@@ -475,8 +481,21 @@ void TF_AfericaoTemperaturaVeicular::B_NovoClick(QObject *)
             MainTable->Cancel();
         throw;
     }
+    releLista();
+}
+
+void TF_AfericaoTemperaturaVeicular::releLista()
+{
     MainTable->Close();
-    MainTable->Open();
+    try {
+        MainTable->Open();
+    } catch (const EDatabaseError &e) {
+        Ativa_Desativa_Botoes(); // the list stays closed: buttons as for an empty one
+        // The entry form told the user what became of the record; the rows
+        // are read again at the next action, once the connection is back.
+        if (e.Kind() != DbErrorKind::ConnectionLost)
+            throw;
+    }
 }
 
 // Kept: the field names in the mixed case the original handler writes them
@@ -510,9 +529,9 @@ void TF_AfericaoTemperaturaVeicular::B_AlteraClick(QObject *Sender)
     TF_EntryGrid5::B_AlteraClick(Sender);
     const QVariant chave = MainTable->FieldByName(QStringLiteral("id_equipamento_ctl_temperatura"))->Value();
     detalhe_->AlteraRegistro(MainTable);
-    MainTable->Close();
-    MainTable->Open();
-    MainTable->Locate(QStringLiteral("id_equipamento_ctl_temperatura"), chave);
+    releLista();
+    if (MainTable->Active())
+        MainTable->Locate(QStringLiteral("id_equipamento_ctl_temperatura"), chave);
 }
 
 void TF_AfericaoTemperaturaVeicular::grdPrincipalDblClick(QObject *)

@@ -106,6 +106,9 @@ public:
     TF_AfericaoTemperaturaVeicularDetalhe *Detalhe() const;
 
 private:
+    // The rows read again after the entry form closed.
+    void releLista();
+
     QStringList textoUmaAfericao_; // the narrowed text, made at its first use
     QPointer<TF_AfericaoTemperaturaVeicularDetalhe> detalhe_;
     ModoAfericoes modoDaLista_ = ModoAfericoes::UltimaPorPlaca; // the mode of the rows on screen

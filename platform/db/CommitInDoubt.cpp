@@ -15,8 +15,8 @@ constexpr int kAskEveryMilliseconds = 50;
 
 } // namespace
 
-CommitInDoubt::CommitInDoubt(QByteArray xid, QString role, PGconn *lost, std::vector<Row> rows)
-    : xid_(std::move(xid)), role_(std::move(role)), rows_(std::move(rows))
+CommitInDoubt::CommitInDoubt(QByteArray xid, QByteArray serverStart, QString role, PGconn *lost, std::vector<Row> rows)
+    : xid_(std::move(xid)), serverStart_(std::move(serverStart)), role_(std::move(role)), rows_(std::move(rows))
 {
     PQconninfoOption *options = PQconninfo(lost);
     for (PQconninfoOption *o = options; o && o->keyword; ++o) {
@@ -49,16 +49,27 @@ PGconn *CommitInDoubt::connectLikeLost() const
     return nullptr;
 }
 
-QString CommitInDoubt::transactionStatus(PGconn *conn) const
+CommitInDoubt::Status CommitInDoubt::transactionStatus(PGconn *conn) const
 {
     if (xid_.isEmpty())
         return {};
-    const std::vector<PgDriver::BoundValue> xid{{TFieldType::ftString, QString::fromLatin1(xid_)}};
+    const std::vector<PgDriver::BoundValue> xid{{TFieldType::ftString, QString::fromLatin1(xid_)},
+                                                {TFieldType::ftString, QString::fromLatin1(serverStart_)}};
     for (int waited = 0;; waited += kAskEveryMilliseconds) {
+        // After a restart an id the server never logged is "in the future"
+        // (never committed), or may be another's already.
         const Result r = std::move(
-            PgDriver::runGuarded(conn, {{"SELECT pg_xact_status($1::xid8)", &xid}}, Guard::None).front());
-        const QString status = PQgetisnull(r.get(), 0, 0) ? QString() : QString::fromLatin1(PQgetvalue(r.get(), 0, 0));
-        if (status != QLatin1String("in progress") || waited >= kWaitMilliseconds)
+            PgDriver::runGuarded(conn,
+                                 {{"SELECT CASE WHEN extract(epoch from pg_postmaster_start_time())::text <> $2 "
+                                   "AND $1::xid8 >= pg_snapshot_xmax(pg_current_snapshot()) THEN 'aborted' "
+                                   "ELSE pg_xact_status($1::xid8) END, "
+                                   "extract(epoch from pg_postmaster_start_time())::text <> $2",
+                                   &xid}},
+                                 Guard::None)
+                .front());
+        Status status{PQgetisnull(r.get(), 0, 0) ? QString() : QString::fromLatin1(PQgetvalue(r.get(), 0, 0)),
+                      PQgetvalue(r.get(), 0, 1)[0] == 't'};
+        if (status.text != QLatin1String("in progress") || waited >= kWaitMilliseconds)
             return status;
         QThread::msleep(kAskEveryMilliseconds);
     }
@@ -101,22 +112,25 @@ TCommitOutcome CommitInDoubt::Settle(PGconn *own, const std::function<QString()>
         conn = made = connectLikeLost();
     if (!conn)
         return TCommitOutcome::Unknown; // the server is out of reach
-    std::optional<QString> status;
+    std::optional<Status> status;
     std::optional<bool> rows;
     try {
         status = transactionStatus(conn);
-        if (*status != QLatin1String("in progress"))
+        if (status->text != QLatin1String("in progress"))
             rows = rowsAsWritten(conn, made && role_ != QLatin1String("none"), rolePassword);
     } catch (const std::exception &) {
         // What could not be asked is not known: the transaction's status decides alone.
     }
     if (made)
         PQfinish(made);
-    if (!status || *status == QLatin1String("in progress"))
+    if (!status || status->text == QLatin1String("in progress"))
         return TCommitOutcome::Unknown;
-    if (*status == QLatin1String("committed") || rows == true)
+    // The id's status once the server started again may be another's: the rows decide where they can.
+    if (status->restarted && rows)
+        return *rows ? TCommitOutcome::Saved : TCommitOutcome::NotSaved;
+    if (status->text == QLatin1String("committed") || rows == true)
         return TCommitOutcome::Saved;
-    if (*status == QLatin1String("aborted") || rows == false)
+    if (status->text == QLatin1String("aborted") || rows == false)
         return TCommitOutcome::NotSaved;
     return TCommitOutcome::Unknown;
 }

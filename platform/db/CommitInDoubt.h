@@ -25,6 +25,10 @@
 // the server reports committed counts as saved whatever the rows say since (a
 // saved record is never reported lost), one it reports rolled back with rows
 // not found as not saved. The server out of reach, the outcome stays unknown.
+// A server that started again since the BEGIN may have lost the
+// transaction's log and handed its id out again: its status then tells
+// nothing where the rows can decide (an id it has not reached again was
+// never committed).
 class CommitInDoubt {
 public:
     struct Row {
@@ -33,19 +37,24 @@ public:
         bool savedWhenFound = true;
     };
 
-    // `lost`: the connection the COMMIT went out on (its settings are read now).
-    CommitInDoubt(QByteArray xid, QString role, PGconn *lost, std::vector<Row> rows);
+    // `lost`: the connection the COMMIT went out on (its settings are read
+    // now); `serverStart`: the server's start at the BEGIN, as epoch seconds in text.
+    CommitInDoubt(QByteArray xid, QByteArray serverStart, QString role, PGconn *lost, std::vector<Row> rows);
 
     // `own`: the database's connection if it works, else null; `rolePassword`
     // opens the role on a connection of the module's own.
     TCommitOutcome Settle(PGconn *own, const std::function<QString()> &rolePassword) const;
 
 private:
-    QString transactionStatus(PGconn *conn) const; // "committed", "aborted", "in progress" or ""
+    struct Status {
+        QString text;           // "committed", "aborted", "in progress" or "" (not known)
+        bool restarted = false; // the server started again since the BEGIN
+    };
+    Status transactionStatus(PGconn *conn) const;
     std::optional<bool> rowsAsWritten(PGconn *conn, bool takeRole, const std::function<QString()> &rolePassword) const;
     PGconn *connectLikeLost() const;
 
-    QByteArray xid_;
+    QByteArray xid_, serverStart_;
     QString role_;
     std::vector<QByteArray> keys_, values_; // the lost connection's settings
     std::vector<Row> rows_;

@@ -125,11 +125,18 @@ EDatabaseError errorOf(PGconn *conn, const PGresult *res)
         message = QString::fromUtf8(conn ? PQerrorMessage(conn) : "").trimmed();
     if (message.isEmpty())
         message = QStringLiteral("Falha de comunicação com o banco de dados");
+    // A failure the server did not report (no SQLSTATE) may be the connection
+    // going: reading what is left on it makes libpq find out, when it has not yet.
+    QString state = sqlState(res);
+    if (conn && state.isEmpty() && PQstatus(conn) == CONNECTION_OK)
+        PQconsumeInput(conn);
     // The connection is gone (the server ended it, or the network): the user
     // reads that first, in words of the screen; the driver's text follows.
-    if (conn && PQstatus(conn) == CONNECTION_BAD)
+    if (conn && PQstatus(conn) == CONNECTION_BAD) {
         message = kConnectionLost + QLatin1Char('\n') + message;
-    return EDatabaseError(message, sqlState(res));
+        state = kConnectionFailure;
+    }
+    return EDatabaseError(message, state);
 }
 
 void raiseError(PGconn *conn, const PGresult *res)
@@ -218,7 +225,7 @@ void requireConnection(PGconn *conn)
     if (!conn)
         throw EDatabaseError(QStringLiteral("Banco de dados não conectado"));
     if (PQstatus(conn) != CONNECTION_OK)
-        throw EDatabaseError(kConnectionLost);
+        throw EDatabaseError(kConnectionLost, kConnectionFailure);
 }
 
 void command(PGconn *conn, const char *text)

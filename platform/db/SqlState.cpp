@@ -8,7 +8,7 @@ DbErrorKind KindOfSqlState(const QString &sqlState)
     } kinds[] = {
         {"25006", DbErrorKind::WritesInReadOnly},     {"42883", DbErrorKind::UndefinedFunction},
         {"42P01", DbErrorKind::UndefinedTable},       {"42501", DbErrorKind::InsufficientPrivilege},
-        {"40001", DbErrorKind::ConflictWithRecovery},
+        {"40001", DbErrorKind::ConflictWithRecovery}, {"08006", DbErrorKind::ConnectionLost},
     };
     for (const auto &k : kinds)
         if (sqlState == QLatin1String(k.code))

@@ -11,6 +11,10 @@ enum class DbErrorKind {
     UndefinedTable,        // 42P01: a relation the session cannot see (another's temporary table)
     InsufficientPrivilege, // 42501: a relation the login may not read
     ConflictWithRecovery,  // 40001: a standby cancelled a reading that conflicts with its replay
+    ConnectionLost,        // 08006: the connection is gone (the driver's own code for it)
 };
+
+// What the driver reports a lost connection with (the server cannot say it).
+inline const QString kConnectionFailure = QStringLiteral("08006");
 
 DbErrorKind KindOfSqlState(const QString &sqlState);

@@ -120,13 +120,17 @@ void TDatabase::StartTransaction()
         Open();
     if (InTransaction())
         throw EDatabaseError(QStringLiteral("Já existe uma transação ativa"));
-    // The transaction's id and role come with the BEGIN, in the same round trip.
+    // The transaction's id and role come with the BEGIN, in the same round
+    // trip, and the server's start: an id is only known within one run of it.
     const PgDriver::Result r = std::move(
-        PgDriver::runGuarded(conn_, {{"SELECT pg_current_xact_id()::text, current_setting('role')"}},
+        PgDriver::runGuarded(conn_,
+                             {{"SELECT pg_current_xact_id()::text, current_setting('role'), "
+                               "extract(epoch from pg_postmaster_start_time())::text"}},
                              PgDriver::Guard::Begin, "BEGIN")
             .front());
     transactionId_ = PQgetvalue(r.get(), 0, 0);
     transactionRole_ = QString::fromUtf8(PQgetvalue(r.get(), 0, 1));
+    serverStart_ = PQgetvalue(r.get(), 0, 2);
     written_.clear();
 }
 
@@ -139,7 +143,7 @@ void TDatabase::Commit()
     } catch (const EDatabaseError &) {
         if (PQstatus(conn_) != CONNECTION_BAD)
             throw; // the server refused it: rolled back
-        doubt_ = std::make_unique<CommitInDoubt>(transactionId_, transactionRole_, conn_, std::move(written_));
+        doubt_ = std::make_unique<CommitInDoubt>(transactionId_, serverStart_, transactionRole_, conn_, std::move(written_));
         written_.clear();
         throw ECommitInDoubt();
     }

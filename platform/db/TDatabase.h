@@ -86,7 +86,7 @@ private:
     bool owned_ = false;
     std::unique_ptr<PgSession> session_;
     std::vector<TDataSet *> dataSets_;
-    QByteArray transactionId_;
+    QByteArray transactionId_, serverStart_;
     QString transactionRole_;
     std::vector<CommitInDoubt::Row> written_; // by the running transaction
     std::unique_ptr<CommitInDoubt> doubt_;

@@ -1,6 +1,7 @@
 // The data-access layer against a real database: parameters, field types,
 // batch fetching, dataset states, cached updates, transactions and the
 // adopted connection.
+#include "CommitInDoubt.h"
 #include "ExpectThrows.h"
 #include "EDatabaseError.h"
 #include "TDatabase.h"
@@ -848,6 +849,40 @@ TEST_F(CachedUpdatesTest, ASaveInDoubtIsSettledByTheTransactionAndTheRowsAsWritt
         db->Adopt(*database);
         PQfinish(host);
     }
+}
+
+// A server stopped at once loses the log of a transaction it had not made
+// durable, and after its restart hands that transaction's id out again: the
+// id's status is then another's. After a restart the rows decide; without
+// rows, an id the server has not reached again was never committed.
+TEST_F(CachedUpdatesTest, ASaveInDoubtIsNotSettledByAnIdFromAnEarlierRunOfTheServer)
+{
+    PGconn *outra = db->Connect();
+    PGresult *r = PQexec(outra, "select pg_current_xact_id()::text, extract(epoch from pg_postmaster_start_time())::text");
+    ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK);
+    const QByteArray xid = PQgetvalue(r, 0, 0), inicio = PQgetvalue(r, 0, 1); // committed, and nothing written
+    PQclear(r);
+    const QByteArray adiante = QByteArray::number(xid.toLongLong() + 1000000); // not given out yet
+    // The row the save would have written: not in the database.
+    const CommitInDoubt::Row linha{"SELECT 1 FROM item WHERE codigo = $1::numeric",
+                                   {{TFieldType::ftString, QStringLiteral("99")}}, true};
+    const struct {
+        const char *what;
+        QByteArray xid, serverStart;
+        bool withRow;
+        TCommitOutcome outcome;
+    } cases[] = {
+        {"the id of this run: committed", xid, inicio, true, TCommitOutcome::Saved},
+        {"an id of an earlier run, given out again", xid, "1", true, TCommitOutcome::NotSaved},
+        {"an id of an earlier run not reached again, no rows", adiante, "1", false, TCommitOutcome::NotSaved},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const CommitInDoubt duvida(c.xid, c.serverStart, QStringLiteral("none"), outra,
+                                   c.withRow ? std::vector<CommitInDoubt::Row>{linha} : std::vector<CommitInDoubt::Row>{});
+        EXPECT_EQ(duvida.Settle(outra, {}), c.outcome);
+    }
+    PQfinish(outra);
 }
 
 } // namespace

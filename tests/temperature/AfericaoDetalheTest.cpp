@@ -784,6 +784,105 @@ TEST_F(AfericaoDetalheTest, AGaugingWhoseCommitAnswerWasLostIsToldSavedOrNotAndS
     }
 }
 
+// "&Grava" on a gauging the automatic save already inserted: its COMMIT is
+// cut right after it reaches the server, or right before. The operator hears
+// which, and the database holds what was typed exactly when told saved.
+TEST_F(AfericaoDetalheTest, AGravaWhoseCommitAnswerWasLostIsToldAsTheDatabaseHoldsIt)
+{
+    const struct {
+        WireProxy::Cut cut;
+        const char *told;
+        bool saved;
+    } cases[] = {
+        {WireProxy::Cut::After, "o registro foi gravado", true},
+        {WireProxy::Cut::Before, "o registro não foi gravado", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.told);
+        QTemporaryDir dir;
+        auto proxy = WireProxy::InFrontOfEnvironment(dir.path().toStdString(), 7006);
+        proxy->Start();
+        PGconn *host = PQconnectdb((proxy->ConnInfo() + " dbname=" + db->Name().toStdString()).c_str());
+        TestDatabase::OpenRole(host);
+        PQclear(PQexec(host, "select set_config('veran.empresa', '77', false)"));
+        db->Adopt(*database, host);
+        abreLista();
+        cbEmpresasSeleciona(77);
+        messages.clear();
+        int chave = 0;
+        QStringList ditas;
+        novo([&] {
+            chave = chaveEmEdicao();
+            preencheObrigatorios();
+            digitaEm(form->edtTempVeiculo, QStringLiteral("-16"));
+            digitaEm(form->edtTempTermometro, QStringLiteral("-15,5"));
+            form->DBMemo1->setFocus();
+            QTest::keyClicks(form->DBMemo1, QStringLiteral("porta fria"));
+            proxy->CutAt("commit", c.cut);
+            app->Dispatch(form->B_Grava, [this] { form->B_Grava->Click(); });
+            ditas = messages;
+        });
+        EXPECT_TRUE(proxy->CutDone());
+        ASSERT_EQ(ditas.size(), 1) << ditas.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(ditas[0].contains(QString::fromUtf8(c.told))) << ditas[0].toStdString();
+        EXPECT_EQ(existe(chave), 1);
+        EXPECT_EQ(coluna(chave, "observacao") == QStringLiteral("porta fria"), c.saved);
+        EXPECT_EQ(coluna(chave, "temperatura_termometro").toDouble() == -15.5, c.saved);
+        delete lista; // before the connection it reads on goes
+        lista = nullptr;
+        db->Adopt(*database);
+        PQfinish(host);
+        errors.clear();
+    }
+}
+
+// "&Grava" saves the gauging and closes the entry form; the connection is
+// lost as the list reads its rows again. The user is told nothing was lost
+// (it was not: the list alone is not read), the list stays closed, and once
+// the host has its connection back "&Novo" reads it again.
+TEST_F(AfericaoDetalheTest, AConnectionLostAsTheListReadsAgainAfterASaveIsNoFailureOfTheSave)
+{
+    QTemporaryDir dir;
+    auto proxy = WireProxy::InFrontOfEnvironment(dir.path().toStdString(), 7005);
+    proxy->Start();
+    PGconn *host = PQconnectdb((proxy->ConnInfo() + " dbname=" + db->Name().toStdString()).c_str());
+    auto login = [&] {
+        TestDatabase::OpenRole(host);
+        PQclear(PQexec(host, "select set_config('veran.empresa', '77', false)"));
+    };
+    login();
+    db->Adopt(*database, host);
+    abreLista();
+    cbEmpresasSeleciona(77);
+    messages.clear();
+    int chave = 0;
+    novo([&] {
+        chave = chaveEmEdicao();
+        preencheObrigatorios();
+        digitaEm(form->edtTempVeiculo, QStringLiteral("-16"));
+        proxy->CutAt("DESCRICAO_TEMP_RESFRIADO_TEMP", WireProxy::Cut::Before); // the list's own text
+        form->B_Grava->Click();
+    });
+    EXPECT_TRUE(proxy->CutDone());
+    EXPECT_TRUE(errors.isEmpty()) << erros().toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(existe(chave), 1);
+    EXPECT_FALSE(lista->MainTable->Active());
+    EXPECT_FALSE(lista->B_Altera->isEnabled());
+
+    PQreset(host);
+    login();
+    int outra = 0;
+    novo([&] { outra = chaveEmEdicao(); });
+    EXPECT_GT(outra, chave);
+    EXPECT_TRUE(errors.isEmpty()) << erros().toStdString();
+    EXPECT_TRUE(lista->MainTable->Active());
+    delete lista; // before the connection it reads on goes
+    lista = nullptr;
+    db->Adopt(*database);
+    PQfinish(host);
+}
+
 // A text edit takes no more characters than its column holds (the brand, 40):
 // what is typed beyond them is refused as typed, not at the save.
 TEST_F(AfericaoDetalheTest, ATextEditTakesNoMoreThanItsColumnHolds)

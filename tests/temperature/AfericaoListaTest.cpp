@@ -421,7 +421,8 @@ TEST_F(AfericaoListaTest, HistoryOfTheCurrentRowsEquipmentOpensInThePreview)
 // The host's connection dies under an open screen (its session ended by the
 // server, or the server gone): each action gets one message, in Portuguese,
 // and once the host has its connection back (PQreset and its login steps)
-// the same screen searches and deletes again, without being opened anew.
+// the same screen records, searches and deletes again, without being opened
+// anew.
 TEST_F(AfericaoListaTest, ALostHostConnectionGivesOneMessagePerActionAndTheScreenComesBack)
 {
     const struct {
@@ -474,6 +475,22 @@ TEST_F(AfericaoListaTest, ALostHostConnectionGivesOneMessagePerActionAndTheScree
         PQreset(host);
         ASSERT_EQ(PQstatus(host), CONNECTION_OK);
         login();
+        // The search during the cut left its parameters closed: "&Novo" reads
+        // them again and opens the entry form, as if nothing had happened.
+        ASSERT_FALSE(form->Q_Parametros->Active());
+        bool fichaAberta = false;
+        QTimer fecha;
+        QObject::connect(&fecha, &QTimer::timeout, [&] {
+            if (form->Detalhe()->isVisible()) {
+                fichaAberta = true;
+                form->Detalhe()->SetModalResult(mrCancel);
+            }
+        });
+        fecha.start(5);
+        EXPECT_TRUE(acao(form->B_Novo).isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+        fecha.stop();
+        EXPECT_TRUE(fichaAberta);
+        EXPECT_TRUE(form->Q_Parametros->Active());
         // What the database holds now: each case deletes one gauging.
         auto naBase = [] {
             return db->Scalar(QStringLiteral("select count(*) from veran_fro.equipamento_ctl_temperatura "
