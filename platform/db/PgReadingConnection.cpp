@@ -68,7 +68,7 @@ bool PgReadingConnection::waitUntilCaughtUp(const PgSessionState &state)
     for (int waited = 0, pause = 1; waited < kCatchUpMilliseconds; waited += pause, pause *= 2) {
         QThread::msleep(pause);
         const Result r = std::move(PgDriver::runGuarded(conn_, {state.caughtUpStatement()}, PgDriver::Guard::None).front());
-        if (qstrcmp(PQgetvalue(r.get(), 0, 0), "t") == 0)
+        if (qstrcmp(PQgetvalue(r.get(), 0, 1), "t") == 0)
             return true;
     }
     return false;
@@ -77,13 +77,14 @@ bool PgReadingConnection::waitUntilCaughtUp(const PgSessionState &state)
 std::optional<Result> PgReadingConnection::read(const QByteArray &query, const std::vector<PgDriver::BoundValue> &values,
                                                 const PgSessionState &state)
 {
+    if (otherDatabase_)
+        return std::nullopt;
     if (idle_)
         idle_->start();
     std::vector<PgDriver::Statement> statements(std::begin(kPlannerSettings), std::end(kPlannerSettings));
     statements.push_back(state.applyStatement());
     const size_t caughtUpAt = statements.size();
-    if (state.hasPosition())
-        statements.push_back(state.caughtUpStatement());
+    statements.push_back(state.caughtUpStatement());
     const size_t rowsAt = statements.size();
     statements.push_back({query, &values});
     statements.push_back({"COMMIT"});
@@ -92,8 +93,15 @@ std::optional<Result> PgReadingConnection::read(const QByteArray &query, const s
             return std::nullopt;
         try {
             std::vector<Result> results = PgDriver::runGuarded(conn_, statements, PgDriver::Guard::Begin, kBeginReading);
-            const bool caughtUp = !state.hasPosition() || qstrcmp(PQgetvalue(results[caughtUpAt].get(), 0, 0), "t") == 0;
-            if (caughtUp)
+            const PGresult *check = results[caughtUpAt].get();
+            if (qstrcmp(PQgetvalue(check, 0, 0), "t") != 0) {
+                // A setting that names another database than the host's: never read there.
+                otherDatabase_ = true;
+                qWarning("the reading side names another database than the session's: "
+                         "the lists are read on the session's connection");
+                return std::nullopt;
+            }
+            if (qstrcmp(PQgetvalue(check, 0, 1), "t") == 0)
                 return std::move(results[rowsAt]);
             if (attempt > 0 || !waitUntilCaughtUp(state))
                 return std::nullopt;

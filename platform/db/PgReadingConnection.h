@@ -20,6 +20,9 @@ class QTimer;
 // backend, or any standby, may serve any batch, and none is ever left idle in
 // a transaction.
 //
+// A target holding another database than the session's (a setting made for
+// another site) serves nothing: the session's connection reads every batch.
+//
 // It is opened when a batch first needs it and closed when no batch has come
 // for a minute (with an event loop to measure that). A connection the server
 // ended is opened again at the next batch.
@@ -46,5 +49,6 @@ private:
 
     QByteArray conninfo_;
     PGconn *conn_ = nullptr;
+    bool otherDatabase_ = false; // the target is not the session's database: it serves nothing
     QTimer *idle_ = nullptr;
 };

@@ -24,7 +24,8 @@ PgSessionState::Settings::Settings(const QStringList &applicationSettings)
     std::vector<QByteArray> names(std::begin(kServerSettings), std::end(kServerSettings));
     for (const QString &name : applicationSettings)
         names.push_back(name.toUtf8());
-    QByteArray read = "SELECT CASE WHEN pg_is_in_recovery() THEN NULL ELSE pg_current_wal_lsn()::text END";
+    QByteArray read = "SELECT CASE WHEN pg_is_in_recovery() THEN NULL ELSE pg_current_wal_lsn()::text END, "
+                      "current_database()";
     apply_ = "SELECT ";
     int n = 1;
     for (const QByteArray &name : names) {
@@ -45,7 +46,8 @@ PgSessionState PgSessionState::fromResult(const Settings &settings, const PGresu
                                     PQgetisnull(r, 0, c) ? QVariant() : QVariant(QString::fromUtf8(PQgetvalue(r, 0, c)))};
     };
     state.position_.push_back(cell(0));
-    for (int c = 1; c < PQnfields(r); ++c)
+    state.position_.push_back(cell(1));
+    for (int c = 2; c < PQnfields(r); ++c)
         state.values_.push_back(cell(c));
     return state;
 }
@@ -57,5 +59,7 @@ PgDriver::Statement PgSessionState::applyStatement() const
 
 PgDriver::Statement PgSessionState::caughtUpStatement() const
 {
-    return {"SELECT NOT pg_is_in_recovery() OR pg_last_wal_replay_lsn() >= $1::pg_lsn", &position_};
+    return {"SELECT current_database() = $2, NOT pg_is_in_recovery() OR $1::pg_lsn IS NULL "
+            "OR pg_last_wal_replay_lsn() >= $1::pg_lsn",
+            &position_};
 }

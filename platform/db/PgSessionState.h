@@ -37,13 +37,13 @@ public:
     // object lives.
     PgDriver::Statement applyStatement() const;
 
-    // True when the server it runs on (a standby) has replayed past the
-    // position; a primary always has.
+    // Two truths of the server it runs on: it holds the database the list
+    // opened in (a reading side set up for another database must never serve
+    // it), and it has replayed past the position (a primary always has).
     PgDriver::Statement caughtUpStatement() const;
-    bool hasPosition() const { return !position_.empty() && !position_.front().value.isNull(); }
 
 private:
     QByteArray apply_;
     std::vector<PgDriver::BoundValue> values_;   // the settings in table order
-    std::vector<PgDriver::BoundValue> position_; // the WAL position, null on a standby
+    std::vector<PgDriver::BoundValue> position_; // the WAL position (null on a standby), the database
 };

@@ -356,6 +356,30 @@ TEST_P(ReadingSideTest, AReadingSideThatCannotConnectLeavesTheListToTheHost)
     EXPECT_EQ(readerBackend(), 0);
 }
 
+// A reading side set up for another database (a setting copied from another
+// site) never serves this one's lists, whatever that database holds.
+TEST_P(ReadingSideTest, AReadingSideOfAnotherDatabaseServesNothing)
+{
+    TestDatabase outra(QStringLiteral("host_connection_outra"));
+    outra.Exec(QStringLiteral("create table item(codigo numeric primary key, nome varchar(40), grupo numeric); "
+                              "insert into item select g, 'Outra ' || g, 0 from generate_series(1, %1) g")
+                   .arg(kRows));
+    outra.Admin(QStringLiteral("grant usage on schema veran to %1; grant select on item to %1").arg(reader));
+    database->SetHandle(nullptr);
+    database->ReadingConnInfo = QStringLiteral("dbname=%1 user=%2").arg(outra.Name(), reader);
+    database->SetHandle(host);
+    auto list = openList();
+    const QStringList names = [&] {
+        QStringList read;
+        for (list->First(); !list->Eof(); list->Next())
+            read << list->Fields(1)->AsString();
+        return read;
+    }();
+    ASSERT_EQ(names.size(), kRows);
+    EXPECT_EQ(names.filter(QStringLiteral("Outra")).size(), 0) << "rows of the other database";
+    EXPECT_EQ(names.last(), QStringLiteral("Item %1").arg(kRows));
+}
+
 INSTANTIATE_TEST_SUITE_P(Roads, ReadingSideTest, ::testing::Values(Road::ReadingSide),
                          [](const auto &) { return "ReadingSide"; });
 
