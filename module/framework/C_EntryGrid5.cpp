@@ -156,9 +156,11 @@ void TF_EntryGrid5::FormShow(QObject *)
     NO_Insert = p.NO_Insert;
     NO_Update = p.NO_Update;
     NO_Delete = p.NO_Delete;
-    MainTable->Open();
+    AbreListaAoMostrar();
     Ativa_Desativa_Botoes();
 }
+
+void TF_EntryGrid5::AbreListaAoMostrar() { MainTable->Open(); }
 
 void TF_EntryGrid5::FormClose(QObject *, TCloseAction &) { Q_Criterio_Filtro2->Close(); }
 

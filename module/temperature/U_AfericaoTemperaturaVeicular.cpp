@@ -348,6 +348,10 @@ void TF_AfericaoTemperaturaVeicular::FormShow(QObject *Sender)
     B_LocalizaClick(B_Localiza);
 }
 
+// Without a company and a mode the list holds nothing: the search FormShow
+// runs next opens it with both bound, in the round trip it costs anyway.
+void TF_AfericaoTemperaturaVeicular::AbreListaAoMostrar() {}
+
 void TF_AfericaoTemperaturaVeicular::FormDestroy(QObject *Sender)
 {
     TF_EntryGrid5::FormDestroy(Sender);

@@ -20,8 +20,11 @@ std::optional<ModifyGuard> ModifyGuard::Of(const QString &modifySql, const Colum
     const std::optional<QString> asRead = m->Comparisons(types, QStringLiteral("OLD_"));
     if (!asRead)
         return std::nullopt;
+    const qsizetype at = modifySql.lastIndexOf(m->where);
+    if (at < 0)
+        return std::nullopt;
     ModifyGuard guard;
-    guard.sql_ = QStringLiteral("SELECT 1 FROM %1 WHERE (%2)").arg(m->table, m->where) + *asRead;
-    guard.sql_ += QStringLiteral("\n   FOR UPDATE");
+    guard.sql_ = modifySql.left(at) + QLatin1Char('(') + m->where + QLatin1Char(')') + *asRead
+        + modifySql.mid(at + m->where.size());
     return guard;
 }
