@@ -73,10 +73,43 @@ PgRows::BatchReader PgSession::batchReader(std::optional<PgSessionState> state)
     };
 }
 
+void PgSession::beginWithNext(QByteArray begin, QByteArray withBegin, std::function<void(const PGresult *)> begun)
+{
+    pending_ = PendingBegin{std::move(begin), std::move(withBegin), std::move(begun)};
+}
+
+void PgSession::beginNow()
+{
+    if (!pending_)
+        return;
+    const PendingBegin pending = std::move(*pending_);
+    pending_.reset();
+    const std::vector<PgDriver::Result> r =
+        PgDriver::runGuarded(conn_, {{pending.withBegin}}, PgDriver::Guard::Begin, pending.begin);
+    pending.begun(r.front().get());
+}
+
+PgDriver::Result PgSession::exec(const OracleAdapter::AdaptedSql &sql, const std::vector<PgDriver::BoundValue> &values)
+{
+    if (!pending_ || sql.statements.size() != 1) {
+        beginNow();
+        return PgDriver::execAdapted(conn_, sql, values);
+    }
+    PgDriver::requireConnection(conn_);
+    const PendingBegin pending = std::move(*pending_);
+    pending_.reset();
+    const QByteArray text = sql.statements.first().text.toUtf8();
+    std::vector<PgDriver::Result> r =
+        PgDriver::runGuarded(conn_, {{pending.withBegin}, {text, &values}}, PgDriver::Guard::Begin, pending.begin);
+    pending.begun(r.front().get());
+    return std::move(r.back());
+}
+
 std::unique_ptr<PgRows> PgSession::open(const OracleAdapter::AdaptedSql &sql,
                                         const std::vector<PgDriver::BoundValue> &values, int firstBatch)
 {
     PgDriver::requireConnection(conn_);
+    beginNow(); // a query inside the transaction reads what it wrote
     const bool single = sql.statements.size() == 1 && sql.statements.first().returnsRows;
     if (!single || PQtransactionStatus(conn_) != PQTRANS_IDLE)
         return readWhole(sql, values);

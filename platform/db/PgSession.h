@@ -6,7 +6,9 @@
 #include "PgRows.h"
 
 #include <libpq-fe.h>
+#include <functional>
 #include <memory>
+#include <optional>
 
 // Everything the data layer keeps of one database session: the connection
 // (adopted from the host or opened by us) and, where the deployment names
@@ -37,7 +39,26 @@ public:
     // The reading connection, when the deployment names one.
     PgReadingConnection *readingConnection() const { return reader_.get(); }
 
+    // Runs an adapted statement text on the connection (PgDriver::execAdapted).
+    PgDriver::Result exec(const OracleAdapter::AdaptedSql &sql, const std::vector<PgDriver::BoundValue> &values);
+
+    // A transaction asked for and not begun yet: its `begin` text and the
+    // statement `withBegin` go out with the next statement, in its round trip
+    // (a save's first change costs no round trip of its own), or alone before
+    // a query, which must read inside it. `begun` gets the result of
+    // `withBegin`. Should that first statement fail, the transaction is rolled
+    // back whole: nothing else was in it yet. A transaction nothing was sent
+    // in is dropped at its end: there is nothing to commit or roll back.
+    void beginWithNext(QByteArray begin, QByteArray withBegin, std::function<void(const PGresult *)> begun);
+    bool beginPending() const { return pending_.has_value(); }
+    void dropPendingBegin() { pending_.reset(); }
+
 private:
+    struct PendingBegin {
+        QByteArray begin, withBegin;
+        std::function<void(const PGresult *)> begun;
+    };
+    void beginNow(); // sends a pending BEGIN by itself
     std::unique_ptr<PgRows> readWhole(const OracleAdapter::AdaptedSql &sql,
                                       const std::vector<PgDriver::BoundValue> &values);
     PgRows::BatchReader batchReader(std::optional<PgSessionState> state);
@@ -45,4 +66,5 @@ private:
 
     PGconn *conn_;
     std::unique_ptr<PgReadingConnection> reader_;
+    std::optional<PendingBegin> pending_;
 };

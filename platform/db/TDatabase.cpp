@@ -120,18 +120,25 @@ void TDatabase::StartTransaction()
         Open();
     if (InTransaction())
         throw EDatabaseError(QStringLiteral("Já existe uma transação ativa"));
-    // The transaction's id and role come with the BEGIN, in the same round trip.
-    const PgDriver::Result r = std::move(
-        PgDriver::runGuarded(conn_, {{"SELECT pg_current_xact_id()::text, current_setting('role')"}},
-                             PgDriver::Guard::Begin, "BEGIN")
-            .front());
-    transactionId_ = PQgetvalue(r.get(), 0, 0);
-    transactionRole_ = QString::fromUtf8(PQgetvalue(r.get(), 0, 1));
+    // The BEGIN goes out with the transaction's first statement, and its id
+    // and role come back with it, in the same round trip.
+    transactionId_.clear();
+    transactionRole_.clear();
     written_.clear();
+    session_->beginWithNext("BEGIN", "SELECT pg_current_xact_id()::text, current_setting('role')",
+                            [this](const PGresult *r) {
+                                transactionId_ = PQgetvalue(r, 0, 0);
+                                transactionRole_ = QString::fromUtf8(PQgetvalue(r, 0, 1));
+                            });
 }
 
 void TDatabase::Commit()
 {
+    if (session_ && session_->beginPending()) {
+        session_->dropPendingBegin(); // nothing was sent in it
+        written_.clear();
+        return;
+    }
     // Lost before the COMMIT went out: the server ends the transaction, nothing is saved.
     PgDriver::requireConnection(conn_);
     try {
@@ -149,6 +156,10 @@ void TDatabase::Commit()
 void TDatabase::Rollback()
 {
     written_.clear();
+    if (session_ && session_->beginPending()) {
+        session_->dropPendingBegin();
+        return;
+    }
     // Lost, before or while rolling back: the server ends the transaction with
     // the session, and the failure that led here stands.
     if (ConnectionLost())
@@ -187,6 +198,8 @@ bool TDatabase::InTransaction() const
 {
     if (!conn_)
         return false;
+    if (session_ && session_->beginPending())
+        return true;
     const PGTransactionStatusType s = PQtransactionStatus(conn_);
     return s == PQTRANS_INTRANS || s == PQTRANS_INERROR;
 }

@@ -109,9 +109,9 @@ void TQuery::InternalClose()
 void TQuery::ExecSQL()
 {
     Close();
-    PGconn *conn = connectedDatabase()->Handle();
+    TDatabase *db = connectedDatabase();
     const OracleAdapter::AdaptedSql sql = OracleAdapter::adapt(sql_.Text());
-    PgDriver::Result res = PgDriver::execAdapted(conn, sql, boundValues(params_, sql));
+    PgDriver::Result res = db->Session()->exec(sql, boundValues(params_, sql));
     const char *affected = PQcmdTuples(res.get());
     rowsAffected_ = (affected && *affected) ? QByteArray(affected).toInt() : 0;
 }
