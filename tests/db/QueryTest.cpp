@@ -780,6 +780,50 @@ TEST_F(QueryTest, SelfMadeConnectionRunsItsAfterConnectHandler)
     EXPECT_EQ(q.Fields(0)->AsString(), QStringLiteral("depois_de_conectar"));
 }
 
+// What a save asks of the wire: the BEGIN rides with the first change (the
+// row check inside the change itself), the COMMIT goes alone; a transaction
+// in which nothing was sent costs nothing. A failing first change leaves no
+// transaction behind.
+TEST_F(CachedUpdatesTest, ASaveIsTwoRoundTripsAndATransactionWithNothingInItNone)
+{
+    QTemporaryDir dir;
+    auto proxy = WireProxy::InFrontOfEnvironment(dir.path().toStdString(), 7006);
+    proxy->Start();
+    restart();
+    PGconn *host = PQconnectdb((proxy->ConnInfo() + " dbname=" + db->Name().toStdString()).c_str());
+    TestDatabase::OpenRole(host);
+    db->Adopt(*database, host);
+    q->Open();
+    for (const char *nome : {"Caixote", "Caixa grande"}) {
+        q->Edit();
+        q->FieldByName(QStringLiteral("nome"))->SetAsString(QString::fromUtf8(nome));
+        q->Post();
+        proxy->Reset();
+        save(); // the first also asks the table's column types, once
+    }
+    EXPECT_EQ(proxy->Total().roundTrips, 2) << proxy->Report();
+    EXPECT_EQ(rows(), QStringLiteral("1:Caixa grande,2:Palete,3:Lona"));
+
+    proxy->Reset();
+    database->StartTransaction();
+    EXPECT_TRUE(database->InTransaction());
+    database->Commit();
+    EXPECT_FALSE(database->InTransaction());
+    EXPECT_EQ(proxy->Total().roundTrips, 0) << proxy->Report();
+
+    database->StartTransaction();
+    TQuery falha;
+    falha.DatabaseName = database->DatabaseName;
+    falha.SQL().Add(QStringLiteral("insert into item(codigo, nome) values (1, 'Repetido')"));
+    EXPECT_THROW(falha.ExecSQL(), EDatabaseError);
+    EXPECT_EQ(PQtransactionStatus(host), PQTRANS_IDLE);
+    EXPECT_FALSE(database->InTransaction());
+    database->Rollback(); // as a caller's failure path does: harmless
+    q->Close();
+    db->Adopt(*database);
+    PQfinish(host);
+}
+
 // A save whose COMMIT got no answer is settled by what the database holds:
 // the transaction the server reports committed is saved; otherwise the rows
 // decide, found by their key and the values the save wrote (another session
