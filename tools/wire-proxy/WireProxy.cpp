@@ -252,7 +252,8 @@ std::string WireProxy::Report() const
     for (const Connection &c : Connections()) {
         out << "connection " << c.id << (c.open ? "" : " (closed)") << ": " << c.roundTrips << " round trips, "
             << c.messages << " messages (Q " << c.count('Q') << ", P " << c.count('P') << ", B " << c.count('B')
-            << ", E " << c.count('E') << ", S " << c.count('S') << ")\n";
+            << ", E " << c.count('E') << ", S " << c.count('S') << "), server "
+            << double(c.serverTime.count()) / 1000.0 << " ms\n";
         for (const Message &m : c.log) {
             out << "  " << m.type;
             if (!m.name.empty())

@@ -84,7 +84,7 @@ public:
     // Every connection's counts added up, their logs one after the other (id 0).
     Connection Total() const;
     void Reset(); // forgets what was counted and logged (connections stay)
-    // One line per connection (round trips, messages by kind) and its log.
+    // One line per connection (round trips, messages by kind, server time) and its log.
     std::string Report() const;
 
 private:
