@@ -477,11 +477,11 @@ void TF_AfericaoTemperaturaVeicular::B_NovoClick(QObject *)
 void TF_AfericaoTemperaturaVeicular::MainTableAfterInsert(TDataSet *DataSet)
 {
     auto campo = [DataSet](const char *nome) { return DataSet->FieldByName(QLatin1String(nome)); };
-    campo("ID_EQUIPAMENTO_CTL_TEMPERATURA")
-        ->SetAsFloat(ProximoSequencial(QStringLiteral("VERAN_FRO.SQ_EQUIPAMENTO_CTL_TEMPERATURA")));
+    const SequencialEHora novo = ProximoSequencialEHora(QStringLiteral("VERAN_FRO.SQ_EQUIPAMENTO_CTL_TEMPERATURA"));
+    campo("ID_EQUIPAMENTO_CTL_TEMPERATURA")->SetAsFloat(novo.sequencial);
     campo("CODIGO_EMPRESA")->SetValue(Q_Empresa->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value());
     campo("TIPO_EQUIPAMENTO")->SetAsInteger(1);
-    campo("data_hora_finalizacao")->SetAsDateTime(DataHoraServidor());
+    campo("data_hora_finalizacao")->SetAsDateTime(novo.hora);
     for (const char *limite : {"temperatura_resfriado_ini", "temperatura_resfriado_fim", "temperatura_congelado_mi_ini",
                                "temperatura_congelado_mi_fim", "temperatura_congelado_me_ini",
                                "temperatura_congelado_me_fim"})

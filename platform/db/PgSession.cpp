@@ -89,6 +89,30 @@ void PgSession::beginNow()
     pending.begun(r.front().get());
 }
 
+std::vector<std::unique_ptr<PgRows>> PgSession::readTogether(const std::vector<Read> &reads)
+{
+    PgDriver::requireConnection(conn_);
+    beginNow();
+    std::vector<PgDriver::Statement> statements;
+    for (const Read &r : reads)
+        statements.push_back({r.text, &r.values});
+    std::vector<PgDriver::Result> results;
+    if (PQtransactionStatus(conn_) == PQTRANS_IDLE) {
+        statements.push_back({"COMMIT"});
+        results = PgDriver::runGuarded(conn_, statements, PgDriver::Guard::Begin, "BEGIN");
+        results.pop_back();
+    } else {
+        results = PgDriver::runGuarded(conn_, statements, PgDriver::Guard::Savepoint);
+    }
+    std::vector<std::unique_ptr<PgRows>> rows;
+    for (PgDriver::Result &r : results) {
+        if (PQresultStatus(r.get()) != PGRES_TUPLES_OK)
+            throw EDatabaseError(QStringLiteral("O comando não retorna registros"));
+        rows.push_back(std::make_unique<PgRows>(std::move(r)));
+    }
+    return rows;
+}
+
 PgDriver::Result PgSession::exec(const OracleAdapter::AdaptedSql &sql, const std::vector<PgDriver::BoundValue> &values)
 {
     if (!pending_ || sql.statements.size() != 1) {

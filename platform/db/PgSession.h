@@ -39,6 +39,15 @@ public:
     // The reading connection, when the deployment names one.
     PgReadingConnection *readingConnection() const { return reader_.get(); }
 
+    // Small queries that need no answer of each other, read whole in one
+    // round trip: in a transaction of their own that ends in it (a sequence's
+    // next value among them is fine), or inside the one the connection is in.
+    struct Read {
+        QByteArray text;
+        std::vector<PgDriver::BoundValue> values;
+    };
+    std::vector<std::unique_ptr<PgRows>> readTogether(const std::vector<Read> &reads);
+
     // Runs an adapted statement text on the connection (PgDriver::execAdapted).
     PgDriver::Result exec(const OracleAdapter::AdaptedSql &sql, const std::vector<PgDriver::BoundValue> &values);
 

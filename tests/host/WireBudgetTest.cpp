@@ -225,7 +225,7 @@ TEST_F(WireBudget, EveryUserActionStaysWithinItsRoundTrips)
         const char *equipamento, *motorista, *transportadora, *temperatura;
     } afericoes[] = {{"2", "2", "1", "3"}, {"3", "4", "2", "-16"}};
     for (const Afericao &a : afericoes) {
-        mede("gravação (chave, três códigos, gravação automática, \"&Grava\")", 8, 16, [&] {
+        mede("gravação (chave, três códigos, gravação automática, \"&Grava\")", 8, 15, [&] {
             whenModal([&](QWidget *entrada) {
                 digitaEm(entrada, "edtData", QStringLiteral("15/01/2026"));
                 digitaEm(entrada, "edtEquipamento", QString::fromLatin1(a.equipamento));
