@@ -39,10 +39,13 @@ TDateTime DataHoraServidor()
     return q->FieldByName(QStringLiteral("Data"))->AsDateTime();
 }
 
-QVariant EmpresaAtual()
+QVariant EmpresaAtual(TQuery *antes)
 {
     auto q = temporaryQuery({QStringLiteral("select VERAN.PKG_VERAN.Get_Empresa EMPRESA from dual")});
-    q->Open();
+    if (antes)
+        TQuery::OpenTogether({antes, q.get()});
+    else
+        q->Open();
     return q->FieldByName(QStringLiteral("EMPRESA"))->AsInteger();
 }
 

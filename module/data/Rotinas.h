@@ -18,7 +18,9 @@ class TQuery;
 std::unique_ptr<TQuery> temporaryQuery(const QStringList &lines);
 
 TDateTime DataHoraServidor();
-QVariant EmpresaAtual();
+// `antes`, when given, is a query its caller opens first: it opens in the
+// same round trip (TQuery::OpenTogether).
+QVariant EmpresaAtual(TQuery *antes = nullptr);
 QString UsuarioBanco();
 QString NomeEmpresa(double Codigo);
 QImage LogotipoEmpresa(); // a null image when there is no logo or it cannot be read

@@ -343,8 +343,7 @@ void TF_AfericaoTemperaturaVeicular::FormShow(QObject *Sender)
 {
     TF_EntryGrid5::FormShow(Sender);
     Q_Empresa->Close();
-    Q_Empresa->Open();
-    cbEmpresas->SetKeyValue(EmpresaAtual());
+    cbEmpresas->SetKeyValue(EmpresaAtual(Q_Empresa)); // the companies open in its round trip
     B_LocalizaClick(B_Localiza);
 }
 

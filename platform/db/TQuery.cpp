@@ -101,7 +101,14 @@ void TQuery::OpenTogether(const std::vector<TQuery *> &queries)
     }
     if (queries.empty())
         return;
-    std::vector<std::unique_ptr<PgRows>> rows = queries.front()->connectedDatabase()->Session()->readTogether(reads);
+    std::vector<std::unique_ptr<PgRows>> rows;
+    try {
+        rows = queries.front()->connectedDatabase()->Session()->readTogether(reads);
+    } catch (const EDatabaseError &) {
+        for (TQuery *each : queries)
+            each->Open();
+        return;
+    }
     for (size_t i = 0; i < queries.size(); ++i) {
         queries[i]->readAlready_ = std::move(rows[i]);
         queries[i]->Open();

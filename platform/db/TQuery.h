@@ -36,7 +36,9 @@ public:
     // Opens the queries of one database in one round trip, each read whole:
     // for a few small queries whose answers do not depend on each other (see
     // PgSession::readTogether). A query of several statements, or one that
-    // returns no rows, opens on its own, as Open does.
+    // returns no rows, opens on its own, as Open does; should the round trip
+    // fail, they open one after the other, so that each failure is what it
+    // would be alone.
     static void OpenTogether(const std::vector<TQuery *> &queries);
 
     // The distinct `:name` parameters of a text, in order of first occurrence,

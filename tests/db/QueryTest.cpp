@@ -824,6 +824,53 @@ TEST_F(CachedUpdatesTest, ASaveIsTwoRoundTripsAndATransactionWithNothingInItNone
     PQfinish(host);
 }
 
+// Small queries opened together: one round trip, each read whole; inside a
+// transaction they read what it wrote; a failing one leaves the others open
+// and raises its own failure, as opened one after the other.
+TEST_F(CachedUpdatesTest, QueriesOpenedTogetherTakeOneRoundTrip)
+{
+    QTemporaryDir dir;
+    auto proxy = WireProxy::InFrontOfEnvironment(dir.path().toStdString(), 7007);
+    proxy->Start();
+    restart();
+    PGconn *host = PQconnectdb((proxy->ConnInfo() + " dbname=" + db->Name().toStdString()).c_str());
+    TestDatabase::OpenRole(host);
+    db->Adopt(*database, host);
+    auto contagem = query(QStringLiteral("select count(*) from item"));
+    auto nomes = query(QStringLiteral("select nome from item where codigo = :codigo"));
+    nomes->ParamByName(QStringLiteral("codigo")).SetAsFloat(2);
+    proxy->Reset();
+    TQuery::OpenTogether({contagem.get(), nomes.get()});
+    EXPECT_EQ(proxy->Total().roundTrips, 1) << proxy->Report();
+    EXPECT_EQ(contagem->Fields(0)->AsInteger(), 3);
+    EXPECT_EQ(nomes->Fields(0)->AsString(), QStringLiteral("Palete"));
+    EXPECT_EQ(PQtransactionStatus(host), PQTRANS_IDLE);
+
+    database->StartTransaction();
+    TQuery insere;
+    insere.DatabaseName = database->DatabaseName;
+    insere.SQL().Add(QStringLiteral("insert into item(codigo, nome) values (4, 'Saco')"));
+    insere.ExecSQL();
+    TQuery::OpenTogether({contagem.get(), nomes.get()});
+    EXPECT_EQ(contagem->Fields(0)->AsInteger(), 4);
+    database->Rollback();
+
+    auto falha = query(QStringLiteral("select 1 from tabela_que_nao_existe"));
+    try {
+        TQuery::OpenTogether({contagem.get(), falha.get()});
+        ADD_FAILURE() << "no failure";
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("tabela_que_nao_existe"))) << e.Message().toStdString();
+    }
+    EXPECT_TRUE(contagem->Active());
+    EXPECT_EQ(contagem->Fields(0)->AsInteger(), 3);
+    contagem->Close();
+    nomes->Close();
+    q->Close();
+    db->Adopt(*database);
+    PQfinish(host);
+}
+
 // A save whose COMMIT got no answer is settled by what the database holds:
 // the transaction the server reports committed is saved; otherwise the rows
 // decide, found by their key and the values the save wrote (another session
