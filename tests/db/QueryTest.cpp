@@ -780,19 +780,36 @@ TEST_F(QueryTest, SelfMadeConnectionRunsItsAfterConnectHandler)
     EXPECT_EQ(q.Fields(0)->AsString(), QStringLiteral("depois_de_conectar"));
 }
 
+// The table's rows as at the start, on a host connection through a counting proxy.
+class CachedUpdatesOnTheWire : public CachedUpdatesTest {
+protected:
+    void SetUp() override
+    {
+        CachedUpdatesTest::SetUp();
+        proxy = WireProxy::InFrontOfEnvironment(dir.path().toStdString(), 7006);
+        proxy->Start();
+        restart();
+        host = PQconnectdb((proxy->ConnInfo() + " dbname=" + db->Name().toStdString()).c_str());
+        TestDatabase::OpenRole(host);
+        db->Adopt(*database, host);
+    }
+    void TearDown() override
+    {
+        q->Close();
+        db->Adopt(*database);
+        PQfinish(host);
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<WireProxy> proxy;
+    PGconn *host = nullptr;
+};
+
 // What a save asks of the wire: the BEGIN rides with the first change (the
 // row check inside the change itself), the COMMIT goes alone; a transaction
 // in which nothing was sent costs nothing. A failing first change leaves no
 // transaction behind.
-TEST_F(CachedUpdatesTest, ASaveIsTwoRoundTripsAndATransactionWithNothingInItNone)
+TEST_F(CachedUpdatesOnTheWire, ASaveIsTwoRoundTripsAndATransactionWithNothingInItNone)
 {
-    QTemporaryDir dir;
-    auto proxy = WireProxy::InFrontOfEnvironment(dir.path().toStdString(), 7006);
-    proxy->Start();
-    restart();
-    PGconn *host = PQconnectdb((proxy->ConnInfo() + " dbname=" + db->Name().toStdString()).c_str());
-    TestDatabase::OpenRole(host);
-    db->Adopt(*database, host);
     q->Open();
     for (const char *nome : {"Caixote", "Caixa grande"}) {
         q->Edit();
@@ -819,23 +836,13 @@ TEST_F(CachedUpdatesTest, ASaveIsTwoRoundTripsAndATransactionWithNothingInItNone
     EXPECT_EQ(PQtransactionStatus(host), PQTRANS_IDLE);
     EXPECT_FALSE(database->InTransaction());
     database->Rollback(); // as a caller's failure path does: harmless
-    q->Close();
-    db->Adopt(*database);
-    PQfinish(host);
 }
 
 // Small queries opened together: one round trip, each read whole; inside a
 // transaction they read what it wrote; a failing one leaves the others open
 // and raises its own failure, as opened one after the other.
-TEST_F(CachedUpdatesTest, QueriesOpenedTogetherTakeOneRoundTrip)
+TEST_F(CachedUpdatesOnTheWire, QueriesOpenedTogetherTakeOneRoundTrip)
 {
-    QTemporaryDir dir;
-    auto proxy = WireProxy::InFrontOfEnvironment(dir.path().toStdString(), 7007);
-    proxy->Start();
-    restart();
-    PGconn *host = PQconnectdb((proxy->ConnInfo() + " dbname=" + db->Name().toStdString()).c_str());
-    TestDatabase::OpenRole(host);
-    db->Adopt(*database, host);
     auto contagem = query(QStringLiteral("select count(*) from item"));
     auto nomes = query(QStringLiteral("select nome from item where codigo = :codigo"));
     nomes->ParamByName(QStringLiteral("codigo")).SetAsFloat(2);
@@ -866,9 +873,6 @@ TEST_F(CachedUpdatesTest, QueriesOpenedTogetherTakeOneRoundTrip)
     EXPECT_EQ(contagem->Fields(0)->AsInteger(), 3);
     contagem->Close();
     nomes->Close();
-    q->Close();
-    db->Adopt(*database);
-    PQfinish(host);
 }
 
 // A save whose COMMIT got no answer is settled by what the database holds:
