@@ -9,6 +9,10 @@
 //     compared with each other rather than with a twin;
 //   - the entry form's automatic save (leaving the vehicle temperature);
 //   - the gauging sheet written as a PDF.
+// On a slow network (BM_NaRede_*): the search, the automatic save and the
+// sheet's query through the wire proxy at 0, 10 and 30 ms of added round trip,
+// against a twin that prepares its statements once and pipelines each action;
+// each reports its round trips and the server's time per action.
 // Memory: the process's resident set with the "Todas" list open.
 //
 // Run against a cluster named by the PG* environment; see README.md.
@@ -30,12 +34,14 @@
 #include "TRpReport.h"
 #include "U_AfericaoTemperaturaVeicular.h"
 #include "U_AfericaoTemperaturaVeicularDetalhe.h"
+#include "WireProxy.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <libpq-fe.h>
@@ -627,6 +633,231 @@ void BM_FolhaPdf(benchmark::State &state)
     state.counters["pdf_bytes"] = double(QFile(arquivo).size());
 }
 BENCHMARK(BM_FolhaPdf)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- on a slow network
+
+// The screen on a connection through the wire proxy, which holds every answer
+// back for the benchmark's delay; the twin speaks on that same connection.
+struct NaRede {
+    QTemporaryDir pasta;
+    std::unique_ptr<WireProxy> proxy;
+    PGconn *conexao = nullptr;
+
+    NaRede()
+    {
+        preparaBase(200000);
+        proxy = WireProxy::InFrontOfEnvironment(pasta.path().toStdString(), 7131);
+        proxy->SetSettle(std::chrono::milliseconds(0)); // timings: nothing held but the delay
+        proxy->Start();
+        const std::string info = proxy->ConnInfo() + " dbname=" + kBase;
+        conexao = PQconnectdb(info.c_str());
+        if (PQstatus(conexao) != CONNECTION_OK)
+            throw std::runtime_error(std::string("cannot connect through the proxy: ") + PQerrorMessage(conexao));
+        OpenSessionRole(conexao);
+        executa(conexao, "select veran.pkg_veran__set_empresa(61)");
+    }
+
+    // The screen on this connection, searched once in the mode (not timed).
+    void usa(Tela &t, int modo)
+    {
+        if (t.database->Handle() != conexao) {
+            t.lista.reset();
+            t.database->SetHandle(conexao);
+            t.bare = conexao;
+            t.abreTela();
+        }
+        t.abreLista(modo);
+    }
+};
+
+NaRede &naRede()
+{
+    static NaRede *r = new NaRede;
+    return *r;
+}
+
+// One step of a twin's pipeline: a text without values, or a statement
+// prepared once with its values.
+struct Passo {
+    const char *texto = nullptr;
+    const char *preparado = nullptr;
+    Parametros *valores = nullptr;
+};
+
+// The steps in one round trip (libpq's pipeline mode, a single sync at the end).
+void emUmaViagem(PGconn *c, std::initializer_list<Passo> passos)
+{
+    if (!PQenterPipelineMode(c))
+        throw std::runtime_error(PQerrorMessage(c));
+    for (const Passo &p : passos) {
+        const bool enviado = p.preparado
+            ? PQsendQueryPrepared(c, p.preparado, int(p.valores->tipos.size()), p.valores->ponteiros(), nullptr, nullptr, 0)
+            : PQsendQueryParams(c, p.texto, 0, nullptr, nullptr, nullptr, nullptr, 0);
+        if (!enviado)
+            throw std::runtime_error(PQerrorMessage(c));
+    }
+    PQpipelineSync(c);
+    std::string erro;
+    for (;;) {
+        PGresult *r = PQgetResult(c);
+        if (!r)
+            continue;
+        const ExecStatusType s = PQresultStatus(r);
+        if (s == PGRES_TUPLES_OK)
+            leLinhas(r, kLinhasVisiveis);
+        if (s == PGRES_FATAL_ERROR && erro.empty())
+            erro = PQresultErrorMessage(r);
+        PQclear(r);
+        if (s == PGRES_PIPELINE_SYNC)
+            break;
+    }
+    PQexitPipelineMode(c);
+    if (!erro.empty())
+        throw std::runtime_error(erro);
+}
+
+void prepara(PGconn *c, const char *nome, const QString &sql, const Parametros &p)
+{
+    Resultado r(PQprepare(c, nome, sql.toUtf8().constData(), int(p.tipos.size()), p.tipos.data()));
+    if (PQresultStatus(r.r) != PGRES_COMMAND_OK)
+        throw std::runtime_error(PQresultErrorMessage(r.r));
+}
+
+void desprepara(PGconn *c) { executa(c, "DEALLOCATE ALL"); }
+
+// Round trips and the server's time per action, from the proxy.
+struct Medicao {
+    NaRede &rede;
+    explicit Medicao(NaRede &r, int atraso) : rede(r)
+    {
+        rede.proxy->SetDelay(std::chrono::milliseconds(atraso));
+        rede.proxy->Reset();
+    }
+    void reporta(benchmark::State &state)
+    {
+        const WireProxy::Connection total = rede.proxy->Total();
+        const double n = double(state.iterations());
+        state.counters["round_trips"] = total.roundTrips / n;
+        state.counters["server_ms"] = double(total.serverTime.count()) / 1000.0 / n;
+        rede.proxy->SetDelay(std::chrono::milliseconds(0));
+    }
+};
+
+const auto kAtrasos = [](benchmark::internal::Benchmark *b) {
+    for (const int64_t atraso : {0, 10, 30})
+        for (const int64_t gemeo : {0, 1})
+            b->Args({atraso, gemeo});
+};
+
+// Args: added round trip in ms; 0 the screen, 1 its twin. The search "Última
+// por Placa (Equipamento)": the company's ranges and the list's first batch.
+void BM_NaRede_Busca(benchmark::State &state)
+{
+    Tela &t = tela();
+    NaRede &r = naRede();
+    r.usa(t, 1);
+    auto [lista, pl] = t.sqlDaLista(t.lista->MainTable);
+    auto [parametros, pp] = t.sqlDaLista(t.lista->Q_Parametros);
+    const QString primeiroLote = QStringLiteral("SELECT * FROM (%1) x LIMIT %2").arg(lista).arg(kLote);
+    if (state.range(1)) {
+        prepara(r.conexao, "parametros", parametros, pp);
+        prepara(r.conexao, "lista", primeiroLote, pl);
+    }
+    Medicao m(r, int(state.range(0)));
+    for (auto _ : state) {
+        if (state.range(1))
+            emUmaViagem(r.conexao, {{"BEGIN TRANSACTION READ ONLY"}, {nullptr, "parametros", &pp},
+                                    {nullptr, "lista", &pl}, {"COMMIT"}});
+        else
+            t.abreLista(1);
+    }
+    m.reporta(state);
+    if (state.range(1))
+        desprepara(r.conexao);
+    confere(state, t);
+}
+BENCHMARK(BM_NaRede_Busca)->Apply(kAtrasos)->Unit(benchmark::kMillisecond);
+
+// The automatic save of the newest gauging in edit mode (verdicts, post,
+// apply, commit, deviation texts read back); the twin sends the same update
+// and the narrowed list query in one round trip.
+void BM_NaRede_Grava(benchmark::State &state)
+{
+    Tela &t = tela();
+    NaRede &r = naRede();
+    r.usa(t, 0);
+    TF_AfericaoTemperaturaVeicularDetalhe *d = F_AfericaoTemperaturaVeicularDetalhe;
+    TQuery *q = t.lista->MainTable;
+    const bool gemeo = state.range(1) != 0;
+    Parametros pu, pc;
+    int temperatura = -1;
+    if (gemeo) {
+        const OracleAdapter::AdaptedSql update = OracleAdapter::adapt(AlteraAfericao().join(QLatin1Char('\n')));
+        for (const QString &nome : update.paramNames) {
+            QString campo = nome;
+            if (campo.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive))
+                campo = campo.mid(4);
+            TField *f = q->FieldByName(campo);
+            if (campo.compare(QLatin1String("TEMPERATURA_VEICULO"), Qt::CaseInsensitive) == 0)
+                temperatura = int(pu.tipos.size());
+            pu.adiciona(tipoDe(f->DataType()), f->Value());
+        }
+        t.lista->PreparaRelatorio(); // the narrowed list query, as the save reads it back
+        auto [consulta, valores] = t.sqlDaLista(t.lista->Q_Relatorio);
+        pc = std::move(valores);
+        prepara(r.conexao, "altera", update.statements.first().text, pu);
+        prepara(r.conexao, "uma", consulta, pc);
+    } else {
+        d->MainTable = q;
+        d->NO_Update = false;
+        q->Edit();
+    }
+    Medicao m(r, int(state.range(0)));
+    int i = 0;
+    for (auto _ : state) {
+        const bool par = ++i % 2;
+        if (gemeo) {
+            if (temperatura >= 0)
+                pu.textos[size_t(temperatura)] = par ? "-18" : "-16.5";
+            emUmaViagem(r.conexao, {{"BEGIN"}, {nullptr, "altera", &pu}, {"COMMIT"}, {nullptr, "uma", &pc}});
+        } else {
+            q->FieldByName(QStringLiteral("TEMPERATURA_VEICULO"))->SetAsFloat(par ? -18.0 : -16.5);
+            d->AvaliaTemperatura();
+        }
+    }
+    m.reporta(state);
+    if (gemeo)
+        desprepara(r.conexao);
+    else if (q->State() != TDataSetState::dsBrowse)
+        q->Cancel();
+    confere(state, t);
+}
+BENCHMARK(BM_NaRede_Grava)->Apply(kAtrasos)->Unit(benchmark::kMillisecond);
+
+// The sheet's query of the current gauging (the layout and PDF are the
+// client's work, measured by BM_FolhaPdf).
+void BM_NaRede_Folha(benchmark::State &state)
+{
+    Tela &t = tela();
+    NaRede &r = naRede();
+    r.usa(t, 1);
+    t.lista->PreparaRelatorio();
+    auto [consulta, pc] = t.sqlDaLista(t.lista->Q_Relatorio);
+    if (state.range(1))
+        prepara(r.conexao, "folha", consulta, pc);
+    Medicao m(r, int(state.range(0)));
+    for (auto _ : state) {
+        if (state.range(1))
+            emUmaViagem(r.conexao, {{nullptr, "folha", &pc}});
+        else
+            t.lista->PreparaRelatorio();
+    }
+    m.reporta(state);
+    if (state.range(1))
+        desprepara(r.conexao);
+    confere(state, t);
+}
+BENCHMARK(BM_NaRede_Folha)->Apply(kAtrasos)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

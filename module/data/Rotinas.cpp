@@ -14,17 +14,38 @@ std::unique_ptr<TQuery> temporaryQuery(const QStringList &lines)
     return q;
 }
 
+namespace {
+
+std::unique_ptr<TQuery> consultaDataHora() { return temporaryQuery({QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL")}); }
+
+// The name is written into the statement, so it must be a plain dotted name.
+bool nomeSimples(const QString &nome)
+{
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*(\\.[A-Za-z_][A-Za-z0-9_$#]*)?$"));
+    return plainName.match(nome).hasMatch();
+}
+
+std::unique_ptr<TQuery> consultaSequencial(const QString &nome)
+{
+    return temporaryQuery({QStringLiteral("SELECT ") + nome + QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL")});
+}
+
+} // namespace
+
 TDateTime DataHoraServidor()
 {
-    auto q = temporaryQuery({QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL")});
+    auto q = consultaDataHora();
     q->Open();
     return q->FieldByName(QStringLiteral("Data"))->AsDateTime();
 }
 
-QVariant EmpresaAtual()
+QVariant EmpresaAtual(TQuery *antes)
 {
     auto q = temporaryQuery({QStringLiteral("select VERAN.PKG_VERAN.Get_Empresa EMPRESA from dual")});
-    q->Open();
+    if (antes)
+        TQuery::OpenTogether({antes, q.get()});
+    else
+        q->Open();
     return q->FieldByName(QStringLiteral("EMPRESA"))->AsInteger();
 }
 
@@ -71,17 +92,33 @@ double ProximoSequencial(const QString &Sequencia)
 {
     const QString nome = Sequencia.trimmed();
     const QString falha = QStringLiteral("Sequence %1 não existe!").arg(nome);
-    // The name is written into the statement, so it must be a plain dotted name.
-    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*(\\.[A-Za-z_][A-Za-z0-9_$#]*)?$"));
-    if (!plainName.match(nome).hasMatch())
+    if (!nomeSimples(nome))
         throw Exception(falha);
     try {
-        auto q = temporaryQuery({QStringLiteral("SELECT ") + nome + QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL")});
+        auto q = consultaSequencial(nome);
         q->Open();
         return q->FieldByName(QStringLiteral("SEQUENCIAL"))->AsFloat();
     } catch (const Exception &) {
         throw Exception(falha);
     }
+}
+
+SequencialEHora ProximoSequencialEHora(const QString &Sequencia)
+{
+    const QString nome = Sequencia.trimmed();
+    if (nomeSimples(nome)) {
+        auto sequencial = consultaSequencial(nome);
+        auto hora = consultaDataHora();
+        try {
+            TQuery::OpenTogether({sequencial.get(), hora.get()});
+            return {sequencial->FieldByName(QStringLiteral("SEQUENCIAL"))->AsFloat(),
+                    hora->FieldByName(QStringLiteral("Data"))->AsDateTime()};
+        } catch (const Exception &) {
+            // Asked one after the other, each says what failed as it would alone.
+        }
+    }
+    const double sequencial = ProximoSequencial(Sequencia);
+    return {sequencial, DataHoraServidor()};
 }
 
 QVariant BuscaValor(const QString &Tabela, const QString &Campo, const QString &Chave,

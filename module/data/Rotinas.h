@@ -18,11 +18,21 @@ class TQuery;
 std::unique_ptr<TQuery> temporaryQuery(const QStringList &lines);
 
 TDateTime DataHoraServidor();
-QVariant EmpresaAtual();
+// `antes`, when given, is a query its caller opens first: it opens in the
+// same round trip (TQuery::OpenTogether).
+QVariant EmpresaAtual(TQuery *antes = nullptr);
 QString UsuarioBanco();
 QString NomeEmpresa(double Codigo);
 QImage LogotipoEmpresa(); // a null image when there is no logo or it cannot be read
 double ProximoSequencial(const QString &Sequencia);
+// What a new record takes from the server, asked in one round trip: the same
+// as ProximoSequencial(Sequencia) and DataHoraServidor() one after the other,
+// each failure included.
+struct SequencialEHora {
+    double sequencial;
+    TDateTime hora;
+};
+SequencialEHora ProximoSequencialEHora(const QString &Sequencia);
 QVariant BuscaValor(const QString &Tabela, const QString &Campo, const QString &Chave,
                     const QString &Condicao, const QVariant &Valor);
 QString LeParametrosSessao();

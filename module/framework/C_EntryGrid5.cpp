@@ -151,15 +151,17 @@ void TF_EntryGrid5::FormCreate(QObject *) {}
 
 void TF_EntryGrid5::FormShow(QObject *)
 {
-    Q_Criterio_Filtro2->Open();
+    // The kept criteria open (empty) in the permission query's round trip.
+    const TPermissoes p = LePermissoes(Q_Criterio_Filtro2);
     QCoreApplication::processEvents();
-    const TPermissoes p = LePermissoes();
     NO_Insert = p.NO_Insert;
     NO_Update = p.NO_Update;
     NO_Delete = p.NO_Delete;
-    MainTable->Open();
+    AbreListaAoMostrar();
     Ativa_Desativa_Botoes();
 }
+
+void TF_EntryGrid5::AbreListaAoMostrar() { MainTable->Open(); }
 
 void TF_EntryGrid5::FormClose(QObject *, TCloseAction &) { Q_Criterio_Filtro2->Close(); }
 

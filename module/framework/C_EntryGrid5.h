@@ -57,6 +57,10 @@ public:
     virtual void B_FiltroClick(QObject *Sender);
     virtual void B_PrintClick(QObject *Sender);
     virtual void B_SairClick(QObject *Sender);
+    // Opens the list at show. A descendant whose FormShow runs its own search
+    // right after (its parameters bound then) overrides it to wait for that
+    // search, rather than read a list known to be empty.
+    virtual void AbreListaAoMostrar();
 
     // Title-click sorting through the query's section markers.
     void CliqueTitulo(TDBGrid *grid, int column);

@@ -2,14 +2,17 @@
 
 #include "TQuery.h"
 
-TPermissoes LePermissoes()
+TPermissoes LePermissoes(TQuery *antes)
 {
     TQuery q;
     q.DatabaseName = QStringLiteral("Data_Base");
     q.SQL().Add(QStringLiteral("SELECT NVL(veran.pkg_veran.get_NO_INSERT,0) NO_INSERT, "
                                "NVL(veran.pkg_veran.get_NO_UPDATE,0) NO_UPDATE, "
                                "NVL(veran.pkg_veran.get_NO_DELETE,0) NO_DELETE from DUAL"));
-    q.Open();
+    if (antes)
+        TQuery::OpenTogether({antes, &q});
+    else
+        q.Open();
     auto nega = [&q](const char *coluna) {
         TField *f = q.FieldByName(QLatin1String(coluna));
         return !f->IsNull() && f->AsInteger() == 1;

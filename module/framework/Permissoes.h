@@ -10,4 +10,7 @@ struct TPermissoes {
 
 // Runs the permission query on a temporary query on "Data_Base"; a value of 1
 // denies, anything else (NULL included) allows. Failures propagate.
-TPermissoes LePermissoes();
+// `antes`, when given, is a query its caller opens first: it opens in the
+// same round trip (TQuery::OpenTogether).
+class TQuery;
+TPermissoes LePermissoes(TQuery *antes = nullptr);

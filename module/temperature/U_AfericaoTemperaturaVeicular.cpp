@@ -355,10 +355,13 @@ void TF_AfericaoTemperaturaVeicular::FormShow(QObject *Sender)
 {
     TF_EntryGrid5::FormShow(Sender);
     Q_Empresa->Close();
-    Q_Empresa->Open();
-    cbEmpresas->SetKeyValue(EmpresaAtual());
+    cbEmpresas->SetKeyValue(EmpresaAtual(Q_Empresa)); // the companies open in its round trip
     B_LocalizaClick(B_Localiza);
 }
+
+// Without a company and a mode the list holds nothing: the search FormShow
+// runs next opens it with both bound, in the round trip it costs anyway.
+void TF_AfericaoTemperaturaVeicular::AbreListaAoMostrar() {}
 
 void TF_AfericaoTemperaturaVeicular::FormDestroy(QObject *Sender)
 {
@@ -504,11 +507,11 @@ void TF_AfericaoTemperaturaVeicular::releLista()
 void TF_AfericaoTemperaturaVeicular::MainTableAfterInsert(TDataSet *DataSet)
 {
     auto campo = [DataSet](const char *nome) { return DataSet->FieldByName(QLatin1String(nome)); };
-    campo("ID_EQUIPAMENTO_CTL_TEMPERATURA")
-        ->SetAsFloat(ProximoSequencial(QStringLiteral("VERAN_FRO.SQ_EQUIPAMENTO_CTL_TEMPERATURA")));
+    const SequencialEHora novo = ProximoSequencialEHora(QStringLiteral("VERAN_FRO.SQ_EQUIPAMENTO_CTL_TEMPERATURA"));
+    campo("ID_EQUIPAMENTO_CTL_TEMPERATURA")->SetAsFloat(novo.sequencial);
     campo("CODIGO_EMPRESA")->SetValue(Q_Empresa->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value());
     campo("TIPO_EQUIPAMENTO")->SetAsInteger(1);
-    campo("data_hora_finalizacao")->SetAsDateTime(DataHoraServidor());
+    campo("data_hora_finalizacao")->SetAsDateTime(novo.hora);
     for (const char *limite : {"temperatura_resfriado_ini", "temperatura_resfriado_fim", "temperatura_congelado_mi_ini",
                                "temperatura_congelado_mi_fim", "temperatura_congelado_me_ini",
                                "temperatura_congelado_me_fim"})

@@ -65,6 +65,7 @@ public:
 
     void FormCreate(QObject *Sender) override;
     void FormShow(QObject *Sender) override;
+    void AbreListaAoMostrar() override;
     void FormDestroy(QObject *Sender) override;
     void B_LocalizaClick(QObject *Sender) override;
     void B_AlteraClick(QObject *Sender) override;

@@ -20,8 +20,15 @@ std::optional<ModifyGuard> ModifyGuard::Of(const QString &modifySql, const Colum
     const std::optional<QString> asRead = m->Comparisons(types, QStringLiteral("OLD_"));
     if (!asRead)
         return std::nullopt;
+    const qsizetype at = modifySql.lastIndexOf(m->where);
+    if (at < 0)
+        return std::nullopt;
+    // The row is locked and compared first, in the statement's own WITH; the
+    // change then runs on its WHERE as written, so that a WHERE that finds
+    // several rows still finds them all.
     ModifyGuard guard;
-    guard.sql_ = QStringLiteral("SELECT 1 FROM %1 WHERE (%2)").arg(m->table, m->where) + *asRead;
-    guard.sql_ += QStringLiteral("\n   FOR UPDATE");
+    guard.sql_ = QStringLiteral("WITH guarda AS (SELECT 1 FROM %1 WHERE (%2)").arg(m->table, m->where) + *asRead
+        + QStringLiteral("\n   FOR UPDATE)\n") + modifySql.left(at) + QLatin1Char('(') + m->where
+        + QStringLiteral(") AND EXISTS (SELECT 1 FROM guarda)") + modifySql.mid(at + m->where.size());
     return guard;
 }

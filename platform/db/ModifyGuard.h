@@ -6,11 +6,14 @@
 #include <optional>
 
 // A modify statement of the plain form "update T set c = :p, ... where W"
-// writes back every column it sets, also those the user left alone. Run before
-// it, in the same transaction, the guard locks the row and finds it only while
-// each of those columns still holds the value this session read
-// (`:OLD_p`): a change another session committed in between is reported
-// instead of overwritten with what was read.
+// writes back every column it sets, also those the user left alone. Its
+// guarded form adds to W that each of those columns still holds the value
+// this session read (`:OLD_p`): it changes the row only while the row is as
+// read, and none once another session changed or deleted it, so that such a
+// change is reported instead of overwritten with what was read. The check is
+// the statement's own: it locks the row as read before the change runs (a
+// change still running in another session is waited for, then compared
+// against), and it costs no round trip of its own.
 class ModifyGuard {
 public:
     // Each column's declared type, length and scale included, by column name;
@@ -23,8 +26,9 @@ public:
     // or its table is unknown to the database.
     static std::optional<ModifyGuard> Of(const QString &modifySql, const ColumnTypes &columnTypes);
 
-    // "SELECT 1 FROM T WHERE (W) AND ... FOR UPDATE": one row while the row is
-    // as read, none once it was changed or deleted.
+    // "WITH guarda AS (SELECT 1 FROM T WHERE (W) AND ... FOR UPDATE)
+    // update T set ... where (W) AND EXISTS (SELECT 1 FROM guarda)": the rows
+    // of W while the row is as read, none once it was changed or deleted.
     const QString &Sql() const { return sql_; }
 
 private:

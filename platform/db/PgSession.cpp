@@ -74,10 +74,67 @@ PgRows::BatchReader PgSession::batchReader(std::optional<PgSessionState> state)
     };
 }
 
+void PgSession::beginWithNext(QByteArray begin, QByteArray withBegin, std::function<void(const PGresult *)> begun)
+{
+    pending_ = PendingBegin{std::move(begin), std::move(withBegin), std::move(begun)};
+}
+
+void PgSession::beginNow()
+{
+    if (!pending_)
+        return;
+    const PendingBegin pending = std::move(*pending_);
+    pending_.reset();
+    const std::vector<PgDriver::Result> r =
+        PgDriver::runGuarded(conn_, {{pending.withBegin}}, PgDriver::Guard::Begin, pending.begin);
+    pending.begun(r.front().get());
+}
+
+std::vector<std::unique_ptr<PgRows>> PgSession::readTogether(const std::vector<Read> &reads)
+{
+    PgDriver::requireConnection(conn_);
+    beginNow();
+    std::vector<PgDriver::Statement> statements;
+    for (const Read &r : reads)
+        statements.push_back({r.text, &r.values});
+    std::vector<PgDriver::Result> results;
+    if (PQtransactionStatus(conn_) == PQTRANS_IDLE) {
+        statements.push_back({"COMMIT"});
+        results = PgDriver::runGuarded(conn_, statements, PgDriver::Guard::Begin, "BEGIN");
+        results.pop_back();
+    } else {
+        results = PgDriver::runGuarded(conn_, statements, PgDriver::Guard::Savepoint);
+    }
+    std::vector<std::unique_ptr<PgRows>> rows;
+    for (PgDriver::Result &r : results) {
+        if (PQresultStatus(r.get()) != PGRES_TUPLES_OK)
+            throw EDatabaseError(QStringLiteral("O comando não retorna registros"));
+        rows.push_back(std::make_unique<PgRows>(std::move(r)));
+    }
+    return rows;
+}
+
+PgDriver::Result PgSession::exec(const OracleAdapter::AdaptedSql &sql, const std::vector<PgDriver::BoundValue> &values)
+{
+    if (!pending_ || sql.statements.size() != 1) {
+        beginNow();
+        return PgDriver::execAdapted(conn_, sql, values);
+    }
+    PgDriver::requireConnection(conn_);
+    const PendingBegin pending = std::move(*pending_);
+    pending_.reset();
+    const QByteArray text = sql.statements.first().text.toUtf8();
+    std::vector<PgDriver::Result> r =
+        PgDriver::runGuarded(conn_, {{pending.withBegin}, {text, &values}}, PgDriver::Guard::Begin, pending.begin);
+    pending.begun(r.front().get());
+    return std::move(r.back());
+}
+
 std::unique_ptr<PgRows> PgSession::open(const OracleAdapter::AdaptedSql &sql,
                                         const std::vector<PgDriver::BoundValue> &values, int firstBatch)
 {
     PgDriver::requireConnection(conn_);
+    beginNow(); // a query inside the transaction reads what it wrote
     const bool single = sql.statements.size() == 1 && sql.statements.first().returnsRows;
     if (!single || PQtransactionStatus(conn_) != PQTRANS_IDLE)
         return readWhole(sql, values);

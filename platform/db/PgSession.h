@@ -6,7 +6,9 @@
 #include "PgRows.h"
 
 #include <libpq-fe.h>
+#include <functional>
 #include <memory>
+#include <optional>
 
 // Everything the data layer keeps of one database session: the connection
 // (adopted from the host or opened by us) and, where the deployment names
@@ -38,7 +40,35 @@ public:
     // The reading connection, when the deployment names one.
     PgReadingConnection *readingConnection() const { return reader_.get(); }
 
+    // Small queries that need no answer of each other, read whole in one
+    // round trip: in a transaction of their own that ends in it (a sequence's
+    // next value among them is fine), or inside the one the connection is in.
+    struct Read {
+        QByteArray text;
+        std::vector<PgDriver::BoundValue> values;
+    };
+    std::vector<std::unique_ptr<PgRows>> readTogether(const std::vector<Read> &reads);
+
+    // Runs an adapted statement text on the connection (PgDriver::execAdapted).
+    PgDriver::Result exec(const OracleAdapter::AdaptedSql &sql, const std::vector<PgDriver::BoundValue> &values);
+
+    // A transaction asked for and not begun yet: its `begin` text and the
+    // statement `withBegin` go out with the next statement, in its round trip
+    // (a save's first change costs no round trip of its own), or alone before
+    // a query, which must read inside it. `begun` gets the result of
+    // `withBegin`. Should that first statement fail, the transaction is rolled
+    // back whole: nothing else was in it yet. A transaction nothing was sent
+    // in is dropped at its end: there is nothing to commit or roll back.
+    void beginWithNext(QByteArray begin, QByteArray withBegin, std::function<void(const PGresult *)> begun);
+    bool beginPending() const { return pending_.has_value(); }
+    void dropPendingBegin() { pending_.reset(); }
+
 private:
+    struct PendingBegin {
+        QByteArray begin, withBegin;
+        std::function<void(const PGresult *)> begun;
+    };
+    void beginNow(); // sends a pending BEGIN by itself
     std::unique_ptr<PgRows> readWhole(const OracleAdapter::AdaptedSql &sql,
                                       const std::vector<PgDriver::BoundValue> &values);
     PgRows::BatchReader batchReader(std::optional<PgSessionState> state);
@@ -47,4 +77,5 @@ private:
     PGconn *conn_;
     std::unique_ptr<PgReadingConnection> reader_;
     PgSessionState::Settings carried_;
+    std::optional<PendingBegin> pending_;
 };

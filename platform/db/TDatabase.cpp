@@ -120,22 +120,30 @@ void TDatabase::StartTransaction()
         Open();
     if (InTransaction())
         throw EDatabaseError(QStringLiteral("Já existe uma transação ativa"));
-    // The transaction's id and role come with the BEGIN, in the same round
-    // trip, and the server's start: an id is only known within one run of it.
-    const PgDriver::Result r = std::move(
-        PgDriver::runGuarded(conn_,
-                             {{"SELECT pg_current_xact_id()::text, current_setting('role'), "
-                               "extract(epoch from pg_postmaster_start_time())::text"}},
-                             PgDriver::Guard::Begin, "BEGIN")
-            .front());
-    transactionId_ = PQgetvalue(r.get(), 0, 0);
-    transactionRole_ = QString::fromUtf8(PQgetvalue(r.get(), 0, 1));
-    serverStart_ = PQgetvalue(r.get(), 0, 2);
+    // The BEGIN goes out with the transaction's first statement, and its id,
+    // role and the server's start come back with it, in the same round trip:
+    // an id is only known within one run of the server.
+    transactionId_.clear();
+    transactionRole_.clear();
+    serverStart_.clear();
     written_.clear();
+    session_->beginWithNext("BEGIN",
+                            "SELECT pg_current_xact_id()::text, current_setting('role'), "
+                            "extract(epoch from pg_postmaster_start_time())::text",
+                            [this](const PGresult *r) {
+                                transactionId_ = PQgetvalue(r, 0, 0);
+                                transactionRole_ = QString::fromUtf8(PQgetvalue(r, 0, 1));
+                                serverStart_ = PQgetvalue(r, 0, 2);
+                            });
 }
 
 void TDatabase::Commit()
 {
+    if (session_ && session_->beginPending()) {
+        session_->dropPendingBegin(); // nothing was sent in it
+        written_.clear();
+        return;
+    }
     // Lost before the COMMIT went out: the server ends the transaction, nothing is saved.
     PgDriver::requireConnection(conn_);
     try {
@@ -153,6 +161,10 @@ void TDatabase::Commit()
 void TDatabase::Rollback()
 {
     written_.clear();
+    if (session_ && session_->beginPending()) {
+        session_->dropPendingBegin();
+        return;
+    }
     // Lost, before or while rolling back: the server ends the transaction with
     // the session, and the failure that led here stands.
     if (ConnectionLost())
@@ -196,6 +208,8 @@ bool TDatabase::InTransaction() const
 {
     if (!conn_)
         return false;
+    if (session_ && session_->beginPending())
+        return true;
     const PGTransactionStatusType s = PQtransactionStatus(conn_);
     return s == PQTRANS_INTRANS || s == PQTRANS_INERROR;
 }

@@ -60,7 +60,8 @@ public:
     // handler runs again); an adopted one is the host's to bring back.
     void Revive();
 
-    // The transaction of a save. Its id and role are read with the BEGIN, and
+    // The transaction of a save. Its BEGIN goes out with its first statement
+    // (PgSession::beginWithNext), its id and role are read with it, and
     // the update objects note what they wrote in it, so that a COMMIT whose
     // answer the lost connection took along raises ECommitInDoubt and leaves
     // the save in doubt until SettleSave finds out (see CommitInDoubt).

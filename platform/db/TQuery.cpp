@@ -69,8 +69,12 @@ QStringList TQuery::ParamNamesOf(const QString &sql)
 QVector<TDataSet::ColumnDef> TQuery::InternalOpen()
 {
     TDatabase *db = connectedDatabase();
-    const OracleAdapter::AdaptedSql sql = OracleAdapter::adapt(sql_.Text());
-    rows_ = db->Session()->open(sql, boundValues(params_, sql), kFetchBatch);
+    if (readAlready_) {
+        rows_ = std::move(readAlready_);
+    } else {
+        const OracleAdapter::AdaptedSql sql = OracleAdapter::adapt(sql_.Text());
+        rows_ = db->Session()->open(sql, boundValues(params_, sql), kFetchBatch);
+    }
 
     const PGresult *res = rows_->columns();
     QVector<ColumnDef> columns;
@@ -80,6 +84,35 @@ QVector<TDataSet::ColumnDef> TQuery::InternalOpen()
         columns.append({PgDriver::columnName(res, c), columnTypes_.last(), PgDriver::textLength(res, c)});
     }
     return columns;
+}
+
+void TQuery::OpenTogether(const std::vector<TQuery *> &queries)
+{
+    std::vector<PgSession::Read> reads;
+    for (TQuery *q : queries) {
+        q->Close();
+        const OracleAdapter::AdaptedSql sql = OracleAdapter::adapt(q->sql_.Text());
+        if (sql.statements.size() != 1 || !sql.statements.first().returnsRows) {
+            for (TQuery *each : queries)
+                each->Open();
+            return;
+        }
+        reads.push_back({sql.statements.first().text.toUtf8(), boundValues(q->params_, sql)});
+    }
+    if (queries.empty())
+        return;
+    std::vector<std::unique_ptr<PgRows>> rows;
+    try {
+        rows = queries.front()->connectedDatabase()->Session()->readTogether(reads);
+    } catch (const EDatabaseError &) {
+        for (TQuery *each : queries)
+            each->Open();
+        return;
+    }
+    for (size_t i = 0; i < queries.size(); ++i) {
+        queries[i]->readAlready_ = std::move(rows[i]);
+        queries[i]->Open();
+    }
 }
 
 bool TQuery::FetchBatch(std::vector<TRecordBuffer> &into)
@@ -109,9 +142,9 @@ void TQuery::InternalClose()
 void TQuery::ExecSQL()
 {
     Close();
-    PGconn *conn = connectedDatabase()->Handle();
+    TDatabase *db = connectedDatabase();
     const OracleAdapter::AdaptedSql sql = OracleAdapter::adapt(sql_.Text());
-    PgDriver::Result res = PgDriver::execAdapted(conn, sql, boundValues(params_, sql));
+    PgDriver::Result res = db->Session()->exec(sql, boundValues(params_, sql));
     const char *affected = PQcmdTuples(res.get());
     rowsAffected_ = (affected && *affected) ? QByteArray(affected).toInt() : 0;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 class PgRows;
 
@@ -32,6 +33,14 @@ public:
 
     TDatabase *Database() const override; // raises when no database has the name
 
+    // Opens the queries of one database in one round trip, each read whole:
+    // for a few small queries whose answers do not depend on each other (see
+    // PgSession::readTogether). A query of several statements, or one that
+    // returns no rows, opens on its own, as Open does; should the round trip
+    // fail, they open one after the other, so that each failure is what it
+    // would be alone.
+    static void OpenTogether(const std::vector<TQuery *> &queries);
+
     // The distinct `:name` parameters of a text, in order of first occurrence,
     // as a query's parameter list would show them.
     static QStringList ParamNamesOf(const QString &sql);
@@ -50,5 +59,6 @@ private:
     int rowsAffected_ = 0;
 
     std::unique_ptr<PgRows> rows_; // while open
+    std::unique_ptr<PgRows> readAlready_; // by OpenTogether, for the Open that follows
     QVector<TFieldType> columnTypes_;
 };

@@ -41,12 +41,9 @@ void TUpdateSQL::ApplyRecord(TUpdateKind kind, const QVector<QVariant> &oldValue
     const TStrings &sql = kind == TUpdateKind::ukInsert   ? InsertSQL
                           : kind == TUpdateKind::ukModify ? ModifySQL
                                                           : DeleteSQL;
-    if (kind == TUpdateKind::ukModify) {
-        const std::optional<ModifyGuard> &guard = modifyGuard();
-        if (guard && run({guard->Sql()}, oldValues, newValues) == 0)
-            throw EDatabaseError(kAlteradoPorOutro);
-    }
-    checkOneRow(kind, run(sql.Lines(), oldValues, newValues));
+    // A modify runs in its guarded form: a row changed meanwhile is not found.
+    const std::optional<ModifyGuard> &guard = kind == TUpdateKind::ukModify ? modifyGuard() : std::nullopt;
+    checkOneRow(kind, run(guard ? QStringList{guard->Sql()} : sql.Lines(), oldValues, newValues));
     noteWritten(kind, sql.Text(), oldValues, newValues);
 }
 

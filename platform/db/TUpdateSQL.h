@@ -21,8 +21,8 @@ public:
     TDataSet *DataSet = nullptr;
 
     // Runs the statement of the kind for the dataset's current record; raises
-    // EDatabaseError unless it touched exactly one row. A modify first checks
-    // that the row is still as read (ModifyGuard).
+    // EDatabaseError unless it touched exactly one row. A modify touches the
+    // row only while it is still as read (ModifyGuard).
     void Apply(TUpdateKind kind);
     void ApplyRecord(TUpdateKind kind, const QVector<QVariant> &oldValues,
                      const QVector<QVariant> &newValues);

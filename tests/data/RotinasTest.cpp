@@ -9,6 +9,7 @@
 #include "ModuleFixture.h"
 
 #include <QDateTime>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -99,11 +100,19 @@ TEST_F(RotinasTest, ProximoSequencialTrimsAndRewritesEveryFailure)
         {"veran_fis.empresa", "Sequence veran_fis.empresa não existe!"},
         {"x; drop table veran_fis.empresa", "Sequence x; drop table veran_fis.empresa não existe!"},
     };
-    for (const auto &f : failures) {
-        expectThrowsWith<Exception>([&] { ProximoSequencial(QString::fromUtf8(f.name)); },
-                                    QString::fromUtf8(f.message), f.name);
-    }
+    // Asked together with the server's time, the same values and the same failures.
+    using Rotina = std::function<void(const QString &)>;
+    const Rotina rotinas[] = {[](const QString &n) { ProximoSequencial(n); },
+                              [](const QString &n) { ProximoSequencialEHora(n); }};
+    for (const Rotina &rotina : rotinas)
+        for (const auto &f : failures)
+            expectThrowsWith<Exception>([&] { rotina(QString::fromUtf8(f.name)); }, QString::fromUtf8(f.message),
+                                        f.name);
     EXPECT_EQ(db->Scalar(QStringLiteral("select count(*) > 0 from veran_fis.empresa")), QStringLiteral("t"));
+
+    const SequencialEHora novo = ProximoSequencialEHora(QStringLiteral(" VERAN_FRO.SQ_EQUIPAMENTO_CTL_TEMPERATURA "));
+    EXPECT_EQ(novo.sequencial, b + 1);
+    EXPECT_LT(std::abs(novo.hora - DataHoraServidor()), 60.0 / 86400.0);
 }
 
 TEST_F(RotinasTest, BuscaValorBindsTheKeyAsText)

@@ -22,10 +22,12 @@ TEST(ModifyGuard, PlainStatementComparesEveryColumnItSetsCastToItsType)
                                                       " where codigo = :OLD_codigo;"),
                                        tipos);
     ASSERT_TRUE(guard);
-    EXPECT_EQ(guard->Sql(), QStringLiteral("SELECT 1 FROM loja.item WHERE (codigo = :OLD_codigo)\n"
+    EXPECT_EQ(guard->Sql(), QStringLiteral("WITH guarda AS (SELECT 1 FROM loja.item WHERE (codigo = :OLD_codigo)\n"
                                            "   AND (\"codigo\" = CAST(:OLD_codigo AS numeric) OR \"codigo\" IS NULL AND :OLD_codigo IS NULL)\n"
                                            "   AND (\"nome\" = CAST(:OLD_nome AS character varying(40)) OR \"nome\" IS NULL AND :OLD_nome IS NULL)\n"
-                                           "   FOR UPDATE"));
+                                           "   FOR UPDATE)\n"
+                                           "update loja.item\n   set codigo = :codigo, nome = :nome\n"
+                                           " where (codigo = :OLD_codigo) AND EXISTS (SELECT 1 FROM guarda);"));
 }
 
 TEST(ModifyGuard, WhatItComparesAndWhereItStandsAside)

@@ -777,6 +777,101 @@ TEST_F(QueryTest, SelfMadeConnectionRunsItsAfterConnectHandler)
     EXPECT_EQ(q.Fields(0)->AsString(), QStringLiteral("depois_de_conectar"));
 }
 
+// The table's rows as at the start, on a host connection through a counting proxy.
+class CachedUpdatesOnTheWire : public CachedUpdatesTest {
+protected:
+    void SetUp() override
+    {
+        CachedUpdatesTest::SetUp();
+        proxy = WireProxy::InFrontOfEnvironment(dir.path().toStdString(), 7006);
+        proxy->Start();
+        restart();
+        host = PQconnectdb((proxy->ConnInfo() + " dbname=" + db->Name().toStdString()).c_str());
+        TestDatabase::OpenRole(host);
+        db->Adopt(*database, host);
+    }
+    void TearDown() override
+    {
+        q->Close();
+        db->Adopt(*database);
+        PQfinish(host);
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<WireProxy> proxy;
+    PGconn *host = nullptr;
+};
+
+// What a save asks of the wire: the BEGIN rides with the first change (the
+// row check inside the change itself), the COMMIT goes alone; a transaction
+// in which nothing was sent costs nothing. A failing first change leaves no
+// transaction behind.
+TEST_F(CachedUpdatesOnTheWire, ASaveIsTwoRoundTripsAndATransactionWithNothingInItNone)
+{
+    q->Open();
+    for (const char *nome : {"Caixote", "Caixa grande"}) {
+        q->Edit();
+        q->FieldByName(QStringLiteral("nome"))->SetAsString(QString::fromUtf8(nome));
+        q->Post();
+        proxy->Reset();
+        save(); // the first also asks the table's column types, once
+    }
+    EXPECT_EQ(proxy->Total().roundTrips, 2) << proxy->Report();
+    EXPECT_EQ(rows(), QStringLiteral("1:Caixa grande,2:Palete,3:Lona"));
+
+    proxy->Reset();
+    database->StartTransaction();
+    EXPECT_TRUE(database->InTransaction());
+    database->Commit();
+    EXPECT_FALSE(database->InTransaction());
+    EXPECT_EQ(proxy->Total().roundTrips, 0) << proxy->Report();
+
+    database->StartTransaction();
+    TQuery falha;
+    falha.DatabaseName = database->DatabaseName;
+    falha.SQL().Add(QStringLiteral("insert into item(codigo, nome) values (1, 'Repetido')"));
+    EXPECT_THROW(falha.ExecSQL(), EDatabaseError);
+    EXPECT_EQ(PQtransactionStatus(host), PQTRANS_IDLE);
+    EXPECT_FALSE(database->InTransaction());
+    database->Rollback(); // as a caller's failure path does: harmless
+}
+
+// Small queries opened together: one round trip, each read whole; inside a
+// transaction they read what it wrote; a failing one leaves the others open
+// and raises its own failure, as opened one after the other.
+TEST_F(CachedUpdatesOnTheWire, QueriesOpenedTogetherTakeOneRoundTrip)
+{
+    auto contagem = query(QStringLiteral("select count(*) from item"));
+    auto nomes = query(QStringLiteral("select nome from item where codigo = :codigo"));
+    nomes->ParamByName(QStringLiteral("codigo")).SetAsFloat(2);
+    proxy->Reset();
+    TQuery::OpenTogether({contagem.get(), nomes.get()});
+    EXPECT_EQ(proxy->Total().roundTrips, 1) << proxy->Report();
+    EXPECT_EQ(contagem->Fields(0)->AsInteger(), 3);
+    EXPECT_EQ(nomes->Fields(0)->AsString(), QStringLiteral("Palete"));
+    EXPECT_EQ(PQtransactionStatus(host), PQTRANS_IDLE);
+
+    database->StartTransaction();
+    TQuery insere;
+    insere.DatabaseName = database->DatabaseName;
+    insere.SQL().Add(QStringLiteral("insert into item(codigo, nome) values (4, 'Saco')"));
+    insere.ExecSQL();
+    TQuery::OpenTogether({contagem.get(), nomes.get()});
+    EXPECT_EQ(contagem->Fields(0)->AsInteger(), 4);
+    database->Rollback();
+
+    auto falha = query(QStringLiteral("select 1 from tabela_que_nao_existe"));
+    try {
+        TQuery::OpenTogether({contagem.get(), falha.get()});
+        ADD_FAILURE() << "no failure";
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("tabela_que_nao_existe"))) << e.Message().toStdString();
+    }
+    EXPECT_TRUE(contagem->Active());
+    EXPECT_EQ(contagem->Fields(0)->AsInteger(), 3);
+    contagem->Close();
+    nomes->Close();
+}
+
 // A save whose COMMIT got no answer is settled by what the database holds:
 // the transaction the server reports committed is saved; otherwise the rows
 // decide, found by their key and the values the save wrote (another session

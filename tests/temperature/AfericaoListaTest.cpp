@@ -459,11 +459,20 @@ TEST_F(AfericaoListaTest, ALostHostConnectionGivesOneMessagePerActionAndTheScree
         answer = mrYes; // "Deseja excluir registro?"
         auto acao = [&](TSpeedButton *b) {
             errors.clear();
+            messages.clear();
             app->Dispatch(b, [b] { b->Click(); });
             QTest::qWait(20); // whatever the loop still had to do
             return errors;
         };
-        for (TSpeedButton *b : {form->B_Exclui, form->B_Localiza, form->B_Novo, form->B_Altera}) {
+        // The delete's first statement is the one that finds the connection
+        // gone: the delete itself tells what became of the record.
+        acao(form->B_Exclui);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(messages.filter(QStringLiteral("Deseja excluir")).size() + 1, messages.size())
+            << messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(messages.last().contains(QStringLiteral("caiu durante a exclusão e o registro não foi excluído")))
+            << messages.last().toStdString();
+        for (TSpeedButton *b : {form->B_Localiza, form->B_Novo, form->B_Altera}) {
             SCOPED_TRACE(b->objectName().toStdString());
             const QStringList told = acao(b);
             ASSERT_EQ(told.size(), 1) << told.join(QLatin1Char('|')).toStdString();

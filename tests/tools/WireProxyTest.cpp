@@ -135,6 +135,21 @@ TEST_F(WireProxyTest, DelaysEveryAnswer)
     PQfinish(c);
 }
 
+// The server's time is what it spent on the statements, not the delay the
+// answers were held back for.
+TEST_F(WireProxyTest, ServerTimeLeavesTheDelayOut)
+{
+    PGconn *c = connect();
+    proxy->SetDelay(std::chrono::milliseconds(400));
+    ASSERT_TRUE(ok(PQexec(c, "SELECT pg_sleep(0.05)")));
+    const std::chrono::microseconds server = proxy->Connections().front().serverTime;
+    EXPECT_GE(server, std::chrono::milliseconds(50));
+    EXPECT_LT(server, std::chrono::milliseconds(400));
+    proxy->Reset();
+    EXPECT_EQ(proxy->Connections().front().serverTime.count(), 0);
+    PQfinish(c);
+}
+
 // A COMMIT cut before it reaches the server leaves nothing; cut after, the
 // server commits though the client never hears it. Either way the client
 // only knows that its connection is gone.

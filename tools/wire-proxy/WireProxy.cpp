@@ -107,6 +107,8 @@ struct WireProxy::State {
         bool loggedIn = false;    // the first ReadyForQuery came
         bool waiting = false;     // the client sent since the last ReadyForQuery
         bool cutAtSync = false;   // a cut armed After a Parse: at its Sync
+        int unanswered = 0;       // Query and Sync messages the server has not answered yet
+        Clock::time_point busySince; // when the server last went from idle to busy
         Clock::time_point lastFromClient;
         std::string fromClient, fromServer;
         std::deque<Held> held;    // answers kept back for the delay
@@ -227,6 +229,7 @@ WireProxy::Connection WireProxy::Total() const
     for (const Connection &c : Connections()) {
         total.roundTrips += c.roundTrips;
         total.messages += c.messages;
+        total.serverTime += c.serverTime;
         total.log.insert(total.log.end(), c.log.begin(), c.log.end());
     }
     return total;
@@ -238,6 +241,7 @@ void WireProxy::Reset()
     for (Connection &c : state_->connections) {
         c.roundTrips = 0;
         c.messages = 0;
+        c.serverTime = {};
         c.log.clear();
     }
 }
@@ -248,7 +252,8 @@ std::string WireProxy::Report() const
     for (const Connection &c : Connections()) {
         out << "connection " << c.id << (c.open ? "" : " (closed)") << ": " << c.roundTrips << " round trips, "
             << c.messages << " messages (Q " << c.count('Q') << ", P " << c.count('P') << ", B " << c.count('B')
-            << ", E " << c.count('E') << ", S " << c.count('S') << ")\n";
+            << ", E " << c.count('E') << ", S " << c.count('S') << "), server "
+            << double(c.serverTime.count()) / 1000.0 << " ms\n";
         for (const Message &m : c.log) {
             out << "  " << m.type;
             if (!m.name.empty())
@@ -441,6 +446,8 @@ bool WireProxy::State::clientMessage(Pair &p, const std::string &message)
             cutAfter = true;
         if (type != 'X')
             p.waiting = true;
+        if ((type == 'Q' || type == 'S') && p.unanswered++ == 0)
+            p.busySince = Clock::now();
         if (!writeAll(p.server, message.data(), message.size()))
             return false;
         return !cutAfter;
@@ -469,6 +476,11 @@ bool WireProxy::State::serverData(Pair &p)
             break;
         if (p.fromServer[whole] == 'Z') {
             ready = true;
+            if (p.loggedIn && p.unanswered > 0 && --p.unanswered == 0) {
+                std::lock_guard lock(mutex);
+                connections[p.record].serverTime +=
+                    std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - p.busySince);
+            }
             p.loggedIn = true;
         }
         whole += length;

@@ -36,6 +36,10 @@ public:
         bool open = true;
         int roundTrips = 0;   // not counting the connection's start (login)
         int messages = 0;     // every message the client sent after its start
+        // How long the server had work of the client's in hand: from a
+        // message that found it idle to the ReadyForQuery that left it idle
+        // again (the server's side of the round trips, without the delay).
+        std::chrono::microseconds serverTime{0};
         std::vector<Message> log; // Query, Parse, Bind, Execute and Sync, in order
         int count(char type) const;
     };
@@ -80,7 +84,7 @@ public:
     // Every connection's counts added up, their logs one after the other (id 0).
     Connection Total() const;
     void Reset(); // forgets what was counted and logged (connections stay)
-    // One line per connection (round trips, messages by kind) and its log.
+    // One line per connection (round trips, messages by kind, server time) and its log.
     std::string Report() const;
 
 private:
