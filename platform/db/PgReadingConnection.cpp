@@ -48,8 +48,11 @@ bool PgReadingConnection::connect()
     if (connected())
         return true;
     disconnect();
-    conn_ = PQconnectdb(conninfo_.constData());
-    if (PQstatus(conn_) != CONNECTION_OK || PQsetClientEncoding(conn_, "UTF8") != 0) {
+    // The encoding goes with the connection's start-up, not as a round trip of its own.
+    const char *keys[] = {"dbname", "client_encoding", nullptr};
+    const char *values[] = {conninfo_.constData(), "UTF8", nullptr};
+    conn_ = PQconnectdbParams(keys, values, 1);
+    if (PQstatus(conn_) != CONNECTION_OK) {
         disconnect();
         return false;
     }
