@@ -74,7 +74,8 @@ struct Resultado {
 // superuser (ERP_DB_ADMIN, default postgres).
 PGconn *conecta(const char *dbname, bool admin = false)
 {
-    const QByteArray adminUser = qEnvironmentVariableIsEmpty("ERP_DB_ADMIN") ? QByteArray("postgres") : qgetenv("ERP_DB_ADMIN");
+    const QByteArray adminUser = qEnvironmentVariableIsEmpty("ERP_DB_ADMIN") ? QByteArray("postgres")
+                                                                             : qgetenv("ERP_DB_ADMIN");
     const char *keys[] = {"dbname", admin ? "user" : nullptr, nullptr};
     const char *values[] = {dbname, adminUser.constData(), nullptr};
     PGconn *c = PQconnectdbParams(keys, values, 1); // the rest from the PG* environment
@@ -136,8 +137,8 @@ struct Parametros {
 Resultado comParametros(PGconn *c, const QString &sql, Parametros &p)
 {
     const QByteArray texto = sql.toUtf8();
-    Resultado r(PQexecParams(c, texto.constData(), int(p.tipos.size()), p.tipos.data(), p.ponteiros(), nullptr,
-                             nullptr, 0));
+    Resultado r(
+        PQexecParams(c, texto.constData(), int(p.tipos.size()), p.tipos.data(), p.ponteiros(), nullptr, nullptr, 0));
     const auto s = PQresultStatus(r.r);
     if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK)
         throw std::runtime_error(PQresultErrorMessage(r.r));
@@ -148,9 +149,12 @@ Oid tipoDe(TFieldType t)
 {
     switch (t) {
     case TFieldType::ftFloat:
-    case TFieldType::ftInteger: return 1700;
-    case TFieldType::ftDateTime: return 1114;
-    default: return 25;
+    case TFieldType::ftInteger:
+        return 1700;
+    case TFieldType::ftDateTime:
+        return 1114;
+    default:
+        return 25;
     }
 }
 
@@ -176,11 +180,12 @@ void preparaBase(int gaugings)
 {
     const QByteArray nome = nomeDaBase(gaugings);
     PGconn *admin = conecta("postgres", true);
-    const QString existe = escalar(admin, ("select count(*) from pg_database where datname = '" + nome + "'").constData());
+    const QString existe = escalar(admin,
+                                   ("select count(*) from pg_database where datname = '" + nome + "'").constData());
     if (existe == QLatin1String("1")) {
         PGconn *c = conecta(nome.constData(), true);
-        const QString gravadas =
-            escalar(c, "select count(*) from veran_fro.equipamento_ctl_temperatura where codigo_empresa between 61 and 63");
+        const QString gravadas = escalar(
+            c, "select count(*) from veran_fro.equipamento_ctl_temperatura where codigo_empresa between 61 and 63");
         PQfinish(c);
         if (gravadas == QString::number(gaugings)) {
             PQfinish(admin);
@@ -188,7 +193,8 @@ void preparaBase(int gaugings)
         }
         executa(admin, ("drop database " + nome).constData());
     }
-    const QByteArray modelo = qEnvironmentVariableIsEmpty("ERP_TEMPLATE_DB") ? QByteArray("erp") : qgetenv("ERP_TEMPLATE_DB");
+    const QByteArray modelo = qEnvironmentVariableIsEmpty("ERP_TEMPLATE_DB") ? QByteArray("erp")
+                                                                             : qgetenv("ERP_TEMPLATE_DB");
     executa(admin, ("create database " + nome + " template " + modelo).constData());
     executa(admin, ("alter database " + nome + " set search_path = \"$user\", public, oracle").constData());
     PQfinish(admin);
@@ -385,7 +391,8 @@ void comandoDepoisDaBusca(benchmark::State &state, bool listaAberta)
 }
 
 void BM_ComandoAposLista(benchmark::State &state) { comandoDepoisDaBusca(state, true); }
-BENCHMARK(BM_ComandoAposLista)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond); // each needs a search first
+BENCHMARK(BM_ComandoAposLista)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond); // each needs a search
+                                                                                              // first
 
 void BM_ComandoSemLista(benchmark::State &state) { comandoDepoisDaBusca(state, false); }
 BENCHMARK(BM_ComandoSemLista)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -494,16 +501,20 @@ constexpr int kEquipamentoHistorico = 619999;
 void garanteEquipamentoDoHistorico(int gaugings)
 {
     PGconn *c = conecta(nomeDaBase(gaugings).constData(), true);
-    executa(c, "INSERT INTO veran_fro.equipamento (codigo_equipamento, numero_placa, codigo_proprietario, descricao, modelo)"
-               " SELECT 619999, 'BNH-9999', 61001, 'Semirreboque frigorífico', 'Histórico'"
-               "  WHERE NOT EXISTS (SELECT 1 FROM veran_fro.equipamento WHERE codigo_equipamento = 619999)");
-    executa(c, "INSERT INTO veran_fro.equipamento_ctl_temperatura (id_equipamento_ctl_temperatura, codigo_empresa,"
-               "  codigo_equipamento, tipo_equipamento, data_conferencia, sequencial_transportadora,"
-               "  temperatura_veiculo, temperatura_termometro)"
-               " SELECT 6900000 + n, 1, 619999, 1, localtimestamp(0) - n * interval '1 day', 61001,"
-               "        round(((n * 37) % 450) / 10.0 - 30, 1), round(((n * 37) % 450) / 10.0 - 27, 1)"
-               "   FROM generate_series(1, 40) n"
-               "  WHERE NOT EXISTS (SELECT 1 FROM veran_fro.equipamento_ctl_temperatura WHERE codigo_equipamento = 619999)");
+    executa(
+        c,
+        "INSERT INTO veran_fro.equipamento (codigo_equipamento, numero_placa, codigo_proprietario, descricao, modelo)"
+        " SELECT 619999, 'BNH-9999', 61001, 'Semirreboque frigorífico', 'Histórico'"
+        "  WHERE NOT EXISTS (SELECT 1 FROM veran_fro.equipamento WHERE codigo_equipamento = 619999)");
+    executa(
+        c,
+        "INSERT INTO veran_fro.equipamento_ctl_temperatura (id_equipamento_ctl_temperatura, codigo_empresa,"
+        "  codigo_equipamento, tipo_equipamento, data_conferencia, sequencial_transportadora,"
+        "  temperatura_veiculo, temperatura_termometro)"
+        " SELECT 6900000 + n, 1, 619999, 1, localtimestamp(0) - n * interval '1 day', 61001,"
+        "        round(((n * 37) % 450) / 10.0 - 30, 1), round(((n * 37) % 450) / 10.0 - 27, 1)"
+        "   FROM generate_series(1, 40) n"
+        "  WHERE NOT EXISTS (SELECT 1 FROM veran_fro.equipamento_ctl_temperatura WHERE codigo_equipamento = 619999)");
     PQfinish(c);
 }
 
@@ -562,16 +573,20 @@ constexpr int kEquipamentoLongo = 619998;
 void garanteHistoricoLongo()
 {
     PGconn *c = conecta(nomeDaBase(200000).constData(), true);
-    executa(c, "INSERT INTO veran_fro.equipamento (codigo_equipamento, numero_placa, codigo_proprietario, descricao, modelo)"
-               " SELECT 619998, 'BNH-9998', 61001, 'Semirreboque frigorífico', 'Histórico longo'"
-               "  WHERE NOT EXISTS (SELECT 1 FROM veran_fro.equipamento WHERE codigo_equipamento = 619998)");
-    executa(c, "INSERT INTO veran_fro.equipamento_ctl_temperatura (id_equipamento_ctl_temperatura, codigo_empresa,"
-               "  codigo_equipamento, tipo_equipamento, data_conferencia, sequencial_transportadora,"
-               "  temperatura_veiculo, temperatura_termometro)"
-               " SELECT 6910000 + n, 61 + n % 2, 619998, 1, localtimestamp(0) - n * interval '350 minutes', 61001,"
-               "        round(((n * 37) % 450) / 10.0 - 30, 1), round(((n * 37) % 450) / 10.0 - 29 + (n % 11) / 5.0, 1)"
-               "   FROM generate_series(1, 3000) n"
-               "  WHERE NOT EXISTS (SELECT 1 FROM veran_fro.equipamento_ctl_temperatura WHERE codigo_equipamento = 619998)");
+    executa(
+        c,
+        "INSERT INTO veran_fro.equipamento (codigo_equipamento, numero_placa, codigo_proprietario, descricao, modelo)"
+        " SELECT 619998, 'BNH-9998', 61001, 'Semirreboque frigorífico', 'Histórico longo'"
+        "  WHERE NOT EXISTS (SELECT 1 FROM veran_fro.equipamento WHERE codigo_equipamento = 619998)");
+    executa(
+        c,
+        "INSERT INTO veran_fro.equipamento_ctl_temperatura (id_equipamento_ctl_temperatura, codigo_empresa,"
+        "  codigo_equipamento, tipo_equipamento, data_conferencia, sequencial_transportadora,"
+        "  temperatura_veiculo, temperatura_termometro)"
+        " SELECT 6910000 + n, 61 + n % 2, 619998, 1, localtimestamp(0) - n * interval '350 minutes', 61001,"
+        "        round(((n * 37) % 450) / 10.0 - 30, 1), round(((n * 37) % 450) / 10.0 - 29 + (n % 11) / 5.0, 1)"
+        "   FROM generate_series(1, 3000) n"
+        "  WHERE NOT EXISTS (SELECT 1 FROM veran_fro.equipamento_ctl_temperatura WHERE codigo_equipamento = 619998)");
     PQfinish(c);
 }
 
@@ -690,9 +705,9 @@ void emUmaViagem(PGconn *c, std::initializer_list<Passo> passos)
     if (!PQenterPipelineMode(c))
         throw std::runtime_error(PQerrorMessage(c));
     for (const Passo &p : passos) {
-        const bool enviado = p.preparado
-            ? PQsendQueryPrepared(c, p.preparado, int(p.valores->tipos.size()), p.valores->ponteiros(), nullptr, nullptr, 0)
-            : PQsendQueryParams(c, p.texto, 0, nullptr, nullptr, nullptr, nullptr, 0);
+        const bool enviado = p.preparado ? PQsendQueryPrepared(c, p.preparado, int(p.valores->tipos.size()),
+                                                               p.valores->ponteiros(), nullptr, nullptr, 0)
+                                         : PQsendQueryParams(c, p.texto, 0, nullptr, nullptr, nullptr, nullptr, 0);
         if (!enviado)
             throw std::runtime_error(PQerrorMessage(c));
     }
@@ -766,8 +781,10 @@ void BM_NaRede_Busca(benchmark::State &state)
     Medicao m(r, int(state.range(0)));
     for (auto _ : state) {
         if (state.range(1))
-            emUmaViagem(r.conexao, {{"BEGIN TRANSACTION READ ONLY"}, {nullptr, "parametros", &pp},
-                                    {nullptr, "lista", &pl}, {"COMMIT"}});
+            emUmaViagem(r.conexao, {{"BEGIN TRANSACTION READ ONLY"},
+                                    {nullptr, "parametros", &pp},
+                                    {nullptr, "lista", &pl},
+                                    {"COMMIT"}});
         else
             t.abreLista(1);
     }

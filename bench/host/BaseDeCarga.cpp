@@ -23,7 +23,8 @@ struct Conexao {
     PGconn *c;
     explicit Conexao(const QByteArray &banco)
     {
-        const QByteArray admin = qEnvironmentVariableIsEmpty("ERP_DB_ADMIN") ? QByteArray("postgres") : qgetenv("ERP_DB_ADMIN");
+        const QByteArray admin = qEnvironmentVariableIsEmpty("ERP_DB_ADMIN") ? QByteArray("postgres")
+                                                                             : qgetenv("ERP_DB_ADMIN");
         const char *chaves[] = {"dbname", "user", nullptr};
         const char *valores[] = {banco.constData(), admin.constData(), nullptr};
         c = PQconnectdbParams(chaves, valores, 1);
@@ -105,10 +106,7 @@ create trigger carga_versao after insert or update or delete on veran_fro.equipa
 
 } // namespace
 
-QByteArray Conninfo(int host)
-{
-    return QByteArray("dbname=") + kNome + " application_name=" + Origem(host);
-}
+QByteArray Conninfo(int host) { return QByteArray("dbname=") + kNome + " application_name=" + Origem(host); }
 
 namespace {
 
@@ -119,11 +117,13 @@ void copia(const Conexao &admin, const QByteArray &nome, const QByteArray &model
     admin.executa("drop database if exists " + nome + " with (force)");
     admin.executa("create database " + nome + " template " + modelo);
     for (const QStringList &l : admin.executa("select unnest(s.setconfig) from pg_db_role_setting s join pg_database d "
-                                              "on d.oid = s.setdatabase where d.datname = '" + ajustesDe + "' and s.setrole = 0")) {
+                                              "on d.oid = s.setdatabase where d.datname = '"
+                                              + ajustesDe + "' and s.setrole = 0")) {
         const QString ajuste = l.value(0);
         const int igual = ajuste.indexOf(QLatin1Char('='));
         // As the server keeps it: a list setting (search_path) as a list.
-        admin.executa("alter database " + nome + " set " + ajuste.left(igual).toUtf8() + " = " + ajuste.mid(igual + 1).toUtf8());
+        admin.executa("alter database " + nome + " set " + ajuste.left(igual).toUtf8() + " = "
+                      + ajuste.mid(igual + 1).toUtf8());
     }
 }
 
@@ -133,10 +133,12 @@ void Prepara(int comuns)
 {
     // The fixture is made once, in a model nobody connects to, so that each
     // run's copy works while other programs use the demo database.
-    const QByteArray erp = qEnvironmentVariableIsEmpty("ERP_TEMPLATE_DB") ? QByteArray("erp") : qgetenv("ERP_TEMPLATE_DB");
+    const QByteArray erp = qEnvironmentVariableIsEmpty("ERP_TEMPLATE_DB") ? QByteArray("erp")
+                                                                          : qgetenv("ERP_TEMPLATE_DB");
     // The fixture's version is in the model's name: a model made by an older
     // fixture is never used.
-    const QByteArray modelo = QByteArray(kNome) + "_modelo" + QByteArray::number(kVersaoDoModelo) + "_" + QByteArray::number(comuns);
+    const QByteArray modelo = QByteArray(kNome) + "_modelo" + QByteArray::number(kVersaoDoModelo) + "_"
+                              + QByteArray::number(comuns);
     Conexao admin("postgres");
     if (admin.executa("select 1 from pg_database where datname = '" + modelo + "'").isEmpty()) {
         copia(admin, modelo + "_novo", erp, erp);
@@ -171,7 +173,10 @@ struct Versao {
     QJsonObject linha;
 };
 
-bool mesmoNumero(const QJsonValue &v, double esperado) { return v.isDouble() && std::abs(v.toDouble() - esperado) < 1e-9; }
+bool mesmoNumero(const QJsonValue &v, double esperado)
+{
+    return v.isDouble() && std::abs(v.toDouble() - esperado) < 1e-9;
+}
 
 // The columns the user typed up to this save that the row does not hold as
 // typed; the other columns are the database's, or typed later.
@@ -180,7 +185,9 @@ QStringList diferencas(const QJsonObject &l, const Gravacao &g, bool completa)
     QStringList d;
     auto confere = [&](const char *coluna, bool ok) {
         if (!ok)
-            d << QLatin1String(coluna) + QLatin1Char('=') + QString::fromUtf8(QJsonDocument(QJsonArray{l.value(QLatin1String(coluna))}).toJson(QJsonDocument::Compact));
+            d << QLatin1String(coluna) + QLatin1Char('=')
+                     + QString::fromUtf8(
+                         QJsonDocument(QJsonArray{l.value(QLatin1String(coluna))}).toJson(QJsonDocument::Compact));
     };
     const QString data = QStringLiteral("2026-01-%1T00:00:00").arg(g.data.left(2));
     confere("codigo_empresa", mesmoNumero(l.value(QStringLiteral("codigo_empresa")), kEmpresa));
@@ -188,12 +195,14 @@ QStringList diferencas(const QJsonObject &l, const Gravacao &g, bool completa)
     confere("data_conferencia", l.value(QStringLiteral("data_conferencia")).toString() == data);
     confere("codigo_motorista", mesmoNumero(l.value(QStringLiteral("codigo_motorista")), g.motorista));
     confere("nome_motorista", l.value(QStringLiteral("nome_motorista")).toString() == g.nomeMotorista);
-    confere("sequencial_transportadora", mesmoNumero(l.value(QStringLiteral("sequencial_transportadora")), g.transportadora));
+    confere("sequencial_transportadora",
+            mesmoNumero(l.value(QStringLiteral("sequencial_transportadora")), g.transportadora));
     confere("marca_equipamento_frio", l.value(QStringLiteral("marca_equipamento_frio")).toString() == g.marca);
     confere("odometro_horimetro", mesmoNumero(l.value(QStringLiteral("odometro_horimetro")), g.horimetro));
     confere("temperatura_veiculo", mesmoNumero(l.value(QStringLiteral("temperatura_veiculo")), g.temperaturaVeiculo));
     if (completa) {
-        confere("temperatura_termometro", mesmoNumero(l.value(QStringLiteral("temperatura_termometro")), g.temperaturaTermometro));
+        confere("temperatura_termometro",
+                mesmoNumero(l.value(QStringLiteral("temperatura_termometro")), g.temperaturaTermometro));
         confere("observacao", l.value(QStringLiteral("observacao")).toString() == g.observacao);
     }
     return d;
@@ -205,8 +214,9 @@ int TerminaSessoes()
 {
     Conexao admin("postgres");
     return admin
-        .executa(QByteArray("select count(*) from (select pg_terminate_backend(pid) from pg_stat_activity where datname = '") +
-                 kNome + "' and pid <> pg_backend_pid()) t")
+        .executa(
+            QByteArray("select count(*) from (select pg_terminate_backend(pid) from pg_stat_activity where datname = '")
+            + kNome + "' and pid <> pg_backend_pid()) t")
         .value(0)
         .value(0)
         .toInt();
@@ -275,7 +285,8 @@ Conferencia Confere(const QStringList &relatos, int hosts, int gravacoes, int co
     QHash<QString, QList<Versao>> porOrigem;
     QHash<QString, int> excluidas, insercoes; // by key
     QHash<QString, QSet<QString>> origensDaChave;
-    for (const QStringList &l : base.executa("select origem, op, id::text, linha::text from public.carga_versao order by seq")) {
+    for (const QStringList &l :
+         base.executa("select origem, op, id::text, linha::text from public.carga_versao order by seq")) {
         const Versao v{l.value(1), l.value(2), QJsonDocument::fromJson(l.value(3).toUtf8()).object()};
         origensDaChave[v.id].insert(l.value(0));
         if (v.op == QLatin1String("DELETE"))
@@ -292,7 +303,9 @@ Conferencia Confere(const QStringList &relatos, int hosts, int gravacoes, int co
         for (int h = 0; h < hosts; ++h)
             deUmHost = deUmHost || it.key() == QString::fromLatin1(Origem(h));
         if (!deUmHost)
-            falhas << QStringLiteral("%1 versions committed by \"%2\", which is no host").arg(it.value().size()).arg(it.key());
+            falhas << QStringLiteral("%1 versions committed by \"%2\", which is no host")
+                          .arg(it.value().size())
+                          .arg(it.key());
     }
 
     // Each host's saves in order against its committed versions in order.
@@ -341,11 +354,16 @@ Conferencia Confere(const QStringList &relatos, int hosts, int gravacoes, int co
             switch (desfecho) {
             case Desfecho::Salva:
                 if (comitou && !confirmada)
-                    falhas << r.linha + QStringLiteral(": told saved, committed with other values than typed: %1").arg(d.join(QLatin1Char(',')));
+                    falhas << r.linha
+                                  + QStringLiteral(": told saved, committed with other values than typed: %1")
+                                        .arg(d.join(QLatin1Char(',')));
                 else if (!comitou)
-                    falhas << r.linha + (i < suas.size() ? QStringLiteral(": told saved, but the host's next version is %1 of key %2 %3")
-                                                                  .arg(suas[i].op, suas[i].id, d.join(QLatin1Char(',')))
-                                                            : QStringLiteral(": told saved, nothing committed"));
+                    falhas << r.linha
+                                  + (i < suas.size()
+                                         ? QStringLiteral(
+                                               ": told saved, but the host's next version is %1 of key %2 %3")
+                                               .arg(suas[i].op, suas[i].id, d.join(QLatin1Char(',')))
+                                         : QStringLiteral(": told saved, nothing committed"));
                 else if (r.etapa == QLatin1String("grava") && De(h, r.ordem, comuns).tipo == Tipo::Nova)
                     chaveDaNova[De(h, r.ordem, comuns).marca] = suas[i - 1].id;
                 break;
@@ -356,7 +374,8 @@ Conferencia Confere(const QStringList &relatos, int hosts, int gravacoes, int co
                 if (comitou)
                     falhas << r.linha + QStringLiteral(": told lost a race, but committed");
                 else if (excluidas.value(r.chave) == 0 && outros.isEmpty())
-                    falhas << r.linha + QStringLiteral(": told lost a race, but no other host deleted or changed the key");
+                    falhas << r.linha
+                                  + QStringLiteral(": told lost a race, but no other host deleted or changed the key");
                 break;
             }
             case Desfecho::Falhou:
@@ -364,14 +383,19 @@ Conferencia Confere(const QStringList &relatos, int hosts, int gravacoes, int co
                     falhas << r.linha + QStringLiteral(": told failed, but committed");
                 break;
             case Desfecho::Incerto:
-                falhas << r.linha + QStringLiteral(": never told whether it was saved (in the database: %1)")
-                                        .arg(confirmada ? QStringLiteral("saved") : comitou ? QStringLiteral("saved with other values") : QStringLiteral("not saved"));
+                falhas << r.linha
+                              + QStringLiteral(": never told whether it was saved (in the database: %1)")
+                                    .arg(confirmada ? QStringLiteral("saved")
+                                         : comitou  ? QStringLiteral("saved with other values")
+                                                    : QStringLiteral("not saved"));
                 break;
             }
         }
         // No host committed anything it was not told of.
         for (; i < suas.size(); ++i)
-            falhas << QStringLiteral("host %1: committed %2 of key %3, which it reported no save for").arg(h).arg(suas[i].op, suas[i].id);
+            falhas << QStringLiteral("host %1: committed %2 of key %3, which it reported no save for")
+                          .arg(h)
+                          .arg(suas[i].op, suas[i].id);
     }
     if (fins != hosts)
         falhas << QStringLiteral("%1 of %2 hosts finished").arg(fins).arg(hosts);
@@ -399,13 +423,20 @@ QString Conferencia::Resumo() const
     auto parte = [this](Desfecho d, const char *nome) {
         const int i = int(d);
         return QStringLiteral("%1 %2 (in the database %3, not %4)")
-            .arg(QLatin1String(nome)).arg(Contados[i]).arg(NoBanco[i][1]).arg(NoBanco[i][0]);
+            .arg(QLatin1String(nome))
+            .arg(Contados[i])
+            .arg(NoBanco[i][1])
+            .arg(NoBanco[i][0]);
     };
-    return QStringLiteral("told: ") + parte(Desfecho::Salva, "saved") + QStringLiteral(", ") + parte(Desfecho::Perdeu, "lost a race")
-        + QStringLiteral(", ") + parte(Desfecho::Falhou, "failed") + QStringLiteral(", ") + parte(Desfecho::Incerto, "unknown")
-        + QStringLiteral(", of which told later saved %1 (in the database %2), not saved %3 (in the database %4)")
-              .arg(Resolvidas[1][0] + Resolvidas[1][1]).arg(Resolvidas[1][1]).arg(Resolvidas[0][0] + Resolvidas[0][1]).arg(Resolvidas[0][1])
-        + QStringLiteral("; %1 other messages").arg(Avisos);
+    return QStringLiteral("told: ") + parte(Desfecho::Salva, "saved") + QStringLiteral(", ")
+           + parte(Desfecho::Perdeu, "lost a race") + QStringLiteral(", ") + parte(Desfecho::Falhou, "failed")
+           + QStringLiteral(", ") + parte(Desfecho::Incerto, "unknown")
+           + QStringLiteral(", of which told later saved %1 (in the database %2), not saved %3 (in the database %4)")
+                 .arg(Resolvidas[1][0] + Resolvidas[1][1])
+                 .arg(Resolvidas[1][1])
+                 .arg(Resolvidas[0][0] + Resolvidas[0][1])
+                 .arg(Resolvidas[0][1])
+           + QStringLiteral("; %1 other messages").arg(Avisos);
 }
 
 } // namespace BaseDeCarga

@@ -29,7 +29,7 @@ struct Conferencia {
     int NoBanco[4][2] = {}; // the same, [not committed, committed]
     // Saves told "incerto" and later what became of them: [not saved, saved][not committed, committed].
     int Resolvidas[2][2] = {};
-    int Avisos = 0;         // messages outside any save
+    int Avisos = 0; // messages outside any save
     QString Resumo() const;
 };
 

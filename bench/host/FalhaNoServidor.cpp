@@ -22,7 +22,8 @@ void pgCtl(const QString &pgdata, QStringList argumentos)
                << QStringLiteral("-s");
     QString programa = kPgCtl;
     if (geteuid() == 0) { // the server refuses to run as root
-        argumentos = QStringList{QStringLiteral("-u"), QFileInfo(pgdata).owner(), QStringLiteral("--"), kPgCtl} + argumentos;
+        argumentos = QStringList{QStringLiteral("-u"), QFileInfo(pgdata).owner(), QStringLiteral("--"), kPgCtl}
+                     + argumentos;
         programa = QStringLiteral("runuser");
     }
     QProcess p;
@@ -30,8 +31,8 @@ void pgCtl(const QString &pgdata, QStringList argumentos)
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(programa, argumentos);
     if (!p.waitForFinished(90000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        throw std::runtime_error("pg_ctl " + argumentos.join(QLatin1Char(' ')).toStdString() + " falhou: " +
-                                 p.readAll().toStdString());
+        throw std::runtime_error("pg_ctl " + argumentos.join(QLatin1Char(' ')).toStdString()
+                                 + " falhou: " + p.readAll().toStdString());
 }
 
 } // namespace

@@ -51,7 +51,7 @@ public:
         for (const QString &nome : nomes_) {
             const auto v = valores.value(nome.toUpper(), {kTexto, QVariant()});
             tipos.push_back(v.first);
-            textos.push_back(v.second.isNull() ? QByteArray()
+            textos.push_back(v.second.isNull()    ? QByteArray()
                              : v.first == kNumero ? QByteArray::number(v.second.toDouble(), 'g', 17)
                                                   : v.second.toString().toUtf8());
         }
@@ -65,6 +65,7 @@ public:
             throw std::runtime_error(PQresultErrorMessage(r.get()));
         return r;
     }
+
 private:
     QByteArray texto_;
     QStringList nomes_;
@@ -124,7 +125,9 @@ QString textoDaGuarda(PGconn *c, const QString &altera)
 class Gemeo {
 public:
     Gemeo(PGconn *c, int host, int comuns)
-        : c_(c), host_(host), comuns_(comuns),
+        : c_(c),
+          host_(host),
+          comuns_(comuns),
           permissoes_(QStringLiteral("SELECT NVL(veran.pkg_veran.get_NO_INSERT,0) NO_INSERT, "
                                      "NVL(veran.pkg_veran.get_NO_UPDATE,0) NO_UPDATE, "
                                      "NVL(veran.pkg_veran.get_NO_DELETE,0) NO_DELETE from DUAL")),
@@ -132,9 +135,13 @@ public:
           hora_(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL")),
           equipamento_(kEquipamentoEmUso),
           motorista_(QStringLiteral("SELECT NOME FROM VERAN_RH.V_FUNCIONARIO_ATIVO WHERE CODIGO_FUNCIONARIO = :1")),
-          transportadora_(QStringLiteral("SELECT RAZAO_SOCIAL FROM VERAN_VEN.TRANSPORTADORA WHERE SEQUENCIAL_TRANSPORTADORA = :1")),
-          insere_(InsereAfericao().join(QLatin1Char('\n'))), altera_(AlteraAfericao().join(QLatin1Char('\n'))),
-          exclui_(ExcluiAfericao().join(QLatin1Char('\n'))), lista_(textoDe(ConsultaAfericoes())), uma_(textoDe(ConsultaUmaAfericao())),
+          transportadora_(
+              QStringLiteral("SELECT RAZAO_SOCIAL FROM VERAN_VEN.TRANSPORTADORA WHERE SEQUENCIAL_TRANSPORTADORA = :1")),
+          insere_(InsereAfericao().join(QLatin1Char('\n'))),
+          altera_(AlteraAfericao().join(QLatin1Char('\n'))),
+          exclui_(ExcluiAfericao().join(QLatin1Char('\n'))),
+          lista_(textoDe(ConsultaAfericoes())),
+          uma_(textoDe(ConsultaUmaAfericao())),
           guarda_(textoDaGuarda(c, AlteraAfericao().join(QLatin1Char('\n'))))
     {
         pesquisa_.SQL().Assign(ConsultaAfericoes());
@@ -228,7 +235,8 @@ private:
                 {QStringLiteral("OLD_ID_EQUIPAMENTO_CTL_TEMPERATURA"), {kNumero, chave}},
                 {QStringLiteral("CODIGO_EMPRESA"), {kNumero, kEmpresa}},
                 {QStringLiteral("CODIGO_EQUIPAMENTO"), {kNumero, g_.equipamento}},
-                {QStringLiteral("DATA_CONFERENCIA"), {kData, QStringLiteral("2026-01-%1 00:00:00").arg(g_.data.left(2))}},
+                {QStringLiteral("DATA_CONFERENCIA"),
+                 {kData, QStringLiteral("2026-01-%1 00:00:00").arg(g_.data.left(2))}},
                 {QStringLiteral("SEQUENCIAL_TRANSPORTADORA"), {kNumero, g_.transportadora}},
                 {QStringLiteral("CODIGO_MOTORISTA"), {kNumero, g_.motorista}},
                 {QStringLiteral("NOME_MOTORISTA"), {kTexto, g_.nomeMotorista}},
@@ -304,24 +312,30 @@ private:
     }
     QString valor(int linha, const char *coluna) const
     {
-        return QString::fromUtf8(PQgetvalue(linhas_.get(), linha, PQfnumber(linhas_.get(), QByteArray(coluna).toLower().constData())));
+        return QString::fromUtf8(
+            PQgetvalue(linhas_.get(), linha, PQfnumber(linhas_.get(), QByteArray(coluna).toLower().constData())));
     }
     QVariant valorOuNulo(int linha, const char *coluna) const
     {
         const int c = PQfnumber(linhas_.get(), QByteArray(coluna).toLower().constData());
-        return c < 0 || PQgetisnull(linhas_.get(), linha, c) ? QVariant() : QVariant(QString::fromUtf8(PQgetvalue(linhas_.get(), linha, c)));
+        return c < 0 || PQgetisnull(linhas_.get(), linha, c)
+                   ? QVariant()
+                   : QVariant(QString::fromUtf8(PQgetvalue(linhas_.get(), linha, c)));
     }
 
     void relata(const QString &etapa, const QString &chave, bool ok)
     {
-        Diz(QStringLiteral("SALVA %1 %2 %3 %4 %5").arg(host_).arg(ordem_).arg(etapa, chave, Nome(ok ? Desfecho::Salva : Desfecho::Perdeu)));
+        Diz(QStringLiteral("SALVA %1 %2 %3 %4 %5")
+                .arg(host_)
+                .arg(ordem_)
+                .arg(etapa, chave, Nome(ok ? Desfecho::Salva : Desfecho::Perdeu)));
     }
 
     PGconn *c_;
     int host_, comuns_, ordem_ = 0;
     Gravacao g_;
-    Comando permissoes_, chave_, hora_, equipamento_, motorista_, transportadora_, insere_, altera_, exclui_, lista_, uma_,
-        guarda_;
+    Comando permissoes_, chave_, hora_, equipamento_, motorista_, transportadora_, insere_, altera_, exclui_, lista_,
+        uma_, guarda_;
     TQuery pesquisa_, umaAfericao_; // the list's search and one gauging, as the screen binds them
     Resultado linhas_{nullptr, PQclear};
     Valores salvo_; // the gauging as this host last read or saved it

@@ -36,19 +36,23 @@ const QString kPerguntaExcluir = QStringLiteral("Deseja excluir registro?");
 // The first text a message starts with decides; what a lost connection let
 // the module find out comes first, so that a doubt told and resolved within
 // one save counts as resolved.
-const QString kEmDuvidaGravacao =
-    QStringLiteral("A conexão com o banco de dados caiu durante a gravação e ainda não é possível saber");
-const QString kEmDuvidaExclusao =
-    QStringLiteral("A conexão com o banco de dados caiu durante a exclusão e ainda não é possível saber");
+const QString kEmDuvidaGravacao = QStringLiteral(
+    "A conexão com o banco de dados caiu durante a gravação e ainda não é possível saber");
+const QString kEmDuvidaExclusao = QStringLiteral(
+    "A conexão com o banco de dados caiu durante a exclusão e ainda não é possível saber");
 const struct {
     QString inicio;
     Desfecho desfecho;
     bool resolve; // tells what became of a save whose answer was lost
 } kTextos[] = {
-    {QStringLiteral("A conexão com o banco de dados caiu durante a gravação, mas o registro foi gravado"), Desfecho::Salva, true},
-    {QStringLiteral("A conexão com o banco de dados caiu durante a gravação e o registro não foi gravado"), Desfecho::Falhou, true},
-    {QStringLiteral("A conexão com o banco de dados caiu durante a exclusão, mas o registro foi excluído"), Desfecho::Salva, true},
-    {QStringLiteral("A conexão com o banco de dados caiu durante a exclusão e o registro não foi excluído"), Desfecho::Falhou, true},
+    {QStringLiteral("A conexão com o banco de dados caiu durante a gravação, mas o registro foi gravado"),
+     Desfecho::Salva, true},
+    {QStringLiteral("A conexão com o banco de dados caiu durante a gravação e o registro não foi gravado"),
+     Desfecho::Falhou, true},
+    {QStringLiteral("A conexão com o banco de dados caiu durante a exclusão, mas o registro foi excluído"),
+     Desfecho::Salva, true},
+    {QStringLiteral("A conexão com o banco de dados caiu durante a exclusão e o registro não foi excluído"),
+     Desfecho::Falhou, true},
     {kPerdeu, Desfecho::Perdeu, false},
     {QStringLiteral("A conexão com o banco de dados foi perdida"), Desfecho::Falhou, false},
     {QStringLiteral("Banco de dados não conectado"), Desfecho::Falhou, false},
@@ -75,7 +79,8 @@ QString umaLinha(QString texto) { return texto.replace(QLatin1Char('\n'), QLatin
 std::pair<Desfecho, QString> desfecho(const QStringList &mensagens, bool feito)
 {
     if (mensagens.isEmpty())
-        return {feito ? Desfecho::Salva : Desfecho::Incerto, feito ? QString() : QStringLiteral("(sem mensagem e sem sinal de gravação)")};
+        return {feito ? Desfecho::Salva : Desfecho::Incerto,
+                feito ? QString() : QStringLiteral("(sem mensagem e sem sinal de gravação)")};
     for (const auto &t : kTextos)
         for (const QString &m : mensagens)
             if (m.startsWith(t.inicio))
@@ -85,7 +90,8 @@ std::pair<Desfecho, QString> desfecho(const QStringList &mensagens, bool feito)
 
 // A control of this window by name: the list's entry form is a window inside
 // the list, with names of its own that the list's tool bar also uses.
-template <class W = QWidget> W *componente(QWidget *form, const char *nome)
+template <class W = QWidget>
+W *componente(QWidget *form, const char *nome)
 {
     for (W *w : form->findChildren<W *>(QLatin1String(nome)))
         if (w->window() == form)
@@ -202,8 +208,9 @@ private:
         QCoreApplication::processEvents();
         if (g_.tipo == Tipo::Altera) {
             // Opened on a gauging with its temperature, the form has saved it as read.
-            if (relata(QStringLiteral("abre"), componente<QLabel>(ficha, "txtCodigo")->text(), fimDaEtapa(inicioAoAbrir_), true) !=
-                Desfecho::Salva)
+            if (relata(QStringLiteral("abre"), componente<QLabel>(ficha, "txtCodigo")->text(),
+                       fimDaEtapa(inicioAoAbrir_), true)
+                != Desfecho::Salva)
                 return desiste(ficha);
         }
         digitaEm(componente(ficha, "edtData"), g_.data);
@@ -215,7 +222,8 @@ private:
         int antes = inicioDaEtapa();
         digitaEm(componente(ficha, "edtTempVeiculo"), Digitado(g_.temperaturaVeiculo));
         const QString chave = componente<QLabel>(ficha, "txtCodigo")->text();
-        if (relata(QStringLiteral("auto"), chave, fimDaEtapa(antes), !chave.isEmpty() && chave != QLatin1String("0")) != Desfecho::Salva)
+        if (relata(QStringLiteral("auto"), chave, fimDaEtapa(antes), !chave.isEmpty() && chave != QLatin1String("0"))
+            != Desfecho::Salva)
             return desiste(ficha);
         digitaEm(componente(ficha, "edtTempTermometro"), Digitado(g_.temperaturaTermometro));
         auto *memo = componente<QPlainTextEdit>(ficha, "DBMemo1");
@@ -258,7 +266,10 @@ private:
     Desfecho relata(const QString &etapa, const QString &chave, const QStringList &mensagens, bool feito)
     {
         const auto [d, texto] = desfecho(mensagens, feito);
-        const QString quem = QStringLiteral("%1 %2 %3 %4").arg(host_).arg(ordem_).arg(etapa, chave.isEmpty() ? QStringLiteral("-") : chave);
+        const QString quem = QStringLiteral("%1 %2 %3 %4")
+                                 .arg(host_)
+                                 .arg(ordem_)
+                                 .arg(etapa, chave.isEmpty() ? QStringLiteral("-") : chave);
         Diz(QStringLiteral("SALVA %1 %2 %3").arg(quem, Nome(d), texto).trimmed());
         if (d == Desfecho::Incerto && std::any_of(mensagens.begin(), mensagens.end(), emDuvida))
             duvida_ = quem; // told that it is not known yet: the answer is to come
@@ -285,7 +296,10 @@ private:
             erro(QStringLiteral("a ficha não fechou"));
     }
 
-    void erro(const QString &texto) { Diz(QStringLiteral("ERRO %1 %2").arg(host_).arg(QString(texto).replace(QLatin1Char('\n'), QLatin1Char(' ')))); }
+    void erro(const QString &texto)
+    {
+        Diz(QStringLiteral("ERRO %1 %2").arg(host_).arg(QString(texto).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    }
 
     static void clica(QMessageBox *caixa, const QString &legenda)
     {
@@ -335,8 +349,8 @@ private:
             return;
         // The entry form is typed into from its own modal loop, once its show
         // handlers (which may save, and show an error) are done.
-        if (w->objectName() == QLatin1String("F_AfericaoTemperaturaVeicularDetalhe") && naFicha_ &&
-            QThread::currentThread()->loopLevel() == nivel_ + 1) {
+        if (w->objectName() == QLatin1String("F_AfericaoTemperaturaVeicularDetalhe") && naFicha_
+            && QThread::currentThread()->loopLevel() == nivel_ + 1) {
             const auto passo = std::exchange(naFicha_, nullptr);
             try {
                 passo(w);
@@ -359,9 +373,9 @@ private:
     const int nivel_ = QThread::currentThread()->loopLevel(); // the host's, between two clicks
     Gravacao g_;
     QString chaveSelecionada_;
-    QString duvida_; // "<host> <ordem> <etapa> <chave>" of the save in doubt, if one is
+    QString duvida_;    // "<host> <ordem> <etapa> <chave>" of the save in doubt, if one is
     QStringList lidas_; // every message the user read, in order
-    int relatadas_ = 0;  // of them, those reported already
+    int relatadas_ = 0; // of them, those reported already
     bool descartar_ = false;
     std::function<void(QWidget *)> naFicha_;
     QTimer vigiaCaixas_, vigiaFicha_;
@@ -391,7 +405,11 @@ int HostNaCarga(int host, int gravacoes, int comuns, int assenta, const char *co
                     QElapsedTimer espera;
                     espera.start();
                     const bool voltou = hostDoErp.Reconecta(60);
-                    Diz(QStringLiteral("RECONECTA %1 %2 %3 %4").arg(host).arg(ordem).arg(voltou ? QStringLiteral("ok") : QStringLiteral("falhou")).arg(espera.elapsed()));
+                    Diz(QStringLiteral("RECONECTA %1 %2 %3 %4")
+                            .arg(host)
+                            .arg(ordem)
+                            .arg(voltou ? QStringLiteral("ok") : QStringLiteral("falhou"))
+                            .arg(espera.elapsed()));
                 }
                 QApplication::setActiveWindow(lista);
                 operador.Grava(lista, ordem);

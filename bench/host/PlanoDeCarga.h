@@ -28,9 +28,9 @@ struct Gravacao {
     int motorista = 0;     // an employee: the name comes from the database
     QString nomeMotorista; // that name, as the database keeps it
     int transportadora = 0;
-    QString marca;         // unique per recording: tells its versions apart
+    QString marca; // unique per recording: tells its versions apart
     int horimetro = 0;
-    double temperaturaVeiculo = 0;   // typed before the automatic save
+    double temperaturaVeiculo = 0;    // typed before the automatic save
     double temperaturaTermometro = 0; // typed after it, saved by "&Grava"
     QString observacao;               // idem
 };
@@ -59,7 +59,9 @@ inline Gravacao De(int host, int ordem, int comuns)
 // A number as the dock operator types it: decimal comma, no trailing zeros.
 inline QString Digitado(double v)
 {
-    return QString::number(v, 'f', 1).replace(QLatin1String(".0"), QString()).replace(QLatin1Char('.'), QLatin1Char(','));
+    return QString::number(v, 'f', 1)
+        .replace(QLatin1String(".0"), QString())
+        .replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 // The plate of a piece of equipment of the load database.
@@ -75,10 +77,14 @@ enum class Desfecho { Salva, Perdeu, Falhou, Incerto };
 inline QString Nome(Desfecho d)
 {
     switch (d) {
-    case Desfecho::Salva: return QStringLiteral("salva");
-    case Desfecho::Perdeu: return QStringLiteral("perdeu");
-    case Desfecho::Falhou: return QStringLiteral("falhou");
-    case Desfecho::Incerto: break;
+    case Desfecho::Salva:
+        return QStringLiteral("salva");
+    case Desfecho::Perdeu:
+        return QStringLiteral("perdeu");
+    case Desfecho::Falhou:
+        return QStringLiteral("falhou");
+    case Desfecho::Incerto:
+        break;
     }
     return QStringLiteral("incerto");
 }

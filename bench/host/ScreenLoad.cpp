@@ -70,7 +70,9 @@ Rodada roda(const QString &lado, int hosts, int gravacoes, int comuns, const Fal
     semNoticia.setSingleShot(true);
     semNoticia.setInterval(kSemNoticia);
     QObject::connect(&semNoticia, &QTimer::timeout, [&] {
-        r.problemas << QStringLiteral("no host said anything for %1 s: the %2 left are stopped").arg(kSemNoticia / 1000).arg(hosts - terminados);
+        r.problemas << QStringLiteral("no host said anything for %1 s: the %2 left are stopped")
+                           .arg(kSemNoticia / 1000)
+                           .arg(hosts - terminados);
         for (auto &p : filhos)
             p->kill();
     });
@@ -103,8 +105,9 @@ Rodada roda(const QString &lado, int hosts, int gravacoes, int comuns, const Fal
             loop.quit();
         });
         p->start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--filho"), lado, QStringLiteral("--host"), QString::number(h), QStringLiteral("--gaugings"),
-                  QString::number(gravacoes), QStringLiteral("--shared"), QString::number(comuns), QStringLiteral("--settle"),
+                 {QStringLiteral("--filho"), lado, QStringLiteral("--host"), QString::number(h),
+                  QStringLiteral("--gaugings"), QString::number(gravacoes), QStringLiteral("--shared"),
+                  QString::number(comuns), QStringLiteral("--settle"),
                   QString::number(falha.modo.isEmpty() ? 0 : kAssentaNaFalha)});
         filhos.push_back(std::move(p));
     }
@@ -172,20 +175,25 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCommandLineParser cli;
     cli.addHelpOption();
-    const QCommandLineOption hosts(QStringLiteral("hosts"), QStringLiteral("Hosts at once."), QStringLiteral("K"), QStringLiteral("8"));
+    const QCommandLineOption hosts(QStringLiteral("hosts"), QStringLiteral("Hosts at once."), QStringLiteral("K"),
+                                   QStringLiteral("8"));
     const QCommandLineOption gravacoes(QStringLiteral("gaugings"), QStringLiteral("Gaugings each host records."),
                                        QStringLiteral("M"), QStringLiteral("40"));
     const QCommandLineOption comuns(QStringLiteral("shared"), QStringLiteral("Shared pieces of equipment."),
                                     QStringLiteral("S"), QStringLiteral("3"));
-    const QCommandLineOption modoDaFalha(QStringLiteral("fault"), QStringLiteral("Cut the server mid-run: stop or terminate."),
+    const QCommandLineOption modoDaFalha(QStringLiteral("fault"),
+                                         QStringLiteral("Cut the server mid-run: stop or terminate."),
                                          QStringLiteral("MODE"));
-    const QCommandLineOption pgdata(QStringLiteral("pgdata"), QStringLiteral("The cluster's data folder (--fault stop)."),
-                                    QStringLiteral("DIR"), qEnvironmentVariable("PGHOST") + QStringLiteral("/data"));
-    const QCommandLineOption registro(QStringLiteral("log"), QStringLiteral("Write every host's lines of each run to FILE."),
+    const QCommandLineOption pgdata(QStringLiteral("pgdata"),
+                                    QStringLiteral("The cluster's data folder (--fault stop)."), QStringLiteral("DIR"),
+                                    qEnvironmentVariable("PGHOST") + QStringLiteral("/data"));
+    const QCommandLineOption registro(QStringLiteral("log"),
+                                      QStringLiteral("Write every host's lines of each run to FILE."),
                                       QStringLiteral("FILE"));
-    const QCommandLineOption reconfere(QStringLiteral("recheck"),
-                                       QStringLiteral("Check the screen's last run in FILE (--log) against the database as it is now."),
-                                       QStringLiteral("FILE"));
+    const QCommandLineOption reconfere(
+        QStringLiteral("recheck"),
+        QStringLiteral("Check the screen's last run in FILE (--log) against the database as it is now."),
+        QStringLiteral("FILE"));
     cli.addOptions({hosts, gravacoes, comuns, modoDaFalha, pgdata, registro, reconfere});
     cli.process(app);
     const int k = qMax(1, cli.value(hosts).toInt()), m = qMax(1, cli.value(gravacoes).toInt()),
@@ -209,7 +217,8 @@ int main(int argc, char **argv)
         const QStringList linhas = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         const int inicio = int(linhas.lastIndexOf(QRegularExpression(QStringLiteral("^# K=\\d+ tela$"))));
         const int kk = linhas.value(inicio).section(QLatin1Char('='), 1).section(QLatin1Char(' '), 0, 0).toInt();
-        const BaseDeCarga::Conferencia c = BaseDeCarga::Confere(linhas.mid(inicio + 1), kk, m, s, falha.modo.isEmpty() ? false : true);
+        const BaseDeCarga::Conferencia c = BaseDeCarga::Confere(linhas.mid(inicio + 1), kk, m, s,
+                                                                falha.modo.isEmpty() ? false : true);
         std::printf("%s\n", c.Resumo().toUtf8().constData());
         for (const QString &x : c.Falhas)
             std::printf("    FAIL %s\n", x.toUtf8().constData());
@@ -222,8 +231,8 @@ int main(int argc, char **argv)
         ks << k;
     if (!falha.modo.isEmpty())
         ks = {k};
-    std::printf("%-3s %-6s %8s %7s %6s %6s %7s %7s %8s %9s\n", "K", "side", "records", "saves", "lost", "failed", "unknown",
-                "skipped", "wall_s", "saves/s");
+    std::printf("%-3s %-6s %8s %7s %6s %6s %7s %7s %8s %9s\n", "K", "side", "records", "saves", "lost", "failed",
+                "unknown", "skipped", "wall_s", "saves/s");
     QHash<int, double> tela, gemeo;
     try {
         for (const int kk : ks) {
@@ -236,17 +245,22 @@ int main(int argc, char **argv)
                 if (cli.isSet(registro)) {
                     QFile f(cli.value(registro));
                     if (f.open(QIODevice::Append | QIODevice::Text))
-                        f.write(QStringLiteral("# K=%1 %2\n%3\n").arg(kk).arg(lado, r.relatos.join(QLatin1Char('\n'))).toUtf8());
+                        f.write(QStringLiteral("# K=%1 %2\n%3\n")
+                                    .arg(kk)
+                                    .arg(lado, r.relatos.join(QLatin1Char('\n')))
+                                    .toUtf8());
                 }
                 const int salvas = r.desfechos[int(PlanoDeCarga::Desfecho::Salva)];
                 const double porSegundo = salvas / r.segundos;
                 (lado == QLatin1String("tela") ? tela : gemeo)[kk] = porSegundo;
                 std::printf("%-3d %-6s %8d %7d %6d %6d %7d %7d %8.2f %9.1f\n", kk,
                             lado == QLatin1String("tela") ? "screen" : "twin", kk * m, salvas,
-                            r.desfechos[int(PlanoDeCarga::Desfecho::Perdeu)], r.desfechos[int(PlanoDeCarga::Desfecho::Falhou)],
+                            r.desfechos[int(PlanoDeCarga::Desfecho::Perdeu)],
+                            r.desfechos[int(PlanoDeCarga::Desfecho::Falhou)],
                             r.desfechos[int(PlanoDeCarga::Desfecho::Incerto)], r.puladas, r.segundos, porSegundo);
                 if (!r.falha.isEmpty())
-                    std::printf("    fault: %s; %d reconnections by the hosts\n", r.falha.toUtf8().constData(), r.reconexoes);
+                    std::printf("    fault: %s; %d reconnections by the hosts\n", r.falha.toUtf8().constData(),
+                                r.reconexoes);
                 std::fflush(stdout);
                 QStringList falhas = r.problemas;
                 if (r.falhasDeProcesso)

@@ -55,7 +55,10 @@ public:
     }
 
 private:
-    void depois(int ms, void (Dia::*passo)()) { QTimer::singleShot(ms, qApp, [this, passo] { (this->*passo)(); }); }
+    void depois(int ms, void (Dia::*passo)())
+    {
+        QTimer::singleShot(ms, qApp, [this, passo] { (this->*passo)(); });
+    }
 
     // The rows the list showed at the first opening of each mode.
     void contaLinhas(QWidget *tela)

@@ -181,7 +181,8 @@ struct Amostra {
 
 int roda(int hosts, int rodadas, const QString &primario, const QString &reserva)
 {
-    const QByteArray admin = qEnvironmentVariableIsEmpty("ERP_DB_ADMIN") ? QByteArray("postgres") : qgetenv("ERP_DB_ADMIN");
+    const QByteArray admin = qEnvironmentVariableIsEmpty("ERP_DB_ADMIN") ? QByteArray("postgres")
+                                                                         : qgetenv("ERP_DB_ADMIN");
     const QByteArray banco = qEnvironmentVariableIsEmpty("PGDATABASE") ? QByteArray("erp") : qgetenv("PGDATABASE");
     auto naPasta = [&](const QString &pasta) {
         return conecta("host=" + pasta.toUtf8() + " port=5432 user=" + admin + " dbname=" + banco);

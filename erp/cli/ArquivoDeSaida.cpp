@@ -12,8 +12,8 @@ ArquivoDeSaida::ArquivoDeSaida(const QString &nome) : nome_(nome)
     // Unbuffered: a failing write reports itself, with its reason, at once.
     if (nome == QLatin1String("-")) {
         auto padrao = std::make_unique<QFile>();
-        const bool aberto =
-            padrao->open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle);
+        const bool aberto = padrao->open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                                         QFileDevice::DontCloseHandle);
         arquivo_ = std::move(padrao);
         if (!aberto)
             falhou();
@@ -32,10 +32,11 @@ ArquivoDeSaida::ArquivoDeSaida(const QString &nome) : nome_(nome)
         falhou();
     // The owner's, group's and others' bits only: Qt adds the "user" bits of
     // whoever runs us (root may write anything), which would widen a 444 file to 644.
-    const QFileDevice::Permissions modo =
-        existente.permissions() & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                   | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                                   | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    const QFileDevice::Permissions modo = existente.permissions()
+                                          & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                             | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                             | QFileDevice::ReadOther | QFileDevice::WriteOther
+                                             | QFileDevice::ExeOther);
     if (existente.exists() && !arquivo_->setPermissions(modo))
         falhou();
 }

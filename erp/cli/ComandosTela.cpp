@@ -40,13 +40,14 @@ qint64 numeroPositivo(const QCommandLineParser &cli, const QString &opcao)
     const QString texto = cli.value(opcao);
     bool ok = false;
     const qint64 n = texto.toLongLong(&ok);
-    const bool algarismos = !texto.isEmpty() && std::all_of(texto.begin(), texto.end(), [](QChar c) { return c.isDigit(); });
+    const bool algarismos = !texto.isEmpty()
+                            && std::all_of(texto.begin(), texto.end(), [](QChar c) { return c.isDigit(); });
     if ((ok && n > kMaiorCodigoExato) || (!ok && algarismos))
         throw Exception(QStringLiteral("--%1 passa do maior código aceito, %2 (recebido \"%3\").")
                             .arg(opcao, QString::number(kMaiorCodigoExato), texto));
     if (!ok || n <= 0)
-        throw Exception(QStringLiteral("--%1 precisa de um número inteiro positivo (recebido \"%2\").")
-                            .arg(opcao, texto));
+        throw Exception(
+            QStringLiteral("--%1 precisa de um número inteiro positivo (recebido \"%2\").").arg(opcao, texto));
     return n;
 }
 
@@ -132,12 +133,15 @@ void GravaTabela(const QString &nome, const RelatorioTabela &tabela,
 int ComandoHistorico(const QStringList &argumentos)
 {
     QCommandLineParser cli;
-    const QCommandLineOption placa(QStringLiteral("plate"), QStringLiteral("Placa do equipamento."), QStringLiteral("P"));
+    const QCommandLineOption placa(QStringLiteral("plate"), QStringLiteral("Placa do equipamento."),
+                                   QStringLiteral("P"));
     const QCommandLineOption equipamento(QStringLiteral("equipment"), QStringLiteral("Código do equipamento."),
                                          QStringLiteral("N"));
     const QCommandLineOption de(QStringLiteral("from"), QStringLiteral("Desde (dd/mm/aaaa)."), QStringLiteral("D"));
-    const QCommandLineOption ate(QStringLiteral("to"), QStringLiteral("Até (dd/mm/aaaa), inclusive."), QStringLiteral("D"));
-    const QCommandLineOption saida(QStringLiteral("output"), QStringLiteral("Arquivo .pdf ou .csv; -: CSV na saída padrão."),
+    const QCommandLineOption ate(QStringLiteral("to"), QStringLiteral("Até (dd/mm/aaaa), inclusive."),
+                                 QStringLiteral("D"));
+    const QCommandLineOption saida(QStringLiteral("output"),
+                                   QStringLiteral("Arquivo .pdf ou .csv; -: CSV na saída padrão."),
                                    QStringLiteral("FILE"));
     cli.addOptions({placa, equipamento, de, ate, saida, kConninfo});
     if (!analisa(cli, argumentos, {QStringLiteral("output")}))
@@ -167,8 +171,10 @@ int ComandoVencimentos(const QStringList &argumentos)
 {
     QCommandLineParser cli;
     const QCommandLineOption empresa(QStringLiteral("company"), QStringLiteral("Empresa."), QStringLiteral("N"));
-    const QCommandLineOption dias(QStringLiteral("days"), QStringLiteral("Dias de aviso (padrão 3)."), QStringLiteral("K"));
-    const QCommandLineOption saida(QStringLiteral("output"), QStringLiteral("Arquivo .pdf ou .csv; -: CSV na saída padrão."),
+    const QCommandLineOption dias(QStringLiteral("days"), QStringLiteral("Dias de aviso (padrão 3)."),
+                                  QStringLiteral("K"));
+    const QCommandLineOption saida(QStringLiteral("output"),
+                                   QStringLiteral("Arquivo .pdf ou .csv; -: CSV na saída padrão."),
                                    QStringLiteral("FILE"));
     cli.addOptions({empresa, dias, saida, kConninfo});
     if (!analisa(cli, argumentos, {QStringLiteral("company"), QStringLiteral("output")}))
@@ -196,10 +202,11 @@ int ComandoLista(const QStringList &argumentos)
 {
     QCommandLineParser cli;
     const QCommandLineOption empresa(QStringLiteral("company"), QStringLiteral("Empresa."), QStringLiteral("N"));
-    const QCommandLineOption todas(QStringLiteral("todas"), QStringLiteral("Todas as aferições (padrão: a última por equipamento)."));
+    const QCommandLineOption todas(QStringLiteral("todas"),
+                                   QStringLiteral("Todas as aferições (padrão: a última por equipamento)."));
     const QCommandLineOption placa(QStringLiteral("plate"), QStringLiteral("Só esta placa."), QStringLiteral("P"));
-    const QCommandLineOption saida(QStringLiteral("output"),
-                                   QStringLiteral("Arquivo CSV; - ou nada: saída padrão."), QStringLiteral("FILE"));
+    const QCommandLineOption saida(QStringLiteral("output"), QStringLiteral("Arquivo CSV; - ou nada: saída padrão."),
+                                   QStringLiteral("FILE"));
     cli.addOptions({empresa, todas, placa, saida, kConninfo});
     if (!analisa(cli, argumentos, {QStringLiteral("company")}))
         return 2;

@@ -5,8 +5,8 @@
 
 QString CsvWriter::Quoted(const QString &text)
 {
-    const bool precisa = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
-                         text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+    const bool precisa = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"'))
+                         || text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
     if (!precisa)
         return text;
     QString t = text;

@@ -19,9 +19,9 @@ TelaSemJanela::TelaSemJanela(const QString &conninfo)
         conn_ = nullptr;
         throw Exception(QStringLiteral("sem conexão com o banco de dados: ") + erro);
     }
-    WriteHandOverRows(conn_, {QStringLiteral("SERVER NAME=") + QString::fromUtf8(PQdb(conn_)),
-                              QStringLiteral("USER NAME=") + QString::fromUtf8(PQuser(conn_)),
-                              QStringLiteral("LANGUAGE=1")});
+    WriteHandOverRows(conn_,
+                      {QStringLiteral("SERVER NAME=") + QString::fromUtf8(PQdb(conn_)),
+                       QStringLiteral("USER NAME=") + QString::fromUtf8(PQuser(conn_)), QStringLiteral("LANGUAGE=1")});
     OpenSessionRole(conn_);
     AfericaoModule::Inicializa();
     moduloIniciado_ = true;

@@ -62,9 +62,9 @@ void OpenSessionRole(PGconn *conn)
     // The password opens the role until this transaction ends: SET ROLE must come before the commit.
     bool ok = run(conn, "BEGIN", nullptr, message);
     if (ok) {
-        PGresult *r = PQexecParams(conn,
-                                   "SELECT veran.verifica_senha_papel('VERAN_USER', $1) WHERE pg_backend_pid() = $2::int",
-                                   2, nullptr, values, nullptr, nullptr, 0);
+        PGresult *r =
+            PQexecParams(conn, "SELECT veran.verifica_senha_papel('VERAN_USER', $1) WHERE pg_backend_pid() = $2::int",
+                         2, nullptr, values, nullptr, nullptr, 0);
         ok = PQresultStatus(r) == PGRES_TUPLES_OK;
         sameProcess = ok && PQntuples(r) == 1;
         message = PQresultErrorMessage(r);
@@ -74,7 +74,7 @@ void OpenSessionRole(PGconn *conn)
         message = "a conexão mudou de processo do servidor entre duas transações (um pooler em modo transação?): "
                   "a sessão do ERP precisa do modo sessão";
     ok = ok && sameProcess && run(conn, "SET ROLE veran_user", nullptr, message)
-        && run(conn, "COMMIT", nullptr, message);
+         && run(conn, "COMMIT", nullptr, message);
     if (!ok) {
         PQclear(PQexec(conn, "ROLLBACK"));
         throw std::runtime_error("falha ao habilitar o papel VERAN_USER: " + message);

@@ -73,8 +73,9 @@ int main(int argc, char **argv)
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral("Carrega o módulo de aferição e abre a tela."));
     cli.addHelpOption();
-    const QCommandLineOption language(QStringLiteral("language"), QStringLiteral("Idioma: 1 português, 2 espanhol, 3 inglês."),
-                                      QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption language(QStringLiteral("language"),
+                                      QStringLiteral("Idioma: 1 português, 2 espanhol, 3 inglês."), QStringLiteral("N"),
+                                      QStringLiteral("1"));
     const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("Empresa padrão."), QStringLiteral("N"),
                                      QStringLiteral("1"));
     const QCommandLineOption modeless(QStringLiteral("modeless"), QStringLiteral("Abre a tela sem modo exclusivo."));

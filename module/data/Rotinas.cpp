@@ -16,12 +16,16 @@ std::unique_ptr<TQuery> temporaryQuery(const QStringList &lines)
 
 namespace {
 
-std::unique_ptr<TQuery> consultaDataHora() { return temporaryQuery({QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL")}); }
+std::unique_ptr<TQuery> consultaDataHora()
+{
+    return temporaryQuery({QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL")});
+}
 
 // The name is written into the statement, so it must be a plain dotted name.
 bool nomeSimples(const QString &nome)
 {
-    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*(\\.[A-Za-z_][A-Za-z0-9_$#]*)?$"));
+    static const QRegularExpression plainName(
+        QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*(\\.[A-Za-z_][A-Za-z0-9_$#]*)?$"));
     return plainName.match(nome).hasMatch();
 }
 
@@ -121,11 +125,11 @@ SequencialEHora ProximoSequencialEHora(const QString &Sequencia)
     return {sequencial, DataHoraServidor()};
 }
 
-QVariant BuscaValor(const QString &Tabela, const QString &Campo, const QString &Chave,
-                    const QString &Condicao, const QVariant &Valor)
+QVariant BuscaValor(const QString &Tabela, const QString &Campo, const QString &Chave, const QString &Condicao,
+                    const QVariant &Valor)
 {
-    QStringList sql{QStringLiteral("SELECT ") + Campo + QStringLiteral(" FROM ") + Tabela
-                    + QStringLiteral(" WHERE ") + Chave + QStringLiteral(" = :1")};
+    QStringList sql{QStringLiteral("SELECT ") + Campo + QStringLiteral(" FROM ") + Tabela + QStringLiteral(" WHERE ")
+                    + Chave + QStringLiteral(" = :1")};
     if (!Condicao.isEmpty())
         sql << QStringLiteral("AND (") + Condicao + QStringLiteral(")");
     auto q = temporaryQuery(sql);
@@ -152,7 +156,7 @@ QString LeParametrosSessao()
     while (!q->Eof()) {
         const QString nome = q->FieldByName(QStringLiteral("name"))->AsString().remove(QStringLiteral("*BDE*"));
         linhas += nome + QLatin1Char('=') + q->FieldByName(QStringLiteral("c_value"))->AsString()
-            + QStringLiteral("\r\n");
+                  + QStringLiteral("\r\n");
         q->Next();
     }
     q->Close();

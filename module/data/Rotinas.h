@@ -33,8 +33,8 @@ struct SequencialEHora {
     TDateTime hora;
 };
 SequencialEHora ProximoSequencialEHora(const QString &Sequencia);
-QVariant BuscaValor(const QString &Tabela, const QString &Campo, const QString &Chave,
-                    const QString &Condicao, const QVariant &Valor);
+QVariant BuscaValor(const QString &Tabela, const QString &Campo, const QString &Chave, const QString &Condicao,
+                    const QVariant &Valor);
 QString LeParametrosSessao();
 bool RegistroAlterado(TDataSet *Query);
 QString SubstituiTexto(const QString &Texto, const QString &Antigo, const QString &Novo);

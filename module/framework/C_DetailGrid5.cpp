@@ -61,7 +61,8 @@ TF_DetailGrid5::TF_DetailGrid5(QObject *owner)
 
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     Novo1 = PopupMenu1->AddItem(QStringLiteral("Novo1"), QStringLiteral("&Novo"), QKeySequence(Qt::Key_Insert));
-    Grava1 = PopupMenu1->AddItem(QStringLiteral("Grava1"), QStringLiteral("&Grava"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    Grava1 = PopupMenu1->AddItem(QStringLiteral("Grava1"), QStringLiteral("&Grava"),
+                                 QKeySequence(Qt::CTRL | Qt::Key_S));
     PopupMenu1->addSeparator();
     Sair1 = PopupMenu1->AddItem(QStringLiteral("Sair1"), QStringLiteral("&Sair"), QKeySequence(Qt::Key_Escape));
     Novo1->OnClick = [this](QObject *) { B_Novo->Click(); };
@@ -71,9 +72,12 @@ TF_DetailGrid5::TF_DetailGrid5(QObject *owner)
 
     // Attached to nothing here; a descendant may attach it and bind its items.
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Adiciona1 = PopupMenu2->AddItem(QStringLiteral("Adiciona1"), QStringLiteral("&Adiciona"), QKeySequence(Qt::Key_Insert));
-    Modifica1 = PopupMenu2->AddItem(QStringLiteral("Modifica1"), QStringLiteral("&Modifica"), QKeySequence(Qt::Key_Return));
-    Exclui1 = PopupMenu2->AddItem(QStringLiteral("Exclui1"), QStringLiteral("&Exclui"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    Adiciona1 = PopupMenu2->AddItem(QStringLiteral("Adiciona1"), QStringLiteral("&Adiciona"),
+                                    QKeySequence(Qt::Key_Insert));
+    Modifica1 = PopupMenu2->AddItem(QStringLiteral("Modifica1"), QStringLiteral("&Modifica"),
+                                    QKeySequence(Qt::Key_Return));
+    Exclui1 = PopupMenu2->AddItem(QStringLiteral("Exclui1"), QStringLiteral("&Exclui"),
+                                  QKeySequence(Qt::CTRL | Qt::Key_Delete));
 
     OnShow = [this](QObject *s) { FormShow(s); };
     OnActivate = [this](QObject *s) { FormActivate(s); };
@@ -203,7 +207,8 @@ void TF_DetailGrid5::showEvent(QShowEvent *event)
     // The read-only pass belongs to the activation; a platform that activates
     // no window (offscreen) still gets it once the window is up.
     if (SaveObjectsNow)
-        QMetaObject::invokeMethod(this, [this] { FormActivate(this); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { FormActivate(this); }, Qt::QueuedConnection);
 }
 
 void TF_DetailGrid5::exibeModal() { ShowModal(); }
@@ -260,8 +265,10 @@ void TF_DetailGrid5::ConsultaRegistro(TQuery *MTable)
         QObject *alvo;
         bool ligado;
     };
-    const Estado estados[] = {{B_Grava, B_Grava->isEnabled()}, {B_Novo, B_Novo->isEnabled()},
-                              {Grava1, Grava1->isEnabled()}, {Novo1, Novo1->isEnabled()}};
+    const Estado estados[] = {{B_Grava, B_Grava->isEnabled()},
+                              {B_Novo, B_Novo->isEnabled()},
+                              {Grava1, Grava1->isEnabled()},
+                              {Novo1, Novo1->isEnabled()}};
     auto liga = [](QObject *alvo, bool ligado) {
         if (auto *w = qobject_cast<QWidget *>(alvo))
             w->setEnabled(ligado);
@@ -465,8 +472,7 @@ void TF_DetailGrid5::FormClose(QObject *, TCloseAction &Action)
             textoRecusado = true;
         }
     }
-    if (!MainTable->CachedUpdates
-        || (!textoRecusado && !MainTable->UpdatesPending() && !RegistroAlterado(MainTable)))
+    if (!MainTable->CachedUpdates || (!textoRecusado && !MainTable->UpdatesPending() && !RegistroAlterado(MainTable)))
         return;
     switch (Application()->MessageDlg(IDS_1(), MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case mrYes:

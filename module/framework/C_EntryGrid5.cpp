@@ -54,7 +54,8 @@ TF_EntryGrid5::TF_EntryGrid5(QObject *owner)
         {B_Altera, "B_Altera", "&Altera", "Altera o registro corrente", QStyle::SP_FileDialogContentsView, false},
         {B_Exclui, "B_Exclui", "&Exclui", "Exclui o registro corrente", QStyle::SP_TrashIcon, false},
         {B_Localiza, "B_Localiza", "&Localiza", "Localiza um registro", QStyle::SP_FileDialogDetailedView, true},
-        {B_Pesquisa_Principal, "B_Pesquisa_Principal", "&Pesquisa", "Localiza um registro", QStyle::SP_FileDialogListView, false},
+        {B_Pesquisa_Principal, "B_Pesquisa_Principal", "&Pesquisa", "Localiza um registro",
+         QStyle::SP_FileDialogListView, false},
         {B_Filtro, "B_Filtro", "&Filtro", "Filtra os dados", QStyle::SP_FileDialogInfoView, false},
         {B_Print, "B_Print", "&Imprime", "Imprime relatório de conferência", QStyle::SP_DialogApplyButton, false},
         {B_Sair, "B_Sair", "&Sair", "Fechar a janela", QStyle::SP_DialogCloseButton, true},
@@ -83,15 +84,20 @@ TF_EntryGrid5::TF_EntryGrid5(QObject *owner)
 
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     Novo1 = PopupMenu1->AddItem(QStringLiteral("Novo1"), QStringLiteral("&Novo"), QKeySequence(Qt::Key_Insert));
-    Altera1 = PopupMenu1->AddItem(QStringLiteral("Altera1"), QStringLiteral("&Altera"), QKeySequence(Qt::ALT | Qt::Key_Return));
-    Exclui1 = PopupMenu1->AddItem(QStringLiteral("Exclui1"), QStringLiteral("&Exclui"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    Altera1 = PopupMenu1->AddItem(QStringLiteral("Altera1"), QStringLiteral("&Altera"),
+                                  QKeySequence(Qt::ALT | Qt::Key_Return));
+    Exclui1 = PopupMenu1->AddItem(QStringLiteral("Exclui1"), QStringLiteral("&Exclui"),
+                                  QKeySequence(Qt::CTRL | Qt::Key_Delete));
     PopupMenu1->addSeparator();
-    Filtro1 = PopupMenu1->AddItem(QStringLiteral("Filtro1"), QStringLiteral("&Filtro"), QKeySequence(Qt::CTRL | Qt::Key_F));
-    Imprime1 = PopupMenu1->AddItem(QStringLiteral("Imprime1"), QStringLiteral("&Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    Filtro1 = PopupMenu1->AddItem(QStringLiteral("Filtro1"), QStringLiteral("&Filtro"),
+                                  QKeySequence(Qt::CTRL | Qt::Key_F));
+    Imprime1 = PopupMenu1->AddItem(QStringLiteral("Imprime1"), QStringLiteral("&Imprime"),
+                                   QKeySequence(Qt::CTRL | Qt::Key_P));
     PopupMenu1->addSeparator();
     Sair1 = PopupMenu1->AddItem(QStringLiteral("Sair1"), QStringLiteral("&Sair"), QKeySequence(Qt::ALT | Qt::Key_F4));
-    const std::pair<TMenuItem *, TSpeedButton *> mirrors[] = {{Novo1, B_Novo}, {Altera1, B_Altera}, {Exclui1, B_Exclui},
-                                                              {Filtro1, B_Filtro}, {Imprime1, B_Print}, {Sair1, B_Sair}};
+    const std::pair<TMenuItem *, TSpeedButton *> mirrors[] = {{Novo1, B_Novo},     {Altera1, B_Altera},
+                                                              {Exclui1, B_Exclui}, {Filtro1, B_Filtro},
+                                                              {Imprime1, B_Print}, {Sair1, B_Sair}};
     for (const auto &[item, button] : mirrors)
         item->OnClick = [button = button](QObject *) { button->Click(); };
     PopupMenu1->AttachTo(this);
@@ -111,9 +117,10 @@ TF_EntryGrid5::TF_EntryGrid5(QObject *owner)
     // The kept filter criteria: always opens empty; rows live in memory only.
     Q_Criterio_Filtro2->setObjectName(QStringLiteral("Q_Criterio_Filtro2"));
     Q_Criterio_Filtro2->DatabaseName = QStringLiteral("Data_base");
-    Q_Criterio_Filtro2->SQL().Assign({QStringLiteral("select rpad(' ', 2) conector, rpad(' ', 30) campo, "
-                                                     "rpad(' ', 15) operador, rpad(' ', 40) valor1, rpad(' ', 40) valor2"),
-                                      QStringLiteral("from dual where 1 = 0")});
+    Q_Criterio_Filtro2->SQL().Assign(
+        {QStringLiteral("select rpad(' ', 2) conector, rpad(' ', 30) campo, "
+                        "rpad(' ', 15) operador, rpad(' ', 40) valor1, rpad(' ', 40) valor2"),
+         QStringLiteral("from dual where 1 = 0")});
     Q_Criterio_Filtro2->CachedUpdates = true;
     Q_Criterio_Filtro2->UpdateObject = Upd_Criterio;
     Upd_Criterio->setObjectName(QStringLiteral("Upd_Criterio"));
@@ -268,7 +275,9 @@ void TF_EntryGrid5::CliqueTituloCxGrid(TcxGridDBTableView *pGrid, TcxGridDBColum
     if (!Column || !query)
         return;
     const QString direcao = Column->SortOrder() == TcxDataSortOrder::soAscending ? QStringLiteral("ASC")
-                                                                                  : QStringLiteral("DESC");
-    OrdenaPorTitulo(query, QStringLiteral("ORDER BY ") + SecoesSQL::Identificador(Column->FieldName()) + QLatin1Char(' ') + direcao,
-           false);
+                                                                                 : QStringLiteral("DESC");
+    OrdenaPorTitulo(query,
+                    QStringLiteral("ORDER BY ") + SecoesSQL::Identificador(Column->FieldName()) + QLatin1Char(' ')
+                        + direcao,
+                    false);
 }

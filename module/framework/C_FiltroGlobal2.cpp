@@ -25,11 +25,12 @@ enum { cConector, cCampo, cOperador, cValor1, cValor2 };
 
 const QStringList &operadores()
 {
-    static const QStringList lista{
-        QStringLiteral("CONTENDO"),    QStringLiteral("DENTRO"),      QStringLiteral("DIFERENTE"),
-        QStringLiteral("ENTRE"),       QStringLiteral("FINALIZADO"),  QStringLiteral("IGUAL"),
-        QStringLiteral("INICIADO"),    QStringLiteral("MAIOR"),       QStringLiteral("MAIOR IGUAL"),
-        QStringLiteral("MENOR"),       QStringLiteral("MENOR IGUAL"), QStringLiteral("NULO")};
+    static const QStringList lista{QStringLiteral("CONTENDO"),    QStringLiteral("DENTRO"),
+                                   QStringLiteral("DIFERENTE"),   QStringLiteral("ENTRE"),
+                                   QStringLiteral("FINALIZADO"),  QStringLiteral("IGUAL"),
+                                   QStringLiteral("INICIADO"),    QStringLiteral("MAIOR"),
+                                   QStringLiteral("MAIOR IGUAL"), QStringLiteral("MENOR"),
+                                   QStringLiteral("MENOR IGUAL"), QStringLiteral("NULO")};
     return lista;
 }
 
@@ -37,9 +38,9 @@ const QStringList &operadores()
 QString comparacao(const QString &operador)
 {
     static const QHash<QString, QString> tabela{
-        {QStringLiteral("CONTENDO"), QStringLiteral("LIKE")},   {QStringLiteral("FINALIZADO"), QStringLiteral("LIKE")},
-        {QStringLiteral("INICIADO"), QStringLiteral("LIKE")},   {QStringLiteral("DIFERENTE"), QStringLiteral("<>")},
-        {QStringLiteral("IGUAL"), QStringLiteral("=")},         {QStringLiteral("MAIOR"), QStringLiteral(">")},
+        {QStringLiteral("CONTENDO"), QStringLiteral("LIKE")},  {QStringLiteral("FINALIZADO"), QStringLiteral("LIKE")},
+        {QStringLiteral("INICIADO"), QStringLiteral("LIKE")},  {QStringLiteral("DIFERENTE"), QStringLiteral("<>")},
+        {QStringLiteral("IGUAL"), QStringLiteral("=")},        {QStringLiteral("MAIOR"), QStringLiteral(">")},
         {QStringLiteral("MAIOR IGUAL"), QStringLiteral(">=")}, {QStringLiteral("MENOR"), QStringLiteral("<")},
         {QStringLiteral("MENOR IGUAL"), QStringLiteral("<=")}};
     return tabela.value(operador);
@@ -109,9 +110,10 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QObject *owner)
     Q_Criterio->setObjectName(QStringLiteral("Q_Criterio"));
     Q_Criterio->DatabaseName = QStringLiteral("Data_Base");
     // Five blank columns of the criterion widths; never a row from the database.
-    Q_Criterio->SQL().Assign({QStringLiteral("SELECT RPAD(' ', 2) CONECTOR, RPAD(' ', 30) CAMPO, RPAD(' ', 15) OPERADOR,"),
-                              QStringLiteral("       RPAD(' ', 40) VALOR1, RPAD(' ', 40) VALOR2"),
-                              QStringLiteral("  FROM DUAL"), QStringLiteral(" WHERE 1 = 0")});
+    Q_Criterio->SQL().Assign(
+        {QStringLiteral("SELECT RPAD(' ', 2) CONECTOR, RPAD(' ', 30) CAMPO, RPAD(' ', 15) OPERADOR,"),
+         QStringLiteral("       RPAD(' ', 40) VALOR1, RPAD(' ', 40) VALOR2"), QStringLiteral("  FROM DUAL"),
+         QStringLiteral(" WHERE 1 = 0")});
     Q_Criterio->CachedUpdates = true;
     Upd_Criterio->setObjectName(QStringLiteral("Upd_Criterio"));
     Upd_Criterio->ModifySQL.Assign({QStringLiteral("/* inserido para permitir alterar */")});
@@ -249,9 +251,9 @@ TLinhaCriterio TF_FiltroGlobal2::criaLinha(int i)
     linha->addWidget(l.DBEdit1, 3);
     linha->addWidget(l.DBEdit2, 2);
 
-    for (QWidget *w : {static_cast<QWidget *>(l.DBComboBox3), static_cast<QWidget *>(l.DBComboBox1),
-                       static_cast<QWidget *>(l.DBComboBox2), static_cast<QWidget *>(l.DBEdit1),
-                       static_cast<QWidget *>(l.DBEdit2)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(l.DBComboBox3), static_cast<QWidget *>(l.DBComboBox1),
+          static_cast<QWidget *>(l.DBComboBox2), static_cast<QWidget *>(l.DBEdit1), static_cast<QWidget *>(l.DBEdit2)})
         observador_->Observa(w);
 
     // The pick lists and edits write to the criterion their row shows.
@@ -527,8 +529,9 @@ QString TF_FiltroGlobal2::linhaDoCriterio(TQuery *MTable, bool primeiro, const Q
     }
 
     const QString conector = primeiro ? QString()
-        : Q_Criterio->FieldByName(kConector)->AsString().trimmed() == QLatin1String("OU") ? QStringLiteral("OR")
-                                                                                          : QStringLiteral("AND");
+                             : Q_Criterio->FieldByName(kConector)->AsString().trimmed() == QLatin1String("OU")
+                                 ? QStringLiteral("OR")
+                                 : QStringLiteral("AND");
     // A number column compared with LIKE is written as TO_CHAR(column), which
     // Oracle does by itself and PostgreSQL must be told.
     QString coluna = SecoesSQL::Identificador(campo);
@@ -548,7 +551,7 @@ void TF_FiltroGlobal2::aplicaParametros(TQuery *query) const
 bool TF_FiltroGlobal2::TestaFiltro(TQuery *Query)
 {
     Query->SQL().Add(Q_Criterio->Active() && !Q_Criterio->IsEmpty() ? QStringLiteral("AND 1 = 0")
-                                                                     : QStringLiteral("WHERE 1 = 0"));
+                                                                    : QStringLiteral("WHERE 1 = 0"));
     aplicaParametros(Query);
     try {
         Query->Open();

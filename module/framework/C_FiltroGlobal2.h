@@ -42,19 +42,19 @@ public:
 
     explicit TF_FiltroGlobal2(QObject *owner = nullptr);
 
-    TQuery *Q_Criterio;      // CONECTOR, CAMPO, OPERADOR, VALOR1, VALOR2; in memory only
+    TQuery *Q_Criterio; // CONECTOR, CAMPO, OPERADOR, VALOR1, VALOR2; in memory only
     TUpdateSQL *Upd_Criterio;
     TDataSource *DS_Criterio;
-    TQuery *QryTeste;        // the trial of a built text
+    TQuery *QryTeste; // the trial of a built text
     TPanel *Panel_ToolBar;
     TToolBar *ToolBar1;
     TSpeedButton *B_OK;
     TSpeedButton *B_Cancela;
-    TLabel *Label_Criterio;  // "Critério de Seleção"
+    TLabel *Label_Criterio; // "Critério de Seleção"
     TLabel *Label_Campo;
     TLabel *Label_Operador;
     TLabel *Label_Valor;
-    QWidget *DBNavigator1;   // insert and delete only
+    QWidget *DBNavigator1; // insert and delete only
     QToolButton *nbInsert;
     QToolButton *nbDelete;
     QWidget *DBCtrlGrid1;

@@ -28,7 +28,7 @@ public:
     TToolBar *ToolBar1;
     TSpeedButton *B_OK;
     TSpeedButton *B_Cancela;
-    TPanel *Panel1; // the search panel, filled by each dialog
+    TPanel *Panel1;   // the search panel, filled by each dialog
     TDBGrid *DBGrid1; // made by montaPagina
     TPopupMenu *PopupMenu1;
     TMenuItem *Pesquisar1;

@@ -39,7 +39,8 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QObject *owner)
 
     // The search panel's own menu: Enter inside the panel searches, before the form's Enter.
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Pesquisar2 = PopupMenu2->AddItem(QStringLiteral("Pesquisar2"), QStringLiteral("&Localizar"), QKeySequence(Qt::Key_Return));
+    Pesquisar2 = PopupMenu2->AddItem(QStringLiteral("Pesquisar2"), QStringLiteral("&Localizar"),
+                                     QKeySequence(Qt::Key_Return));
     Pesquisar2->setShortcutContext(Qt::WidgetShortcut);
     Pesquisar2->OnClick = [this](QObject *s) { Pesquisar2Click(s); };
     Panel1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -179,9 +180,10 @@ void OrdenaGrid(TDBGrid *Grid, int Column)
     QString novo = cabeca;
     if (!textoWhere.isEmpty())
         novo += QStringLiteral(" where ") + textoWhere.trimmed();
-    const QString sufixo = texto.contains(QStringLiteral(" order by ") + coluna + QStringLiteral(" ASC /* ORDER ASC */"))
-        ? QStringLiteral(" DESC /* ORDER DESC */")
-        : QStringLiteral(" ASC /* ORDER ASC */");
+    const QString sufixo = texto.contains(QStringLiteral(" order by ") + coluna
+                                          + QStringLiteral(" ASC /* ORDER ASC */"))
+                               ? QStringLiteral(" DESC /* ORDER DESC */")
+                               : QStringLiteral(" ASC /* ORDER ASC */");
     if (textoOrder != coluna)
         novo += QStringLiteral(" order by ") + coluna + sufixo;
 

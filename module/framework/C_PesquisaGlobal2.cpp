@@ -26,7 +26,8 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QObject *owner)
 
     // The search panel's own menu: Enter inside the panel searches, before the form's Enter.
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Localizar1 = PopupMenu2->AddItem(QStringLiteral("Localizar1"), QStringLiteral("&Localizar"), QKeySequence(Qt::Key_Return));
+    Localizar1 = PopupMenu2->AddItem(QStringLiteral("Localizar1"), QStringLiteral("&Localizar"),
+                                     QKeySequence(Qt::Key_Return));
     Localizar1->setShortcutContext(Qt::WidgetShortcut);
     Localizar1->OnClick = [this](QObject *s) { Localizar1Click(s); };
     Panel1->setContextMenuPolicy(Qt::CustomContextMenu);

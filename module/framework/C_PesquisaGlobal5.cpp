@@ -29,7 +29,8 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QObject *owner)
 
     // The search box's own menu: its Enter searches, and comes before the form's.
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Localizar1 = PopupMenu2->AddItem(QStringLiteral("Localizar1"), QStringLiteral("Localizar"), QKeySequence(Qt::Key_Return));
+    Localizar1 = PopupMenu2->AddItem(QStringLiteral("Localizar1"), QStringLiteral("Localizar"),
+                                     QKeySequence(Qt::Key_Return));
     Localizar1->setShortcutContext(Qt::WidgetShortcut);
     Localizar1->OnClick = [this](QObject *s) { Localizar1Click(s); };
     Word_Search->setContextMenuPolicy(Qt::CustomContextMenu);

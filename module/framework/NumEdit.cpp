@@ -21,10 +21,10 @@
 namespace {
 
 // Characters the key-press stage deals with besides digits and separators.
-constexpr char16_t kCopy = 3;      // Ctrl+C
+constexpr char16_t kCopy = 3; // Ctrl+C
 constexpr char16_t kBackspace = 8;
-constexpr char16_t kPaste = 22;    // Ctrl+V
-constexpr char16_t kCut = 24;      // Ctrl+X
+constexpr char16_t kPaste = 22; // Ctrl+V
+constexpr char16_t kCut = 24;   // Ctrl+X
 
 // The number is kept as an 80-bit float; its text carries this many significant
 // digits before it is rounded to the decimals shown.
@@ -58,11 +58,15 @@ std::optional<QChar> TypedCharacter(const QKeyEvent &e)
         return std::nullopt;
     }
     switch (key) {
-    case Qt::Key_Backspace: return QChar(kBackspace);
+    case Qt::Key_Backspace:
+        return QChar(kBackspace);
     case Qt::Key_Return:
-    case Qt::Key_Enter: return QChar(char16_t(13));
-    case Qt::Key_Escape: return QChar(char16_t(27));
-    default: break;
+    case Qt::Key_Enter:
+        return QChar(char16_t(13));
+    case Qt::Key_Escape:
+        return QChar(char16_t(27));
+    default:
+        break;
     }
     const QString typed = e.text();
     if (typed.size() == 1 && typed.at(0).isPrint())
@@ -89,8 +93,8 @@ struct DecimalDigits {
 DecimalDigits SignificantDigits(long double magnitude)
 {
     char buffer[64];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                       std::chars_format::scientific, kSignificantDigits - 1);
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific,
+                                       kSignificantDigits - 1);
     DecimalDigits result;
     const char *p = buffer;
     for (; p != written.ptr && *p != 'e'; ++p)
@@ -383,7 +387,7 @@ void TNumEdit::keyPressEvent(QKeyEvent *e)
     if (!typed) {
         e->accept();
         if (key == 0)
-            return; // kept by OnKeyDown
+            return;                            // kept by OnKeyDown
         if (e->matches(QKeySequence::Paste)) { // Shift+Insert
             if (!isReadOnly())
                 PasteFitting();
@@ -463,8 +467,8 @@ QChar TNumEdit::FilterCharacter(QChar key)
     if (key == u',' || key == u'.')
         key = separator;
     const char16_t c = key.unicode();
-    const bool accepted = c == kCopy || c == kBackspace || c == kPaste || c == kCut || c == u','
-                          || c == u'-' || c == u'.' || key == separator || IsAsciiDigit(key);
+    const bool accepted = c == kCopy || c == kBackspace || c == kPaste || c == kCut || c == u',' || c == u'-'
+                          || c == u'.' || key == separator || IsAsciiDigit(key);
     if (!accepted)
         Reject(key);
     else if (Value() < 0 && SelStart() == 0 && SelLength() == 0 && key != u'-')
@@ -539,11 +543,21 @@ void TNumEdit::ApplyKey(QChar key)
     if (key.isNull())
         return;
     switch (key.unicode()) {
-    case kCopy: copy(); break;
-    case kCut: cut(); break;
-    case kPaste: PasteFitting(); break;
-    case kBackspace: backspace(); break;
-    default: InsertFitting(QString(key)); break;
+    case kCopy:
+        copy();
+        break;
+    case kCut:
+        cut();
+        break;
+    case kPaste:
+        PasteFitting();
+        break;
+    case kBackspace:
+        backspace();
+        break;
+    default:
+        InsertFitting(QString(key));
+        break;
     }
 }
 

@@ -23,8 +23,8 @@ public:
     // Key is the Qt key code; a handler sets it to 0 to keep a key that types no
     // character (arrows, Delete, Home, ...) from acting in the edit.
     using TKeyEvent = std::function<void(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift)>;
-    using TMouseEvent = std::function<void(QObject *Sender, Qt::MouseButton Button,
-                                           Qt::KeyboardModifiers Shift, int X, int Y)>;
+    using TMouseEvent =
+        std::function<void(QObject *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)>;
     using TMouseMoveEvent = std::function<void(QObject *Sender, Qt::KeyboardModifiers Shift, int X, int Y)>;
 
     explicit TNumEdit(QWidget *parent = nullptr);

@@ -90,7 +90,8 @@ inline TLinhaPesquisa LinhaDePesquisa(const QString &campo, const QString &opera
                                       TModoCaixa modo, bool colunaNumerica = false)
 {
     QString coluna = Identificador(campo);
-    const bool comoTexto = modo != TModoCaixa::Identico || Predicado(operador, palavra).Operador == QLatin1String("LIKE");
+    const bool comoTexto = modo != TModoCaixa::Identico
+                           || Predicado(operador, palavra).Operador == QLatin1String("LIKE");
     if (colunaNumerica && comoTexto)
         coluna = QStringLiteral("TO_CHAR(") + coluna + QLatin1Char(')');
     QString comparada = palavra;
@@ -102,7 +103,8 @@ inline TLinhaPesquisa LinhaDePesquisa(const QString &campo, const QString &opera
         coluna = QStringLiteral("Lower(") + coluna + QLatin1Char(')');
     }
     const TPredicado p = Predicado(operador, comparada);
-    return {QStringLiteral("WHERE ") + coluna + QLatin1Char(' ') + p.Operador + QStringLiteral(" :WordSearch"), p.Valor};
+    return {QStringLiteral("WHERE ") + coluna + QLatin1Char(' ') + p.Operador + QStringLiteral(" :WordSearch"),
+            p.Valor};
 }
 
 // A lookup's text with the previous search replaced: when the ORDER BY marker

@@ -100,7 +100,7 @@ TF_Erro::TF_Erro(QObject *owner)
 
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     Copiarinformaestcnicas1 = PopupMenu1->AddItem(QStringLiteral("Copiarinformaestcnicas1"),
-                                                   QStringLiteral("Copiar informações técnicas"));
+                                                  QStringLiteral("Copiar informações técnicas"));
     Copiarinformaestcnicas1->OnClick = [this](QObject *s) { Copiarinformaestcnicas1Click(s); };
     Fechar1 = PopupMenu1->AddItem(QStringLiteral("Fechar1"), QStringLiteral("Fechar"), QKeySequence(Qt::Key_Return));
     Fechar1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
@@ -117,10 +117,7 @@ void TF_Erro::TranslateTexts(TsiLangDispatcher *dispatcher)
     siLang_F_Erro->Attach();
 }
 
-QString TF_Erro::FalhaNaTraducao()
-{
-    return QStringLiteral("(O banco de dados não pôde traduzir esta mensagem.)");
-}
+QString TF_Erro::FalhaNaTraducao() { return QStringLiteral("(O banco de dados não pôde traduzir esta mensagem.)"); }
 
 void TF_Erro::SpeedButton1Click(QObject *) { SetModalResult(mrOk); }
 
@@ -163,7 +160,8 @@ void TF_Erro::Translate(QObject *, const std::exception &E)
 
 void TF_Erro::caminhoContabil()
 {
-    executaBloco(QStringLiteral("BEGIN") + QStringLiteral("  VERAN_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;")
+    executaBloco(QStringLiteral("BEGIN")
+                 + QStringLiteral("  VERAN_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;")
                  + QStringLiteral("END;"));
     // The clean-up runs whatever happens while the list is made or shown.
     std::exception_ptr falha;
@@ -180,7 +178,8 @@ void TF_Erro::caminhoContabil()
     TF_ProcessarContabilizacaoInconsistencia *lista = F_ProcessarContabilizacaoInconsistencia;
     F_ProcessarContabilizacaoInconsistencia = nullptr;
     delete lista;
-    executaBloco(QStringLiteral("BEGIN") + QStringLiteral("  VERAN_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;")
+    executaBloco(QStringLiteral("BEGIN")
+                 + QStringLiteral("  VERAN_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;")
                  + QStringLiteral("  DELETE VERAN_FIS.INCONSISTENCIA_CONTABILIZACAO;") + QStringLiteral("END;"));
     if (falha)
         std::rethrow_exception(falha);

@@ -23,9 +23,9 @@ TF_Listagem5::TF_Listagem5(QObject *owner) : TF_Relatorio_Default5(owner)
 
     QRBand4->FrameTop = true;
     ShapeRodape->Visible = false;
-    for (TRpItem *item : {static_cast<TRpItem *>(QRLabel4), static_cast<TRpItem *>(QRLabel5),
-                          static_cast<TRpItem *>(QRSysData1), static_cast<TRpItem *>(QRLabel6),
-                          static_cast<TRpItem *>(QRSysData2)})
+    for (TRpItem *item :
+         {static_cast<TRpItem *>(QRLabel4), static_cast<TRpItem *>(QRLabel5), static_cast<TRpItem *>(QRSysData1),
+          static_cast<TRpItem *>(QRLabel6), static_cast<TRpItem *>(QRSysData2)})
         item->SetTopPx(4);
     QRLabel5->SetLeftPx(393);
     QRSysData1->SetLeftPx(451);
@@ -56,10 +56,13 @@ bool TF_Listagem5::AlinhaADireita(const TField *Campo, bool DeVisao)
         return false;
     switch (Campo->DataType()) {
     case TFieldType::ftInteger:
-    case TFieldType::ftFloat: return true;
+    case TFieldType::ftFloat:
+        return true;
     case TFieldType::ftString:
-    case TFieldType::ftDateTime: return DeVisao;
-    default: return false;
+    case TFieldType::ftDateTime:
+        return DeVisao;
+    default:
+        return false;
     }
 }
 
@@ -132,7 +135,8 @@ void TF_Listagem5::CriaRelatorio(TDBGrid *Grid)
             Grid->setColumnHidden(i, true);
         const QString nome = campo ? campo->FieldName()
                                    : (model->ShowsAllFields() ? QString() : model->FieldNames().value(i));
-        colunas.push_back({model->headerData(i, Qt::Horizontal).toString(), largura, nome, AlinhaADireita(campo, false)});
+        colunas.push_back(
+            {model->headerData(i, Qt::Horizontal).toString(), largura, nome, AlinhaADireita(campo, false)});
     }
     monta(dados, colunas);
 }

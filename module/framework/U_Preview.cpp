@@ -143,7 +143,8 @@ void TF_Preview::buildToolBar()
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setFixedHeight(55);
 
-    const auto toolButton = [this](const QString &name, const QString &caption, const QString &hint, QStyle::StandardPixmap icon) {
+    const auto toolButton = [this](const QString &name, const QString &caption, const QString &hint,
+                                   QStyle::StandardPixmap icon) {
         auto *b = new TSpeedButton(ToolBar1);
         b->setObjectName(name);
         b->SetCaption(caption);
@@ -156,8 +157,8 @@ void TF_Preview::buildToolBar()
     };
     B_Sair = toolButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"),
                         QStyle::SP_DialogCloseButton);
-    B_Imprime = toolButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"),
-                           QStyle::SP_FileDialogContentsView);
+    B_Imprime = toolButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
+                           QStringLiteral("Imprimir o relatório"), QStyle::SP_FileDialogContentsView);
     B_Sair->OnClick = [this](QObject *s) { B_SairClick(s); };
     B_Imprime->OnClick = [this](QObject *s) { B_ImprimeClick(s); };
 
@@ -196,8 +197,10 @@ void TF_Preview::buildToolBar()
         b->setFixedSize(25, 25);
         return b;
     };
-    SpeedButton3 = pageButton(QStringLiteral("SpeedButton3"), QStringLiteral("Primeira página"), QStyle::SP_MediaSkipBackward);
-    SpeedButton4 = pageButton(QStringLiteral("SpeedButton4"), QStringLiteral("Página anterior"), QStyle::SP_MediaSeekBackward);
+    SpeedButton3 = pageButton(QStringLiteral("SpeedButton3"), QStringLiteral("Primeira página"),
+                              QStyle::SP_MediaSkipBackward);
+    SpeedButton4 = pageButton(QStringLiteral("SpeedButton4"), QStringLiteral("Página anterior"),
+                              QStyle::SP_MediaSeekBackward);
     NumEdit1 = new TNumEdit(Panel2);
     NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
     NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
@@ -210,11 +213,13 @@ void TF_Preview::buildToolBar()
     NumEdit1->OnEnter = [this](QObject *s) { NumEdit1Enter(s); };
     NumEdit1->OnExit = [this](QObject *s) { NumEdit1Exit(s); };
     NumEdit1->OnKeyDown = [this](QObject *s, int &key, Qt::KeyboardModifiers shift) { NumEdit1KeyDown(s, key, shift); };
-    SpeedButton5 = pageButton(QStringLiteral("SpeedButton5"), QStringLiteral("Próxima página"), QStyle::SP_MediaSeekForward);
-    SpeedButton6 = pageButton(QStringLiteral("SpeedButton6"), QStringLiteral("Última página"), QStyle::SP_MediaSkipForward);
-    for (QWidget *w : {static_cast<QWidget *>(SpeedButton3), static_cast<QWidget *>(SpeedButton4),
-                       static_cast<QWidget *>(NumEdit1), static_cast<QWidget *>(SpeedButton5),
-                       static_cast<QWidget *>(SpeedButton6)})
+    SpeedButton5 = pageButton(QStringLiteral("SpeedButton5"), QStringLiteral("Próxima página"),
+                              QStyle::SP_MediaSeekForward);
+    SpeedButton6 = pageButton(QStringLiteral("SpeedButton6"), QStringLiteral("Última página"),
+                              QStyle::SP_MediaSkipForward);
+    for (QWidget *w :
+         {static_cast<QWidget *>(SpeedButton3), static_cast<QWidget *>(SpeedButton4), static_cast<QWidget *>(NumEdit1),
+          static_cast<QWidget *>(SpeedButton5), static_cast<QWidget *>(SpeedButton6)})
         pageRow->addWidget(w);
     SpeedButton3->OnClick = [this](QObject *s) { SpeedButton3Click(s); };
     SpeedButton4->OnClick = [this](QObject *s) { SpeedButton4Click(s); };
@@ -248,7 +253,8 @@ void TF_Preview::buildMenu()
 {
     PopupMenu1 = new TPopupMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Imprime1 = PopupMenu1->AddItem(QStringLiteral("Imprime1"), QStringLiteral("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    Imprime1 = PopupMenu1->AddItem(QStringLiteral("Imprime1"), QStringLiteral("Imprime"),
+                                   QKeySequence(Qt::CTRL | Qt::Key_P));
     N1 = PopupMenu1->AddItem(QStringLiteral("N1"), QStringLiteral("-"));
     N1->setSeparator(true);
     Irparapgina1 = PopupMenu1->AddItem(QStringLiteral("Irparapgina1"), QStringLiteral("Ir para página ..."),
@@ -289,10 +295,7 @@ void TF_Preview::NumEdit1Enter(QObject *)
         report->PrintToDevices();
 }
 
-void TF_Preview::NumEdit1Exit(QObject *)
-{
-    ppViewer1->GotoPage(StrToInt(FloatToStr(NumEdit1->Value())));
-}
+void TF_Preview::NumEdit1Exit(QObject *) { ppViewer1->GotoPage(StrToInt(FloatToStr(NumEdit1->Value()))); }
 
 void TF_Preview::NumEdit1KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift)
 {
@@ -333,11 +336,20 @@ void TF_Preview::NumEdit1KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifier
         else
             vertical.SetPosition(bottom());
         break;
-    case Qt::Key_Up: vertical.SetPosition(vertical.Position() - vertical.Increment()); break;
-    case Qt::Key_Down: vertical.SetPosition(vertical.Position() + vertical.Increment()); break;
-    case Qt::Key_Left: horizontal.SetPosition(horizontal.Position() - horizontal.Increment()); break;
-    case Qt::Key_Right: horizontal.SetPosition(horizontal.Position() + horizontal.Increment()); break;
-    default: return; // the page box's own keys
+    case Qt::Key_Up:
+        vertical.SetPosition(vertical.Position() - vertical.Increment());
+        break;
+    case Qt::Key_Down:
+        vertical.SetPosition(vertical.Position() + vertical.Increment());
+        break;
+    case Qt::Key_Left:
+        horizontal.SetPosition(horizontal.Position() - horizontal.Increment());
+        break;
+    case Qt::Key_Right:
+        horizontal.SetPosition(horizontal.Position() + horizontal.Increment());
+        break;
+    default:
+        return; // the page box's own keys
     }
     Key = 0; // taken by the viewer
 }

@@ -27,8 +27,12 @@ struct Coluna {
     int largura;
 };
 const Coluna kColunas[] = {
-    {"CODIGO_EMPRESA", "Empresa", 76}, {"DATA", "Data", 74},          {"CHAVE", "Chave", 69},
-    {"ESPECIE", "Espécie", 126},       {"DOCUMENTO", "Documento", 146}, {"DESCRICAO", "Descrição", 0},
+    {"CODIGO_EMPRESA", "Empresa", 76},
+    {"DATA", "Data", 74},
+    {"CHAVE", "Chave", 69},
+    {"ESPECIE", "Espécie", 126},
+    {"DOCUMENTO", "Documento", 146},
+    {"DESCRICAO", "Descrição", 0},
 };
 constexpr int kLarguraMinimaDescricao = 120;
 
@@ -77,8 +81,8 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
 {
     setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
     SetCaption(QStringLiteral("Inconsistências Contábeis"));
-    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
+                   | Qt::WindowCloseButtonHint);
     SetClientSize(885, 560);
 
     ToolBar1->AddDivider();
@@ -106,7 +110,8 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     criaRelatorio();
     // The window follows the module's language; the printed report stays in Portuguese.
     if (DataModule_Library)
-        Translate(DataModule_Library->siLangDispatcher_Main, {QStringLiteral("F_ProcessarContabilizacaoInconsistencia")});
+        Translate(DataModule_Library->siLangDispatcher_Main,
+                  {QStringLiteral("F_ProcessarContabilizacaoInconsistencia")});
 
     FormCreate(this);
     Q_Inconsistencia->Open();
@@ -139,10 +144,11 @@ void TF_ProcessarContabilizacaoInconsistencia::criaGrade()
     }
     cxGrid1DBTableView1->OptionsView.Footer = true;
     cxGrid1DBTableView1->DataController().Summary().AddFooterItem(TcxSummaryKind::skCount, QStringLiteral("Total:,0"),
-                                                                 cxGrid1DBTableView1CODIGO_EMPRESA);
+                                                                  cxGrid1DBTableView1CODIGO_EMPRESA);
     cxGrid1DBTableView1->EndUpdate();
     cxGrid1Level1->SetGridView(cxGrid1DBTableView1);
-    cxGrid1DBTableView1->Site()->viewport()->installEventFilter(new AoRedimensionar([this] { ajustaDescricao(); }, this));
+    cxGrid1DBTableView1->Site()->viewport()->installEventFilter(
+        new AoRedimensionar([this] { ajustaDescricao(); }, this));
     ajustaDescricao();
 }
 

@@ -23,7 +23,8 @@ TRpLine *rule(TRpBand *band, const QString &name, int top)
     return line;
 }
 
-template <class T> T *footerText(TRpBand *band, const QString &name, int left, int top)
+template <class T>
+T *footerText(TRpBand *band, const QString &name, int left, int top)
 {
     auto *t = band->Add<T>(name);
     t->Font = arial(10);

@@ -15,16 +15,16 @@ class TF_Relatorio_Default5 : public TRpReport {
 public:
     explicit TF_Relatorio_Default5(QObject *owner = nullptr);
 
-    TRpBand *QRBand2;        // page header
-    TRpImage *QRImage1;      // the company logo
-    TRpLabel *QRLabel1;      // the title
-    TRpLine *QRShape2;       // rule under the header
-    TRpBand *QRBand4;        // page footer
-    TRpLine *ShapeRodape;    // rule over the footer
-    TRpLabel *QRLabel4;      // product line
-    TRpLabel *QRLabel5;      // "Emissão:"
+    TRpBand *QRBand2;          // page header
+    TRpImage *QRImage1;        // the company logo
+    TRpLabel *QRLabel1;        // the title
+    TRpLine *QRShape2;         // rule under the header
+    TRpBand *QRBand4;          // page footer
+    TRpLine *ShapeRodape;      // rule over the footer
+    TRpLabel *QRLabel4;        // product line
+    TRpLabel *QRLabel5;        // "Emissão:"
     TRpSystemData *QRSysData1; // issue date and time
-    TRpLabel *QRLabel6;      // "Página:"
+    TRpLabel *QRLabel6;        // "Página:"
     TRpSystemData *QRSysData2; // page number
 
     virtual void QuickRepBeforePrint(QObject *Sender);

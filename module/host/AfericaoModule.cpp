@@ -43,13 +43,14 @@ const Unidade kUnidades[] = {
 void exigeEstado(const char *exportacao)
 {
     if (estado == Estado::Falhou)
-        throw Exception(QStringLiteral("%1: o módulo não foi iniciado (%2)")
-                            .arg(QLatin1String(exportacao), falhaNaCarga));
+        throw Exception(
+            QStringLiteral("%1: o módulo não foi iniciado (%2)").arg(QLatin1String(exportacao), falhaNaCarga));
     if (estado == Estado::Finalizado)
         throw Exception(QStringLiteral("%1 chamado depois de LibExit").arg(QLatin1String(exportacao)));
 }
 
-template <class T> void libera(T *&referencia)
+template <class T>
+void libera(T *&referencia)
 {
     T *objeto = referencia;
     referencia = nullptr;

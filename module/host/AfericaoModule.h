@@ -8,8 +8,8 @@ namespace AfericaoModule {
 
 enum class Estado { Carregado, Conectado, Finalizado, Falhou };
 
-void Inicializa();  // start-up, run while the library loads
-void Descarrega();  // unit finalisations, run while the library unloads
+void Inicializa(); // start-up, run while the library loads
+void Descarrega(); // unit finalisations, run while the library unloads
 Estado EstadoAtual();
 
 void DBSync(std::intptr_t handle);

@@ -19,10 +19,7 @@ AFERICAO_EXPORT void Ex_F_AfericaoTemperaturaVeicular(std::intptr_t /*ignored*/,
     AfericaoModule::Ex_F_AfericaoTemperaturaVeicular((modal & 0xFF) != 0);
 }
 
-AFERICAO_EXPORT void LibExit(std::intptr_t, std::intptr_t, std::intptr_t)
-{
-    AfericaoModule::LibExit();
-}
+AFERICAO_EXPORT void LibExit(std::intptr_t, std::intptr_t, std::intptr_t) { AfericaoModule::LibExit(); }
 
 static void aoDescarregar() { AfericaoModule::Descarrega(); }
 

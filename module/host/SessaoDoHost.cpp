@@ -19,8 +19,7 @@ Leitura le(PGconn *conexao, const char *sql)
         PQclear(r);
         throw Exception(QStringLiteral("DBSync: não foi possível verificar a sessão do host: ") + mensagem);
     }
-    Leitura l{QString::fromLatin1(PQgetvalue(r, 0, 0)),
-              PQnfields(r) > 1 && PQgetvalue(r, 0, 1)[0] == 't'};
+    Leitura l{QString::fromLatin1(PQgetvalue(r, 0, 0)), PQnfields(r) > 1 && PQgetvalue(r, 0, 1)[0] == 't'};
     PQclear(r);
     return l;
 }
@@ -38,8 +37,10 @@ void VerificaSessaoDoHost(PGconn *conexao)
         " os hosts precisam do modo sessão");
     if (primeira.processo != segunda.processo)
         throw Exception(QStringLiteral("DBSync: a conexão do host mudou de processo do servidor entre duas "
-                                       "transações:") + motivo);
+                                       "transações:")
+                        + motivo);
     if (!primeira.temPapel)
         throw Exception(QStringLiteral("DBSync: a sessão do host não tem o papel VERAN_USER, que o ERP abre no "
-                                       "login (ou o papel se perdeu:") + motivo + QStringLiteral(")"));
+                                       "login (ou o papel se perdeu:")
+                        + motivo + QStringLiteral(")"));
 }

@@ -2,15 +2,9 @@
 
 #include <utility>
 
-TMapeamento::~TMapeamento()
-{
-    FreeEntries();
-}
+TMapeamento::~TMapeamento() { FreeEntries(); }
 
-void TMapeamento::AddObject(const QString &Key, TDeDadosParaJSON *Entry)
-{
-    items_.append(Item{Key, Entry});
-}
+void TMapeamento::AddObject(const QString &Key, TDeDadosParaJSON *Entry) { items_.append(Item{Key, Entry}); }
 
 void TMapeamento::FreeEntries() noexcept
 {

@@ -17,8 +17,7 @@ enum TJSONTipoCampo : int {
 // API, and the JSON kind the key takes.
 class TDeDadosParaJSON {
 public:
-    TDeDadosParaJSON(const QString &ANomeColunaDataSet, const QString &ANomeColunaAPI,
-                     TJSONTipoCampo ATipoDoCampoJSon);
+    TDeDadosParaJSON(const QString &ANomeColunaDataSet, const QString &ANomeColunaAPI, TJSONTipoCampo ATipoDoCampoJSon);
     // An entry may be specialised and its release may fail; the tables that
     // own entries catch such a failure and go on releasing the others.
     virtual ~TDeDadosParaJSON() noexcept(false);

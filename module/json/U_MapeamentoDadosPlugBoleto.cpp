@@ -102,16 +102,11 @@ const ChaveJSON linhasCedente[] = {
 };
 
 const ChaveJSON linhasConta[] = {
-    {u"ContaCodigoBanco", tpString},
-    {u"ContaAgencia", tpString},
-    {u"ContaAgenciaDV", tpString},
-    {u"ContaNumero", tpString},
-    {u"ContaNumeroDV", tpString},
-    {u"ContaTipo", tpString},
-    {u"ContaCodigoBeneficiario", tpString},
-    {u"ContaCodigoEmpresa", tpString},
-    {u"ContaValidacaoAtiva", tpBoolean},
-    {u"ContaImpressaoAtualizada", tpBoolean},
+    {u"ContaCodigoBanco", tpString},        {u"ContaAgencia", tpString},
+    {u"ContaAgenciaDV", tpString},          {u"ContaNumero", tpString},
+    {u"ContaNumeroDV", tpString},           {u"ContaTipo", tpString},
+    {u"ContaCodigoBeneficiario", tpString}, {u"ContaCodigoEmpresa", tpString},
+    {u"ContaValidacaoAtiva", tpBoolean},    {u"ContaImpressaoAtualizada", tpBoolean},
 };
 
 const ChaveJSON linhasConvenio[] = {
@@ -144,8 +139,7 @@ TMapeamento *criaTabela(const ColunaParaChave (&linhas)[N])
     auto *tabela = new TMapeamento;
     for (const ColunaParaChave &linha : linhas) {
         const QString coluna = QString::fromUtf16(linha.coluna);
-        tabela->AddObject(coluna, new TDeDadosParaJSON(coluna, QString::fromUtf16(linha.chaveAPI),
-                                                       linha.tipo));
+        tabela->AddObject(coluna, new TDeDadosParaJSON(coluna, QString::fromUtf16(linha.chaveAPI), linha.tipo));
     }
     return tabela;
 }
@@ -155,8 +149,7 @@ TMapeamento *criaTabela(const ChaveJSON (&linhas)[N])
 {
     auto *tabela = new TMapeamento;
     for (const ChaveJSON &linha : linhas)
-        tabela->AddObject(QString::fromUtf16(linha.chave),
-                          new TDeDadosParaJSON(QString(), QString(), linha.tipo));
+        tabela->AddObject(QString::fromUtf16(linha.chave), new TDeDadosParaJSON(QString(), QString(), linha.tipo));
     return tabela;
 }
 

@@ -34,8 +34,7 @@ QString withoutQualifiers(const QString &name)
             ++depth;
         else if (c == QLatin1Char('>') || c == QLatin1Char(')'))
             --depth;
-        else if (depth == 0 && c == QLatin1Char(':') && i + 1 < name.size()
-                 && name.at(i + 1) == QLatin1Char(':'))
+        else if (depth == 0 && c == QLatin1Char(':') && i + 1 < name.size() && name.at(i + 1) == QLatin1Char(':'))
             start = i + 2;
     }
     return name.mid(start);
@@ -43,10 +42,7 @@ QString withoutQualifiers(const QString &name)
 
 } // namespace
 
-bool TZAbstractObject::equals(const TZAbstractObject *Value) const
-{
-    return Value == this;
-}
+bool TZAbstractObject::equals(const TZAbstractObject *Value) const { return Value == this; }
 
 std::unique_ptr<TZAbstractObject> TZAbstractObject::Clone() const
 {
@@ -55,21 +51,14 @@ std::unique_ptr<TZAbstractObject> TZAbstractObject::Clone() const
 
 QString TZAbstractObject::toString() const
 {
-    const QString address = QStringLiteral("%1")
-                                .arg(quintptr(this), int(sizeof(void *) * 2), 16, QLatin1Char('0'))
-                                .toUpper();
+    const QString address =
+        QStringLiteral("%1").arg(quintptr(this), int(sizeof(void *) * 2), 16, QLatin1Char('0')).toUpper();
     return QStringLiteral("%1 <%2>").arg(ClassName(), address);
 }
 
-std::intptr_t TZAbstractObject::hash() const
-{
-    return reinterpret_cast<std::intptr_t>(this);
-}
+std::intptr_t TZAbstractObject::hash() const { return reinterpret_cast<std::intptr_t>(this); }
 
-bool TZAbstractObject::instanceOf(const TZAbstractObject *Value) const
-{
-    return Value != nullptr;
-}
+bool TZAbstractObject::instanceOf(const TZAbstractObject *Value) const { return Value != nullptr; }
 
 QString TZAbstractObject::ClassName() const
 {
@@ -83,50 +72,26 @@ QString TZAbstractObject::ClassName() const
 
 Boolean_::Boolean_(bool b) : fvalue(b) {}
 
-Boolean_ *Boolean_::TRUE_()
-{
-    return sharedTrue;
-}
+Boolean_ *Boolean_::TRUE_() { return sharedTrue; }
 
-Boolean_ *Boolean_::FALSE_()
-{
-    return sharedFalse;
-}
+Boolean_ *Boolean_::FALSE_() { return sharedFalse; }
 
-Boolean_ *Boolean_::valueOf(bool b)
-{
-    return b ? TRUE_() : FALSE_();
-}
+Boolean_ *Boolean_::valueOf(bool b) { return b ? TRUE_() : FALSE_(); }
 
-QString Boolean_::toString() const
-{
-    return fvalue ? QStringLiteral("true") : QStringLiteral("false");
-}
+QString Boolean_::toString() const { return fvalue ? QStringLiteral("true") : QStringLiteral("false"); }
 
-std::unique_ptr<TZAbstractObject> Boolean_::Clone() const
-{
-    return std::make_unique<Boolean_>(fvalue);
-}
+std::unique_ptr<TZAbstractObject> Boolean_::Clone() const { return std::make_unique<Boolean_>(fvalue); }
 
-NULL_ *NULL_::Instance()
-{
-    return sharedNull;
-}
+NULL_ *NULL_::Instance() { return sharedNull; }
 
 bool NULL_::equals(const TZAbstractObject *Value) const
 {
     return Value == nullptr || dynamic_cast<const NULL_ *>(Value) != nullptr;
 }
 
-QString NULL_::toString() const
-{
-    return QStringLiteral("null");
-}
+QString NULL_::toString() const { return QStringLiteral("null"); }
 
-const QString &NotImplementedFeatureMessage()
-{
-    return notImplementedMessage();
-}
+const QString &NotImplementedFeatureMessage() { return notImplementedMessage(); }
 
 // A second call while initialised keeps the existing instances, so no pointer
 // handed out goes stale.

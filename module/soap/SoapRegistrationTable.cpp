@@ -10,10 +10,7 @@
 namespace {
 
 // An empty literal stands for "no value": the registries get a null string then.
-QString text(const char *literal)
-{
-    return literal && *literal ? QString::fromUtf8(literal) : QString();
-}
+QString text(const char *literal) { return literal && *literal ? QString::fromUtf8(literal) : QString(); }
 
 // Texts in table order: a text refers only to texts before it.
 std::vector<QString> buildTexts(const TSoapRegistrationTable &table, const TSoapSettings &settings)
@@ -59,13 +56,12 @@ void RegisterSoapTable(const TSoapRegistrationTable &table, const TSoapSettings 
     for (const SoapTable::Operation &op : table.Operations) {
         const QString name = text(op.Name);
         if (op.HasMethodInfo) {
-            const QString attributes = *op.ReturnName
-                ? SoapAttributes::Format({{QStringLiteral("ReturnName"), text(op.ReturnName)}})
-                : QString();
+            const QString attributes = *op.ReturnName ? SoapAttributes::Format(
+                                           {{QStringLiteral("ReturnName"), text(op.ReturnName)}})
+                                                      : QString();
             invokable.RegisterMethodInfo(*op.Info, name, QString(), attributes, op.Flags);
         }
-        for (const SoapTable::Param &p :
-             table.Params.subspan(std::size_t(op.FirstParam), std::size_t(op.ParamCount))) {
+        for (const SoapTable::Param &p : table.Params.subspan(std::size_t(op.FirstParam), std::size_t(op.ParamCount))) {
             SoapAttributes::Pairs pairs;
             if (p.Namespace >= 0)
                 pairs.append({QStringLiteral("Namespace"), textAt(p.Namespace)});
@@ -86,7 +82,8 @@ void RegisterSoapTable(const TSoapRegistrationTable &table, const TSoapSettings 
                                   TObjectMultiReference::ocDefault);
         for (const SoapTable::ItemName &item :
              table.ItemNames.subspan(std::size_t(t.FirstItemName), std::size_t(t.ItemNameCount)))
-            remotable.RegisterExternalPropName(
-                cls, text(item.Member), SoapAttributes::Format({{QStringLiteral("ArrayItemName"), text(item.Item)}}));
+            remotable.RegisterExternalPropName(cls, text(item.Member),
+                                               SoapAttributes::Format(
+                                                   {{QStringLiteral("ArrayItemName"), text(item.Item)}}));
     }
 }

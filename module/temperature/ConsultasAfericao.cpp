@@ -74,10 +74,7 @@ double valorDoModo(ModoAfericoes modo) { return double(static_cast<int>(modo)); 
 
 } // namespace
 
-QStringList ConsultaAfericoes()
-{
-    return listaComSegmentos({});
-}
+QStringList ConsultaAfericoes() { return listaComSegmentos({}); }
 
 void AplicaPesquisa(TQuery &lista, const PesquisaAfericoes &pesquisa)
 {
@@ -90,10 +87,7 @@ void AplicaPesquisa(TQuery &lista, const PesquisaAfericoes &pesquisa)
     lista.ParamByName(kUltimaPlaca).SetAsFloat(valorDoModo(pesquisa.modo));
 }
 
-QStringList ConsultaUmaAfericao()
-{
-    return listaComSegmentos({kSegmentoId});
-}
+QStringList ConsultaUmaAfericao() { return listaComSegmentos({kSegmentoId}); }
 
 void AplicaUmaAfericao(TQuery &consulta, double empresa, ModoAfericoes modo, double chave)
 {
@@ -102,35 +96,20 @@ void AplicaUmaAfericao(TQuery &consulta, double empresa, ModoAfericoes modo, dou
     consulta.ParamByName(kChave).SetAsFloat(chave);
 }
 
-QStringList ConsultaEmpresas()
-{
-    return linesOfResource(QStringLiteral(":/temperature/Empresa.sql"));
-}
+QStringList ConsultaEmpresas() { return linesOfResource(QStringLiteral(":/temperature/Empresa.sql")); }
 
-QStringList ConsultaParametros()
-{
-    return linesOfResource(QStringLiteral(":/temperature/Parametros.sql"));
-}
+QStringList ConsultaParametros() { return linesOfResource(QStringLiteral(":/temperature/Parametros.sql")); }
 
 void AplicaParametros(TQuery &parametros, double empresa)
 {
     parametros.ParamByName(QStringLiteral("codigo_empresa")).SetAsFloat(empresa);
 }
 
-QStringList InsereAfericao()
-{
-    return linesOfResource(QStringLiteral(":/temperature/InsereAfericao.sql"));
-}
+QStringList InsereAfericao() { return linesOfResource(QStringLiteral(":/temperature/InsereAfericao.sql")); }
 
-QStringList AlteraAfericao()
-{
-    return linesOfResource(QStringLiteral(":/temperature/AlteraAfericao.sql"));
-}
+QStringList AlteraAfericao() { return linesOfResource(QStringLiteral(":/temperature/AlteraAfericao.sql")); }
 
-QStringList ExcluiAfericao()
-{
-    return linesOfResource(QStringLiteral(":/temperature/ExcluiAfericao.sql"));
-}
+QStringList ExcluiAfericao() { return linesOfResource(QStringLiteral(":/temperature/ExcluiAfericao.sql")); }
 
 std::unique_ptr<TQuery> AbreHistorico(double equipamento, TDateTime de, TDateTime ateExclusivo)
 {

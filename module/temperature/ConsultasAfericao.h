@@ -35,7 +35,7 @@ QStringList ConsultaUmaAfericao();
 // company and mode.
 void AplicaUmaAfericao(TQuery &consulta, double empresa, ModoAfericoes modo, double chave);
 
-QStringList ConsultaEmpresas(); // the companies the user may see, with their display names
+QStringList ConsultaEmpresas();   // the companies the user may see, with their display names
 QStringList ConsultaParametros(); // a company's six range bounds
 void AplicaParametros(TQuery &parametros, double empresa);
 

@@ -4,10 +4,7 @@
 
 #include <cmath>
 
-double ToleranciaTermometro()
-{
-    return AjusteNumerico("AFERICAO_TOLERANCIA_TERMOMETRO", 2.0);
-}
+double ToleranciaTermometro() { return AjusteNumerico("AFERICAO_TOLERANCIA_TERMOMETRO", 2.0); }
 
 QVariant DiferencaTermometro(const QVariant &veiculo, const QVariant &termometro)
 {

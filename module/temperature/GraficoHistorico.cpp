@@ -40,9 +40,12 @@ const Tipo kTipos[] = {{"Resfriado - MI", QColor(110, 170, 230, 90), Qt::SolidPa
 std::pair<QVariant, QVariant> limites(const LeituraHistorico &l, int tipo)
 {
     switch (tipo) {
-    case 0: return {l.resfriadoIni, l.resfriadoFim};
-    case 1: return {l.congeladoMiIni, l.congeladoMiFim};
-    default: return {l.congeladoMeIni, l.congeladoMeFim};
+    case 0:
+        return {l.resfriadoIni, l.resfriadoFim};
+    case 1:
+        return {l.congeladoMiIni, l.congeladoMiFim};
+    default:
+        return {l.congeladoMeIni, l.congeladoMeFim};
     }
 }
 
@@ -180,7 +183,8 @@ std::shared_ptr<QGraphicsScene> montaGrafico(const HistoricoEquipamento &h, cons
         QColor cor;
         QVariant LeituraHistorico::*campo;
     } temperaturas[] = {{TextoDosRelatorios(QStringLiteral("Veículo")), azul, &LeituraHistorico::temperaturaVeiculo},
-                        {TextoDosRelatorios(QStringLiteral("Termômetro")), cinza, &LeituraHistorico::temperaturaTermometro}};
+                        {TextoDosRelatorios(QStringLiteral("Termômetro")), cinza,
+                         &LeituraHistorico::temperaturaTermometro}};
     for (const Temperatura &t : temperaturas) {
         if (!agregado) {
             auto *linha = new QLineSeries;
@@ -189,8 +193,9 @@ std::shared_ptr<QGraphicsScene> montaGrafico(const HistoricoEquipamento &h, cons
             if (t.cor == cinza)
                 caneta.setStyle(Qt::DashLine);
             linha->setPen(caneta);
-            auto *pontos = marcas(t.nome, t.cor, 5, t.cor == cinza ? QScatterSeries::MarkerShapeRectangle
-                                                                    : QScatterSeries::MarkerShapeCircle);
+            auto *pontos = marcas(t.nome, t.cor, 5,
+                                  t.cor == cinza ? QScatterSeries::MarkerShapeRectangle
+                                                 : QScatterSeries::MarkerShapeCircle);
             for (const LeituraHistorico &l : h.leituras)
                 if (temValor(l.*t.campo)) {
                     const double x = msDe(DateTimeUtil::fromQDateTime(l.data)), y = (l.*t.campo).toDouble();
@@ -224,8 +229,9 @@ std::shared_ptr<QGraphicsScene> montaGrafico(const HistoricoEquipamento &h, cons
             baixo->append(x, mm.first);
         }
         auto *area = new QAreaSeries(alto, baixo);
-        area->setName(t.nome + (periodo >= 7 ? TextoDosRelatorios(QStringLiteral(" (mín.–máx. da semana)"))
-                                             : TextoDosRelatorios(QStringLiteral(" (mín.–máx. do dia)"))));
+        area->setName(t.nome
+                      + (periodo >= 7 ? TextoDosRelatorios(QStringLiteral(" (mín.–máx. da semana)"))
+                                      : TextoDosRelatorios(QStringLiteral(" (mín.–máx. do dia)"))));
         QColor preenchimento = t.cor;
         preenchimento.setAlpha(60);
         area->setBrush(preenchimento);
@@ -259,7 +265,8 @@ double GraficoHistorico::Periodo(const HistoricoEquipamento &h)
 {
     if (h.leituras.size() < 2)
         return 1;
-    const double dias = DateTimeUtil::fromQDateTime(h.leituras.back().data) - DateTimeUtil::fromQDateTime(h.leituras.front().data);
+    const double dias = DateTimeUtil::fromQDateTime(h.leituras.back().data)
+                        - DateTimeUtil::fromQDateTime(h.leituras.front().data);
     return dias > 366 ? 7 : 1;
 }
 

@@ -25,7 +25,7 @@ public:
     // from `x0`, the last to `x1`); above kLeiturasUmaAUma, over each day or
     // week that has a reading judged by them. x is a day count (TDateTime).
     struct Faixa {
-        int tipo = 0;          // 0 chilled, 1 frozen internal market, 2 frozen export
+        int tipo = 0; // 0 chilled, 1 frozen internal market, 2 frozen export
         double baixa = 0, alta = 0;
         std::vector<std::pair<double, double>> trechos; // [x0, x1], in x order
     };

@@ -13,27 +13,25 @@
 namespace {
 
 // The open ends of a period, as dates every server reads.
-TDateTime inicio(const QDate &de) { return DateTimeUtil::fromQDateTime(QDateTime(de.isNull() ? QDate(1900, 1, 1) : de, QTime())); }
+TDateTime inicio(const QDate &de)
+{
+    return DateTimeUtil::fromQDateTime(QDateTime(de.isNull() ? QDate(1900, 1, 1) : de, QTime()));
+}
 TDateTime fimExclusivo(const QDate &ate)
 {
     return DateTimeUtil::fromQDateTime(QDateTime(ate.isNull() ? QDate(9999, 12, 31) : ate.addDays(1), QTime()));
 }
 
-QVariant valor(TQuery &q, const char *campo)
-{
-    return q.FieldByName(QLatin1String(campo))->Value();
-}
+QVariant valor(TQuery &q, const char *campo) { return q.FieldByName(QLatin1String(campo))->Value(); }
 
-QString texto(TQuery &q, const char *campo)
-{
-    return q.FieldByName(QLatin1String(campo))->AsString();
-}
+QString texto(TQuery &q, const char *campo) { return q.FieldByName(QLatin1String(campo))->AsString(); }
 
 } // namespace
 
 double EquipamentoDaPlaca(const QString &placa)
 {
-    auto q = temporaryQuery({QStringLiteral("SELECT codigo_equipamento FROM veran_fro.equipamento WHERE numero_placa = :placa")});
+    auto q = temporaryQuery(
+        {QStringLiteral("SELECT codigo_equipamento FROM veran_fro.equipamento WHERE numero_placa = :placa")});
     q->ParamByName(QStringLiteral("placa")).SetAsString(PlacaComoGravada(placa.trimmed()).toUpper());
     q->Open();
     if (q->IsEmpty())
@@ -43,8 +41,9 @@ double EquipamentoDaPlaca(const QString &placa)
 
 HistoricoEquipamento LeHistoricoEquipamento(double equipamento, const QDate &de, const QDate &ate, double tolerancia)
 {
-    auto eq = temporaryQuery({QStringLiteral("SELECT numero_placa, veran_fro.descricao_equipamento(codigo_equipamento) descricao"),
-                        QStringLiteral("  FROM veran_fro.equipamento WHERE codigo_equipamento = :equipamento")});
+    auto eq = temporaryQuery(
+        {QStringLiteral("SELECT numero_placa, veran_fro.descricao_equipamento(codigo_equipamento) descricao"),
+         QStringLiteral("  FROM veran_fro.equipamento WHERE codigo_equipamento = :equipamento")});
     eq->ParamByName(QStringLiteral("equipamento")).SetAsFloat(equipamento);
     eq->Open();
     if (eq->IsEmpty())

@@ -15,22 +15,22 @@ struct LeituraHistorico {
     QString razaoEmpresa;
     QVariant temperaturaVeiculo;
     QVariant temperaturaTermometro;
-    bool classificada = true;   // false: its company has no parameters row, so no ranges
-    QString status;             // "Aprovado …", "Reprovado", or "Sem faixas na empresa"
+    bool classificada = true; // false: its company has no parameters row, so no ranges
+    QString status;           // "Aprovado …", "Reprovado", or "Sem faixas na empresa"
     QString statusResfriado, statusCongeladoMi, statusCongeladoMe;
-    QString motorista;          // "code - name"
+    QString motorista; // "code - name"
     // The company's ranges the reading was judged by (null where not set).
     QVariant resfriadoIni, resfriadoFim, congeladoMiIni, congeladoMiFim, congeladoMeIni, congeladoMeFim;
     QVariant diferencaTermometro; // |vehicle - thermometer|
     bool reprovada = false;
-    bool derivou = false;         // the difference is above the tolerance
+    bool derivou = false; // the difference is above the tolerance
 };
 
 struct HistoricoEquipamento {
     double equipamento = 0;
     QString placa;
     QString descricao;
-    QDate de, ate;   // the period asked (null: open)
+    QDate de, ate; // the period asked (null: open)
     double tolerancia = 2.0;
     std::vector<LeituraHistorico> leituras; // oldest first
     int reprovadas = 0, derivadas = 0;
@@ -43,5 +43,4 @@ double EquipamentoDaPlaca(const QString &placa);
 // Every gauging of the equipment in [de, ate] (either null: open), whatever
 // its company, oldest by date first (then by key). Raises when the equipment
 // does not exist. Two round trips, whatever the number of companies.
-HistoricoEquipamento LeHistoricoEquipamento(double equipamento, const QDate &de, const QDate &ate,
-                                            double tolerancia);
+HistoricoEquipamento LeHistoricoEquipamento(double equipamento, const QDate &de, const QDate &ate, double tolerancia);

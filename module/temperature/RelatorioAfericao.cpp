@@ -8,11 +8,11 @@ namespace {
 
 // Positions in millimetres from the top-left corner of the printable area.
 constexpr double kMargem = 6.35;
-constexpr double kFimRotulos = 57.7;     // labels are right-aligned up to here
-constexpr double kInicioValores = 59.0;  // values start here
+constexpr double kFimRotulos = 57.7;    // labels are right-aligned up to here
+constexpr double kInicioValores = 59.0; // values start here
 constexpr double kLarguraValores = 120.4;
 constexpr double kLarguraStatus = 29.6;
-constexpr double kInicioFaixa = 99.7;    // expected range and deviation beside a verdict
+constexpr double kInicioFaixa = 99.7; // expected range and deviation beside a verdict
 constexpr double kLarguraFaixa = 79.6;
 constexpr double kAlturaTexto = 4.0;
 constexpr double kLarguraBarra = 188.6;
@@ -29,8 +29,8 @@ QFont arial(double pontos, bool negrito = false, bool italico = false)
     return f;
 }
 
-TRpLabel *texto(TRpBand *band, const QString &nome, const QString &caption, double left, double top,
-                double width, const QFont &font)
+TRpLabel *texto(TRpBand *band, const QString &nome, const QString &caption, double left, double top, double width,
+                const QFont &font)
 {
     auto *l = band->Add<TRpLabel>(nome);
     l->Caption = caption;
@@ -93,8 +93,14 @@ TRpLine *linha(TRpBand *band, const QString &nome, double top, double width)
 } // namespace
 
 RelatorioAfericao::RelatorioAfericao(TDataSource *dsRelatorio, QObject *owner)
-    : QObject(owner), ppRelatorio(new TRpReport(this)), ppHeaderBand1(nullptr), ppDetailBand1(nullptr),
-      ppFooterBand1(nullptr), ppLogoEmpresa(nullptr), pplblNomeUsuario(nullptr), dsRelatorio_(dsRelatorio)
+    : QObject(owner),
+      ppRelatorio(new TRpReport(this)),
+      ppHeaderBand1(nullptr),
+      ppDetailBand1(nullptr),
+      ppFooterBand1(nullptr),
+      ppLogoEmpresa(nullptr),
+      pplblNomeUsuario(nullptr),
+      dsRelatorio_(dsRelatorio)
 {
     TRpReport &r = *ppRelatorio;
     r.setObjectName(QStringLiteral("ppRelatorio"));
@@ -188,10 +194,11 @@ RelatorioAfericao::RelatorioAfericao(TDataSource *dsRelatorio, QObject *owner)
     texto(f, QStringLiteral("ppLblSistema"), QStringLiteral("TALVOREN - Software"), 0.5, topoRodape, 40, rodape)
         ->AutoSize = true;
     texto(f, QStringLiteral("ppLblUsuario"), QStringLiteral("Usuário:"), 69.6, topoRodape, 10, rodape)->AutoSize = true;
-    pplblNomeUsuario = texto(f, QStringLiteral("pplblNomeUsuario"), QStringLiteral("NomeUsuario"), 80.4, topoRodape,
-                             45, rodape);
+    pplblNomeUsuario = texto(f, QStringLiteral("pplblNomeUsuario"), QStringLiteral("NomeUsuario"), 80.4, topoRodape, 45,
+                             rodape);
     pplblNomeUsuario->AutoSize = true;
-    texto(f, QStringLiteral("ppLblEmissao"), QStringLiteral("Emissão:"), 128.9, topoRodape, 11, rodape)->AutoSize = true;
+    texto(f, QStringLiteral("ppLblEmissao"), QStringLiteral("Emissão:"), 128.9, topoRodape, 11, rodape)->AutoSize =
+        true;
 
     auto *emissao = f->Add<TRpSystemData>(QStringLiteral("ppSystemEmissao"));
     emissao->Data = TRpSystemDataKind::sdDateTime;

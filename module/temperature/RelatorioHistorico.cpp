@@ -30,24 +30,32 @@ RelatorioTabela TabelaHistorico(const HistoricoEquipamento &h)
     RelatorioTabela t;
     t.titulo = TextoDosRelatorios(QStringLiteral("Histórico do Equipamento"));
     t.cabecalho = {
-        TextoDosRelatorios(QStringLiteral("Equipamento: %1 (código %2)")).arg(h.descricao, QString::number(h.equipamento, 'f', 0)),
+        TextoDosRelatorios(QStringLiteral("Equipamento: %1 (código %2)"))
+            .arg(h.descricao, QString::number(h.equipamento, 'f', 0)),
         TextoDosRelatorios(QStringLiteral("Período: ")) + periodo(h),
-        TextoDosRelatorios(QStringLiteral("Leituras: %1   Reprovadas: %2   Com deriva do termômetro (diferença acima de %3 Cº): %4"))
-            .arg(h.leituras.size()).arg(h.reprovadas).arg(graus(h.tolerancia)).arg(h.derivadas),
+        TextoDosRelatorios(
+            QStringLiteral("Leituras: %1   Reprovadas: %2   Com deriva do termômetro (diferença acima de %3 Cº): %4"))
+            .arg(h.leituras.size())
+            .arg(h.reprovadas)
+            .arg(graus(h.tolerancia))
+            .arg(h.derivadas),
     };
     using C = RelatorioTabela::Coluna;
     const auto direita = TRpAlignment::taRightJustify;
-    t.colunas = {C{TextoDosRelatorios(QStringLiteral("Data")), 26, TFieldType::ftDateTime, TRpAlignment::taLeftJustify, QStringLiteral("dd/mm/yyyy hh:nn")},
-                 C{TextoDosRelatorios(QStringLiteral("Código")), 16, TFieldType::ftFloat, direita, QStringLiteral("0")},
-                 C{TextoDosRelatorios(QStringLiteral("Empresa")), 45},
-                 C{TextoDosRelatorios(QStringLiteral("Veículo Cº")), 18, TFieldType::ftFloat, direita, QStringLiteral("0.0")},
-                 C{TextoDosRelatorios(QStringLiteral("Termômetro Cº")), 25, TFieldType::ftFloat, direita, QStringLiteral("0.0")},
-                 C{TextoDosRelatorios(QStringLiteral("Diferença Cº")), 19, TFieldType::ftFloat, direita, QStringLiteral("0.0")},
-                 C{TextoDosRelatorios(QStringLiteral("Deriva")), 12},
-                 C{TextoDosRelatorios(QStringLiteral("Status")), 40},
-                 C{TextoDosRelatorios(QStringLiteral("Motorista")), 76}};
+    t.colunas = {
+        C{TextoDosRelatorios(QStringLiteral("Data")), 26, TFieldType::ftDateTime, TRpAlignment::taLeftJustify,
+          QStringLiteral("dd/mm/yyyy hh:nn")},
+        C{TextoDosRelatorios(QStringLiteral("Código")), 16, TFieldType::ftFloat, direita, QStringLiteral("0")},
+        C{TextoDosRelatorios(QStringLiteral("Empresa")), 45},
+        C{TextoDosRelatorios(QStringLiteral("Veículo Cº")), 18, TFieldType::ftFloat, direita, QStringLiteral("0.0")},
+        C{TextoDosRelatorios(QStringLiteral("Termômetro Cº")), 25, TFieldType::ftFloat, direita, QStringLiteral("0.0")},
+        C{TextoDosRelatorios(QStringLiteral("Diferença Cº")), 19, TFieldType::ftFloat, direita, QStringLiteral("0.0")},
+        C{TextoDosRelatorios(QStringLiteral("Deriva")), 12},
+        C{TextoDosRelatorios(QStringLiteral("Status")), 40},
+        C{TextoDosRelatorios(QStringLiteral("Motorista")), 76}};
     for (const LeituraHistorico &l : h.leituras)
-        t.linhas.push_back({l.data, l.id, QStringLiteral("(%1) %2").arg(QString::number(l.empresa, 'f', 0), l.razaoEmpresa),
+        t.linhas.push_back({l.data, l.id,
+                            QStringLiteral("(%1) %2").arg(QString::number(l.empresa, 'f', 0), l.razaoEmpresa),
                             l.temperaturaVeiculo, l.temperaturaTermometro, l.diferencaTermometro,
                             l.derivou ? TextoDosRelatorios(QStringLiteral("Sim")) : QString(), l.status, l.motorista});
     return t;

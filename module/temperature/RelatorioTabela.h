@@ -18,13 +18,18 @@ struct RelatorioTabela {
         // A text column needs only its title and width.
         Coluna(QString titulo = {}, double largura = 20, TFieldType tipo = TFieldType::ftString,
                TRpAlignment alinhamento = TRpAlignment::taLeftJustify, QString formato = {})
-            : titulo(std::move(titulo)), largura(largura), tipo(tipo), alinhamento(alinhamento),
-              formato(std::move(formato)) {}
+            : titulo(std::move(titulo)),
+              largura(largura),
+              tipo(tipo),
+              alinhamento(alinhamento),
+              formato(std::move(formato))
+        {
+        }
         QString titulo;
-        double largura;      // millimetres
+        double largura; // millimetres
         TFieldType tipo;
         TRpAlignment alinhamento;
-        QString formato;     // numbers and dates in the report
+        QString formato; // numbers and dates in the report
     };
 
     QString titulo;

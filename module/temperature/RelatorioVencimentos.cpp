@@ -16,9 +16,15 @@ QString deriva(const Vencimento &v)
 
 QVector<QVariant> linha(const Vencimento &v, bool comPrazo)
 {
-    return {TextoSituacao(v.situacao), v.placa, v.descricao, v.ultimaAfericao,
-            v.dataUltima.isValid() ? QVariant(v.dataUltima) : QVariant(), v.status, data(v.proximaAcao),
-            comPrazo && !v.proximaAcao.isNull() ? QVariant(double(v.dias)) : QVariant(), v.diferencaTermometro,
+    return {TextoSituacao(v.situacao),
+            v.placa,
+            v.descricao,
+            v.ultimaAfericao,
+            v.dataUltima.isValid() ? QVariant(v.dataUltima) : QVariant(),
+            v.status,
+            data(v.proximaAcao),
+            comPrazo && !v.proximaAcao.isNull() ? QVariant(double(v.dias)) : QVariant(),
+            v.diferencaTermometro,
             deriva(v)};
 }
 
@@ -35,12 +41,14 @@ RelatorioTabela TabelaVencimentos(const ListaVencimentos &lista)
     RelatorioTabela t;
     t.titulo = TextoDosRelatorios(QStringLiteral("Vencimento das Aferições"));
     t.cabecalho = {
-        TextoDosRelatorios(QStringLiteral("Empresa: (%1) %2")).arg(QString::number(lista.empresa, 'f', 0), lista.razaoEmpresa),
+        TextoDosRelatorios(QStringLiteral("Empresa: (%1) %2"))
+            .arg(QString::number(lista.empresa, 'f', 0), lista.razaoEmpresa),
         TextoDosRelatorios(QStringLiteral("Data: %1   Aviso: até %2 dias   Tolerância do termômetro: %3 Cº"))
             .arg(lista.hoje.toString(QStringLiteral("dd/MM/yyyy")))
             .arg(lista.diasAviso)
             .arg(QString::number(lista.tolerancia, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','))),
-        TextoDosRelatorios(QStringLiteral("Reprovadas: %1   Vencidas: %2   Vencem hoje: %3   A vencer: %4   Sem intervalo: %5"))
+        TextoDosRelatorios(
+            QStringLiteral("Reprovadas: %1   Vencidas: %2   Vencem hoje: %3   A vencer: %4   Sem intervalo: %5"))
             .arg(lista.contagem(SituacaoVencimento::Reprovada))
             .arg(lista.contagem(SituacaoVencimento::Vencida))
             .arg(lista.contagem(SituacaoVencimento::VenceHoje))
@@ -53,11 +61,14 @@ RelatorioTabela TabelaVencimentos(const ListaVencimentos &lista)
                  C{TextoDosRelatorios(QStringLiteral("Placa")), 16},
                  C{TextoDosRelatorios(QStringLiteral("Descrição")), 80},
                  C{TextoDosRelatorios(QStringLiteral("Última")), 16, TFieldType::ftFloat, direita, QStringLiteral("0")},
-                 C{TextoDosRelatorios(QStringLiteral("Data")), 25, TFieldType::ftDateTime, TRpAlignment::taLeftJustify, QStringLiteral("dd/mm/yyyy hh:nn")},
+                 C{TextoDosRelatorios(QStringLiteral("Data")), 25, TFieldType::ftDateTime, TRpAlignment::taLeftJustify,
+                   QStringLiteral("dd/mm/yyyy hh:nn")},
                  C{TextoDosRelatorios(QStringLiteral("Status")), 38},
-                 C{TextoDosRelatorios(QStringLiteral("Próxima ação")), 19, TFieldType::ftDateTime, TRpAlignment::taLeftJustify, QStringLiteral("dd/mm/yyyy")},
+                 C{TextoDosRelatorios(QStringLiteral("Próxima ação")), 19, TFieldType::ftDateTime,
+                   TRpAlignment::taLeftJustify, QStringLiteral("dd/mm/yyyy")},
                  C{TextoDosRelatorios(QStringLiteral("Dias")), 9, TFieldType::ftFloat, direita, QStringLiteral("0")},
-                 C{TextoDosRelatorios(QStringLiteral("Diferença Cº")), 20, TFieldType::ftFloat, direita, QStringLiteral("0.0")},
+                 C{TextoDosRelatorios(QStringLiteral("Diferença Cº")), 20, TFieldType::ftFloat, direita,
+                   QStringLiteral("0.0")},
                  C{TextoDosRelatorios(QStringLiteral("Deriva")), 27}};
     for (const Vencimento &v : lista.itens) {
         t.linhas.push_back(linha(v, true));

@@ -232,7 +232,11 @@ TF_AfericaoTemperaturaVeicular::TF_AfericaoTemperaturaVeicular(QObject *owner)
     const struct {
         const char *caption;
         int width;
-    } bandas[] = {{"Aferição", 382}, {"Resultado", 199}, {"Próxima Ação", 140}, {"Motorista", 236}, {"Transporte", 247}};
+    } bandas[] = {{"Aferição", 382},
+                  {"Resultado", 199},
+                  {"Próxima Ação", 140},
+                  {"Motorista", 236},
+                  {"Transporte", 247}};
     for (const auto &b : bandas)
         grdPrincipal->AddBand(QString::fromUtf8(b.caption), b.width);
     enum Exibicao { Texto, Data, IconeResultado, IconeAcao };
@@ -512,15 +516,15 @@ void TF_AfericaoTemperaturaVeicular::MainTableAfterInsert(TDataSet *DataSet)
     campo("CODIGO_EMPRESA")->SetValue(Q_Empresa->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value());
     campo("TIPO_EQUIPAMENTO")->SetAsInteger(1);
     campo("data_hora_finalizacao")->SetAsDateTime(novo.hora);
-    for (const char *limite : {"temperatura_resfriado_ini", "temperatura_resfriado_fim", "temperatura_congelado_mi_ini",
-                               "temperatura_congelado_mi_fim", "temperatura_congelado_me_ini",
-                               "temperatura_congelado_me_fim"})
+    for (const char *limite :
+         {"temperatura_resfriado_ini", "temperatura_resfriado_fim", "temperatura_congelado_mi_ini",
+          "temperatura_congelado_mi_fim", "temperatura_congelado_me_ini", "temperatura_congelado_me_fim"})
         campo(limite)->SetValue(Q_Parametros->FieldByName(QLatin1String(limite))->Value());
     // Kept: "Cº", not "°C": the list query writes the same text for a saved row.
     auto faixa = [this](const QString &prefixo) {
-        return QStringLiteral("Temperatura esperada de ") +
-               Q_Parametros->FieldByName(prefixo + QStringLiteral("_ini"))->AsString() + QStringLiteral(" à ") +
-               Q_Parametros->FieldByName(prefixo + QStringLiteral("_fim"))->AsString() + QStringLiteral(" Cº");
+        return QStringLiteral("Temperatura esperada de ")
+               + Q_Parametros->FieldByName(prefixo + QStringLiteral("_ini"))->AsString() + QStringLiteral(" à ")
+               + Q_Parametros->FieldByName(prefixo + QStringLiteral("_fim"))->AsString() + QStringLiteral(" Cº");
     };
     campo("descricao_temp_resfriado")->SetAsString(faixa(QStringLiteral("temperatura_resfriado")));
     campo("descricao_temp_congelado_mi")->SetAsString(faixa(QStringLiteral("temperatura_congelado_mi")));
@@ -572,8 +576,7 @@ void TF_AfericaoTemperaturaVeicular::HistoricoEquipamento1Click(QObject *)
 void TF_AfericaoTemperaturaVeicular::PreparaRelatorio()
 {
     Q_Relatorio->Close();
-    AbreUmaAfericao(Q_Relatorio,
-                    MainTable->FieldByName(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA"))->AsFloat());
+    AbreUmaAfericao(Q_Relatorio, MainTable->FieldByName(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA"))->AsFloat());
 }
 
 void TF_AfericaoTemperaturaVeicular::AbreUmaAfericao(TQuery *Consulta, double Chave)

@@ -113,8 +113,8 @@ private:
     QStringList textoUmaAfericao_; // the narrowed text, made at its first use
     QPointer<TF_AfericaoTemperaturaVeicularDetalhe> detalhe_;
     ModoAfericoes modoDaLista_ = ModoAfericoes::UltimaPorPlaca; // the mode of the rows on screen
-    QVariant empresaDaLista_; // the company of the rows on screen
-    QString placaRecusada_;   // the plate the user was last told was not found
+    QVariant empresaDaLista_;                                   // the company of the rows on screen
+    QString placaRecusada_;                                     // the plate the user was last told was not found
 };
 
 extern TF_AfericaoTemperaturaVeicular *F_AfericaoTemperaturaVeicular;

@@ -53,10 +53,9 @@ const QString kPesquisaEquipamento = QStringLiteral(
     " where e.data_baixa is null\n"
     " order by e.codigo_equipamento");
 
-const QString kPesquisaMotorista = QStringLiteral(
-    "select FUN.CODIGO_FUNCIONARIO \"Código\", FUN.NOME \"Nome\"\n"
-    "  from VERAN_RH.V_FUNCIONARIO_ATIVO FUN\n"
-    " order by NOME");
+const QString kPesquisaMotorista = QStringLiteral("select FUN.CODIGO_FUNCIONARIO \"Código\", FUN.NOME \"Nome\"\n"
+                                                  "  from VERAN_RH.V_FUNCIONARIO_ATIVO FUN\n"
+                                                  " order by NOME");
 
 const QString kPesquisaTransportadora = QStringLiteral(
     "select T.SEQUENCIAL_TRANSPORTADORA \"Código\", T.RAZAO_SOCIAL \"Razão Social\", T.CGC \"CNPJ\"\n"
@@ -64,10 +63,7 @@ const QString kPesquisaTransportadora = QStringLiteral(
     " order by T.RAZAO_SOCIAL");
 
 // Every lookup of this form: result column 1, search column 2, "Contendo".
-QVariant pesquisa(const QString &sql)
-{
-    return F_PesquisaGlobal5->Open(sql, 1, 2, 3, pgWordSearch, QString());
-}
+QVariant pesquisa(const QString &sql) { return F_PesquisaGlobal5->Open(sql, 1, 2, 3, pgWordSearch, QString()); }
 
 bool nulo(const QVariant &v) { return !v.isValid() || v.isNull(); }
 
@@ -105,8 +101,7 @@ void negrito(QWidget *w, const QColor &cor)
 
 } // namespace
 
-TF_AfericaoTemperaturaVeicularDetalhe::TF_AfericaoTemperaturaVeicularDetalhe(QObject *owner)
-    : TF_DetailGrid5(owner)
+TF_AfericaoTemperaturaVeicularDetalhe::TF_AfericaoTemperaturaVeicularDetalhe(QObject *owner) : TF_DetailGrid5(owner)
 {
     setObjectName(QStringLiteral("F_AfericaoTemperaturaVeicularDetalhe"));
     SetCaption(QStringLiteral("Aferição Temperatura Veicular - Detalhe"));
@@ -161,8 +156,8 @@ void TF_AfericaoTemperaturaVeicularDetalhe::criaControles()
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
         b->setFixedSize(21, 21);
         b->move(x, y);
-        b->SetGlyph(QIcon::fromTheme(QStringLiteral("edit-find"),
-                                     StandardIcon(this, QStyle::SP_FileDialogContentsView)));
+        b->SetGlyph(
+            QIcon::fromTheme(QStringLiteral("edit-find"), StandardIcon(this, QStyle::SP_FileDialogContentsView)));
         b->SetHint(QStringLiteral("Pesquisar (F3)"));
         return b;
     };
@@ -198,7 +193,8 @@ void TF_AfericaoTemperaturaVeicularDetalhe::criaControles()
     cxDBRadioGroup1 = new TcxDBRadioGroup(area);
     cxDBRadioGroup1->setObjectName(QStringLiteral("cxDBRadioGroup1"));
     cxDBRadioGroup1->SetColumns(3);
-    cxDBRadioGroup1->SetItems({{QStringLiteral("Truk"), 2}, {QStringLiteral("Carreta"), 1}, {QStringLiteral("Outros"), 3}});
+    cxDBRadioGroup1->SetItems(
+        {{QStringLiteral("Truk"), 2}, {QStringLiteral("Carreta"), 1}, {QStringLiteral("Outros"), 3}});
     cxDBRadioGroup1->setGeometry(xc, 128, 300, 28);
 
     Label7 = rotulo(area, "Label7", "Marca do Equipamento", 16, 162);
@@ -243,9 +239,19 @@ void TF_AfericaoTemperaturaVeicularDetalhe::criaControles()
     DBMemo1->setGeometry(12, y + 24, 744, 274 - (y + 24) - 10);
 
     // The tab order of the data controls; the texts take no focus.
-    QWidget *ordem[] = {edtData, edtEquipamento, edtMotorista, edtNomeMotorista, edtTransp,
-                        cxDBRadioGroup1->Buttons(0), cxDBRadioGroup1->Buttons(1), cxDBRadioGroup1->Buttons(2),
-                        edtTemp, edtHorimetro, edtTempVeiculo, edtTempTermometro, DBMemo1};
+    QWidget *ordem[] = {edtData,
+                        edtEquipamento,
+                        edtMotorista,
+                        edtNomeMotorista,
+                        edtTransp,
+                        cxDBRadioGroup1->Buttons(0),
+                        cxDBRadioGroup1->Buttons(1),
+                        cxDBRadioGroup1->Buttons(2),
+                        edtTemp,
+                        edtHorimetro,
+                        edtTempVeiculo,
+                        edtTempTermometro,
+                        DBMemo1};
     for (size_t i = 1; i < std::size(ordem); ++i)
         setTabOrder(ordem[i - 1], ordem[i]);
 }
@@ -256,9 +262,9 @@ void TF_AfericaoTemperaturaVeicularDetalhe::ligaDados(TDataSource *fonte)
         TDBEdit *edit;
         const char *campo;
     } edicoes[] = {
-        {edtEquipamento, "CODIGO_EQUIPAMENTO"}, {edtMotorista, "CODIGO_MOTORISTA"},
-        {edtNomeMotorista, "NOME_MOTORISTA"},   {edtTransp, "SEQUENCIAL_TRANSPORTADORA"},
-        {edtTemp, "MARCA_EQUIPAMENTO_FRIO"},    {edtHorimetro, "ODOMETRO_HORIMETRO"},
+        {edtEquipamento, "CODIGO_EQUIPAMENTO"},  {edtMotorista, "CODIGO_MOTORISTA"},
+        {edtNomeMotorista, "NOME_MOTORISTA"},    {edtTransp, "SEQUENCIAL_TRANSPORTADORA"},
+        {edtTemp, "MARCA_EQUIPAMENTO_FRIO"},     {edtHorimetro, "ODOMETRO_HORIMETRO"},
         {edtTempVeiculo, "TEMPERATURA_VEICULO"}, {edtTempTermometro, "TEMPERATURA_TERMOMETRO"},
     };
     for (const auto &e : edicoes) {
@@ -424,7 +430,8 @@ void TF_AfericaoTemperaturaVeicularDetalhe::recarregaDescricoes(double chave)
     }
     lista_->AbreUmaAfericao(descricoes_.get(), chave);
     if (!descricoes_->IsEmpty())
-        for (const char *nome : {"descricao_temp_resfriado", "DESCRICAO_TEMP_CONGELADO_MI", "DESCRICAO_TEMP_CONGELADO_ME"})
+        for (const char *nome :
+             {"descricao_temp_resfriado", "DESCRICAO_TEMP_CONGELADO_MI", "DESCRICAO_TEMP_CONGELADO_ME"})
             atribui(QLatin1String(nome), descricoes_->FieldByName(QLatin1String(nome))->Value());
     descricoes_->Close();
 }
@@ -449,7 +456,8 @@ void TF_AfericaoTemperaturaVeicularDetalhe::edtEquipamentoExit(QObject *)
         edtEquipamento->setFocus();
         Abort();
     }
-    atribui(QStringLiteral("descricao_equipamento"), consulta->FieldByName(QStringLiteral("descricao_veiculo"))->Value());
+    atribui(QStringLiteral("descricao_equipamento"),
+            consulta->FieldByName(QStringLiteral("descricao_veiculo"))->Value());
 }
 
 void TF_AfericaoTemperaturaVeicularDetalhe::edtMotoristaExit(QObject *)

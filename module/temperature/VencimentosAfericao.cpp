@@ -13,11 +13,16 @@
 QString TextoSituacao(SituacaoVencimento situacao)
 {
     switch (situacao) {
-    case SituacaoVencimento::Reprovada: return TextoDosRelatorios(QStringLiteral("Reprovada"));
-    case SituacaoVencimento::Vencida: return TextoDosRelatorios(QStringLiteral("Vencida"));
-    case SituacaoVencimento::VenceHoje: return TextoDosRelatorios(QStringLiteral("Vence hoje"));
-    case SituacaoVencimento::AVencer: return TextoDosRelatorios(QStringLiteral("A vencer"));
-    case SituacaoVencimento::SemIntervalo: break;
+    case SituacaoVencimento::Reprovada:
+        return TextoDosRelatorios(QStringLiteral("Reprovada"));
+    case SituacaoVencimento::Vencida:
+        return TextoDosRelatorios(QStringLiteral("Vencida"));
+    case SituacaoVencimento::VenceHoje:
+        return TextoDosRelatorios(QStringLiteral("Vence hoje"));
+    case SituacaoVencimento::AVencer:
+        return TextoDosRelatorios(QStringLiteral("A vencer"));
+    case SituacaoVencimento::SemIntervalo:
+        break;
     }
     return TextoDosRelatorios(QStringLiteral("Sem intervalo"));
 }
@@ -26,7 +31,8 @@ int ListaVencimentos::contagem(SituacaoVencimento situacao) const
 {
     if (situacao == SituacaoVencimento::SemIntervalo)
         return int(semIntervalo.size());
-    return int(std::count_if(itens.begin(), itens.end(), [situacao](const Vencimento &v) { return v.situacao == situacao; }));
+    return int(
+        std::count_if(itens.begin(), itens.end(), [situacao](const Vencimento &v) { return v.situacao == situacao; }));
 }
 
 ListaVencimentos LeVencimentos(double empresa, int diasAviso, double tolerancia)
@@ -48,9 +54,10 @@ ListaVencimentos LeVencimentos(double empresa, int diasAviso, double tolerancia)
     // than the server's "division by zero".
     const TField *intervalo = empresaDaLista->FieldByName(QStringLiteral("QUANTIDADE_DIAS_INSPECAO"));
     if (!intervalo->IsNull() && intervalo->AsFloat() == 0)
-        throw Exception(QStringLiteral("O intervalo entre aferições da empresa %1 é de 0 dias: corrija-o nos parâmetros da "
-                                       "empresa para calcular os vencimentos.")
-                            .arg(QString::number(empresa, 'f', 0)));
+        throw Exception(
+            QStringLiteral("O intervalo entre aferições da empresa %1 é de 0 dias: corrija-o nos parâmetros da "
+                           "empresa para calcular os vencimentos.")
+                .arg(QString::number(empresa, 'f', 0)));
     lista.hoje = empresaDaLista->FieldByName(QStringLiteral("HOJE"))->Value().toDateTime().date();
     lista.diasAviso = diasAviso;
     lista.tolerancia = tolerancia;
@@ -74,8 +81,9 @@ ListaVencimentos LeVencimentos(double empresa, int diasAviso, double tolerancia)
                                                q->FieldByName(QLatin1String(termometro))->Value()),
                            tolerancia);
         };
-        v.ultimasTresDerivaram = v.ultimaDerivou && q->FieldByName(QStringLiteral("LEITURAS_ANTERIORES"))->AsFloat() == 2
-                              && derivou("VEICULO_2", "TERMOMETRO_2") && derivou("VEICULO_3", "TERMOMETRO_3");
+        v.ultimasTresDerivaram = v.ultimaDerivou
+                                 && q->FieldByName(QStringLiteral("LEITURAS_ANTERIORES"))->AsFloat() == 2
+                                 && derivou("VEICULO_2", "TERMOMETRO_2") && derivou("VEICULO_3", "TERMOMETRO_3");
         const QVariant proxima = q->FieldByName(QStringLiteral("DATA_PROXIMA_ACAO"))->Value();
         if (!proxima.isNull() && proxima.isValid()) {
             v.proximaAcao = proxima.toDateTime().date();
@@ -89,9 +97,9 @@ ListaVencimentos LeVencimentos(double empresa, int diasAviso, double tolerancia)
         } else if (v.dias > diasAviso) {
             continue;
         } else {
-            v.situacao = v.dias < 0 ? SituacaoVencimento::Vencida
-                       : v.dias == 0 ? SituacaoVencimento::VenceHoje
-                                     : SituacaoVencimento::AVencer;
+            v.situacao = v.dias < 0    ? SituacaoVencimento::Vencida
+                         : v.dias == 0 ? SituacaoVencimento::VenceHoje
+                                       : SituacaoVencimento::AVencer;
         }
         lista.itens.push_back(std::move(v));
     }

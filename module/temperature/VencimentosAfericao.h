@@ -21,11 +21,11 @@ struct Vencimento {
     QString descricao;
     double ultimaAfericao = 0;
     QDateTime dataUltima;
-    QString status;             // the latest gauging's verdict
-    QDate proximaAcao;          // null without an interval
-    int dias = 0;               // days to the next action (negative: overdue)
+    QString status;    // the latest gauging's verdict
+    QDate proximaAcao; // null without an interval
+    int dias = 0;      // days to the next action (negative: overdue)
     SituacaoVencimento situacao = SituacaoVencimento::SemIntervalo;
-    QVariant diferencaTermometro; // of the latest gauging
+    QVariant diferencaTermometro;      // of the latest gauging
     bool ultimaDerivou = false;        // that difference is above the tolerance
     bool ultimasTresDerivaram = false; // the last three readings all above the tolerance
 };
@@ -33,10 +33,10 @@ struct Vencimento {
 struct ListaVencimentos {
     double empresa = 0;
     QString razaoEmpresa;
-    QDate hoje;      // the server's date
+    QDate hoje; // the server's date
     int diasAviso = 3;
     double tolerancia = 2.0;
-    std::vector<Vencimento> itens;       // most urgent first
+    std::vector<Vencimento> itens;        // most urgent first
     std::vector<Vencimento> semIntervalo; // apart
     int contagem(SituacaoVencimento situacao) const;
 };

@@ -146,7 +146,8 @@ QString FormatFloat(const QString &format, double value)
     if (!s.hasNumber)
         return s.prefix;
     QString number = formatNumber(s, std::abs(value));
-    const bool showsDigit = std::any_of(number.begin(), number.end(), [](QChar c) { return c.isDigit() && c != QLatin1Char('0'); });
+    const bool showsDigit = std::any_of(number.begin(), number.end(),
+                                        [](QChar c) { return c.isDigit() && c != QLatin1Char('0'); });
     if (value < 0 && !signInFormat && showsDigit)
         number.prepend(QLatin1Char('-'));
     return s.prefix + number + s.suffix;

@@ -10,13 +10,29 @@ class TStrings {
 public:
     std::function<void()> OnChange;
 
-    void Add(const QString &line) { lines_.append(line); changed(); }
-    void Clear() { lines_.clear(); changed(); }
+    void Add(const QString &line)
+    {
+        lines_.append(line);
+        changed();
+    }
+    void Clear()
+    {
+        lines_.clear();
+        changed();
+    }
     int Count() const { return int(lines_.size()); }
     const QString &operator[](int i) const { return lines_.at(i); }
-    void Set(int i, const QString &line) { lines_[i] = line; changed(); }
+    void Set(int i, const QString &line)
+    {
+        lines_[i] = line;
+        changed();
+    }
     const QStringList &Lines() const { return lines_; }
-    void Assign(const QStringList &lines) { lines_ = lines; changed(); }
+    void Assign(const QStringList &lines)
+    {
+        lines_ = lines;
+        changed();
+    }
 
     // Every line followed by a line break, as the platform joins them.
     QString Text() const

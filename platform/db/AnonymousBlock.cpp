@@ -14,9 +14,9 @@ bool isProcedureCall(const Tokens &t, int &nameEnd, bool &hasArguments)
     const DottedName name = readDottedName(t, p);
     // Statements of their own, not procedures.
     if (name.parts.size() == 1
-        && isAnyKeyword(t[p], {u"COMMIT", u"ROLLBACK", u"SAVEPOINT", u"NULL", u"RETURN", u"EXIT",
-                               u"RAISE", u"GOTO", u"CONTINUE", u"OPEN", u"CLOSE", u"FETCH",
-                               u"EXECUTE", u"LOCK", u"SET", u"SELECT", u"WITH", u"CALL", u"PIPE"}))
+        && isAnyKeyword(t[p], {u"COMMIT", u"ROLLBACK", u"SAVEPOINT", u"NULL", u"RETURN", u"EXIT", u"RAISE", u"GOTO",
+                               u"CONTINUE", u"OPEN", u"CLOSE", u"FETCH", u"EXECUTE", u"LOCK", u"SET", u"SELECT",
+                               u"WITH", u"CALL", u"PIPE"}))
         return false;
     nameEnd = name.end;
     p = nextSignificant(t, name.end);

@@ -64,7 +64,8 @@ private:
 class ECommitInDoubt : public EDatabaseError {
 public:
     ECommitInDoubt()
-        : EDatabaseError(QStringLiteral("A conexão com o banco de dados foi perdida enquanto a gravação era confirmada."))
+        : EDatabaseError(
+            QStringLiteral("A conexão com o banco de dados foi perdida enquanto a gravação era confirmada."))
     {
     }
 };

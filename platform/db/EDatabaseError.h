@@ -8,7 +8,9 @@
 class EDatabaseError : public Exception {
 public:
     explicit EDatabaseError(const QString &message, const QString &sqlState = {})
-        : Exception(message), sqlState_(sqlState) {}
+        : Exception(message), sqlState_(sqlState)
+    {
+    }
     const QString &SqlState() const { return sqlState_; }
     DbErrorKind Kind() const { return KindOfSqlState(sqlState_); }
 

@@ -61,7 +61,7 @@ bool isSubquery(const Node &group)
 {
     const int first = nextSignificant(group.children, 0, int(group.children.size()));
     return first < group.children.size()
-        && (isKeyword(group.children[first], u"SELECT") || isKeyword(group.children[first], u"WITH"));
+           && (isKeyword(group.children[first], u"SELECT") || isKeyword(group.children[first], u"WITH"));
 }
 
 bool endsClause(const Nodes &level, int i)
@@ -71,8 +71,8 @@ bool endsClause(const Nodes &level, int i)
         return true;
     if (n.isGroup)
         return false;
-    if (isAnyKeyword(n.token, {u"GROUP", u"ORDER", u"HAVING", u"UNION", u"INTERSECT", u"MINUS",
-                               u"EXCEPT", u"CONNECT", u"FOR", u"FETCH", u"OFFSET"}))
+    if (isAnyKeyword(n.token, {u"GROUP", u"ORDER", u"HAVING", u"UNION", u"INTERSECT", u"MINUS", u"EXCEPT", u"CONNECT",
+                               u"FOR", u"FETCH", u"OFFSET"}))
         return true;
     if (n.token.isKeyword(u"START")) { // START WITH of a hierarchical query
         const int next = nextSignificant(level, i + 1, int(level.size()));

@@ -12,7 +12,7 @@
 namespace OracleAdapter {
 
 struct Node {
-    Token token;         // a leaf, or the '(' that opens a group
+    Token token; // a leaf, or the '(' that opens a group
     bool isGroup = false;
     QVector<Node> children;
     std::optional<Token> closer; // the ')' of a group, when the text has it

@@ -264,8 +264,8 @@ QByteArray KeysetQuery::batchFrom(const std::vector<std::optional<QByteArray>> &
         if (i)
             order += ", ";
         order += "keyset_rows." + keyNames_[i] + (terms_[i].descending ? " DESC" : " ASC")
-            + (terms_[i].nullsFirst ? " NULLS FIRST" : " NULLS LAST");
+                 + (terms_[i].nullsFirst ? " NULLS FIRST" : " NULLS LAST");
     }
-    return "SELECT * FROM (" + head_.toUtf8() + "\n) keyset_rows WHERE " + condition + " ORDER BY " + order
-        + " LIMIT " + QByteArray::number(limit);
+    return "SELECT * FROM (" + head_.toUtf8() + "\n) keyset_rows WHERE " + condition + " ORDER BY " + order + " LIMIT "
+           + QByteArray::number(limit);
 }

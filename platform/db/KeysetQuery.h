@@ -35,20 +35,19 @@ public:
     // The rows from `lastKey` on (the key's cells as text, null for SQL NULL),
     // in the query's order. The key's values are the parameters from
     // `firstParameter` on, one per non-null cell, in key order.
-    QByteArray batchFrom(const std::vector<std::optional<QByteArray>> &lastKey, int firstParameter,
-                         int limit) const;
+    QByteArray batchFrom(const std::vector<std::optional<QByteArray>> &lastKey, int firstParameter, int limit) const;
 
 private:
     struct Term {
-        QString name;      // as the database compares it (unquoted in capitals)
+        QString name; // as the database compares it (unquoted in capitals)
         bool quoted = false;
-        int position = 0;  // ORDER BY n; 0 for a name
+        int position = 0; // ORDER BY n; 0 for a name
         bool descending = false;
         bool nullsFirst = false;
     };
 
-    QString whole_;         // the text without a trailing semicolon
-    QString head_;          // the text before its final ORDER BY
+    QString whole_; // the text without a trailing semicolon
+    QString head_;  // the text before its final ORDER BY
     std::vector<Term> terms_;
     std::vector<int> keyColumns_;
     std::vector<QByteArray> keyNames_; // the bound columns, quoted

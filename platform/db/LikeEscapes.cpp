@@ -7,10 +7,10 @@ namespace {
 // Words that end an expression; none of them starts a pattern.
 bool endsExpression(const Token &t)
 {
-    return isAnyKeyword(t, {u"AND", u"OR", u"NOT", u"THEN", u"WHEN", u"ELSE", u"END", u"ESCAPE", u"IS",
-                            u"IN", u"BETWEEN", u"LIKE", u"SELECT", u"FROM", u"WHERE", u"INTO", u"GROUP",
-                            u"ORDER", u"HAVING", u"UNION", u"INTERSECT", u"MINUS", u"EXCEPT", u"CONNECT",
-                            u"START", u"FOR"});
+    return isAnyKeyword(t, {u"AND",    u"OR",     u"NOT",     u"THEN",    u"WHEN",   u"ELSE",   u"END",
+                            u"ESCAPE", u"IS",     u"IN",      u"BETWEEN", u"LIKE",   u"SELECT", u"FROM",
+                            u"WHERE",  u"INTO",   u"GROUP",   u"ORDER",   u"HAVING", u"UNION",  u"INTERSECT",
+                            u"MINUS",  u"EXCEPT", u"CONNECT", u"START",   u"FOR"});
 }
 
 // Index after the name at i, or after the parenthesis of its call.

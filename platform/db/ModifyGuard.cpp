@@ -28,7 +28,7 @@ std::optional<ModifyGuard> ModifyGuard::Of(const QString &modifySql, const Colum
     // several rows still finds them all.
     ModifyGuard guard;
     guard.sql_ = QStringLiteral("WITH guarda AS (SELECT 1 FROM %1 WHERE (%2)").arg(m->table, m->where) + *asRead
-        + QStringLiteral("\n   FOR UPDATE)\n") + modifySql.left(at) + QLatin1Char('(') + m->where
-        + QStringLiteral(") AND EXISTS (SELECT 1 FROM guarda)") + modifySql.mid(at + m->where.size());
+                 + QStringLiteral("\n   FOR UPDATE)\n") + modifySql.left(at) + QLatin1Char('(') + m->where
+                 + QStringLiteral(") AND EXISTS (SELECT 1 FROM guarda)") + modifySql.mid(at + m->where.size());
     return guard;
 }

@@ -16,8 +16,8 @@
 namespace OracleAdapter {
 
 struct Statement {
-    QString text;        // PostgreSQL text; $n refers to AdaptedSql::paramNames / secrets
-    bool returnsRows;    // SELECT / WITH / VALUES: read a batch at a time
+    QString text;     // PostgreSQL text; $n refers to AdaptedSql::paramNames / secrets
+    bool returnsRows; // SELECT / WITH / VALUES: read a batch at a time
 };
 
 struct AdaptedSql {
@@ -26,7 +26,7 @@ struct AdaptedSql {
     // Values cut out of the text that must travel only as bound parameters
     // ($k+1 ...), never be echoed: the password of SET ROLE ... IDENTIFIED BY.
     QStringList secrets;
-    bool atomic = false;           // several statements that must succeed or fail together
+    bool atomic = false; // several statements that must succeed or fail together
 };
 
 // Distinct parameter names in order of first occurrence, as the query's

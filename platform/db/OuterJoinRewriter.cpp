@@ -23,8 +23,7 @@ bool hasNestedMarker(const Nodes &level, int begin, int end)
 
 bool hasMarker(const Nodes &level, int begin, int end)
 {
-    return std::any_of(level.begin() + begin, level.begin() + end, isMarker)
-        || hasNestedMarker(level, begin, end);
+    return std::any_of(level.begin() + begin, level.begin() + end, isMarker) || hasNestedMarker(level, begin, end);
 }
 
 // [begin, end) without the whitespace at both ends (comments stay inside).
@@ -43,7 +42,7 @@ Range trimWhitespace(const Nodes &level, int begin, int end)
 }
 
 struct FromItem {
-    Range range;                    // item text
+    Range range;                     // item text
     QVector<QStringList> qualifiers; // names by which columns may refer to it
 };
 
@@ -55,15 +54,15 @@ struct Operand {
 };
 
 struct OuterCondition {
-    Range range;  // conjunct text
-    int marker;   // the (+) node to leave out
-    int table;    // outer-joined item
-    int anchor;   // other item named, -1 for a constant
+    Range range; // conjunct text
+    int marker;  // the (+) node to leave out
+    int table;   // outer-joined item
+    int anchor;  // other item named, -1 for a constant
 };
 
 struct Conjunct {
-    Range raw;           // with surrounding whitespace
-    int andBefore = -1;  // the AND node before it
+    Range raw;          // with surrounding whitespace
+    int andBefore = -1; // the AND node before it
     bool isOuter = false;
 };
 
@@ -75,8 +74,7 @@ struct JoinStep {
 
 class SelectJoins {
 public:
-    SelectJoins(const Nodes &level, int from, int where, int end)
-        : level_(level), from_(from), where_(where), end_(end)
+    SelectJoins(const Nodes &level, int from, int where, int end) : level_(level), from_(from), where_(where), end_(end)
     {
     }
 
@@ -192,9 +190,8 @@ private:
         }
         // Every outer table needs a join to another table, not only constant filters.
         for (const OuterCondition &cond : conditions_) {
-            if (!std::any_of(conditions_.begin(), conditions_.end(), [&](const OuterCondition &o) {
-                    return o.table == cond.table && o.anchor >= 0;
-                }))
+            if (!std::any_of(conditions_.begin(), conditions_.end(),
+                             [&](const OuterCondition &o) { return o.table == cond.table && o.anchor >= 0; }))
                 return false;
         }
         return !conditions_.isEmpty();
@@ -292,8 +289,7 @@ private:
         while (!pending.isEmpty()) {
             const auto ready = std::find_if(pending.begin(), pending.end(), [&](int table) {
                 const QVector<int> anchors = anchorsOf(table);
-                return std::all_of(anchors.begin(), anchors.end(),
-                                   [&](int a) { return groupOf_[a] >= 0; });
+                return std::all_of(anchors.begin(), anchors.end(), [&](int a) { return groupOf_[a] >= 0; });
             });
             if (ready == pending.end())
                 return false; // outer tables joined to each other in a circle

@@ -14,9 +14,22 @@ namespace {
 
 // Type identifiers of PostgreSQL's built-in types (pg_type.oid).
 enum : Oid {
-    kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26,
-    kFloat4 = 700, kFloat8 = 701, kBpchar = 1042, kVarchar = 1043, kDate = 1082,
-    kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700, kUnknown = 0
+    kBool = 16,
+    kBytea = 17,
+    kInt8 = 20,
+    kInt2 = 21,
+    kInt4 = 23,
+    kText = 25,
+    kOid = 26,
+    kFloat4 = 700,
+    kFloat8 = 701,
+    kBpchar = 1042,
+    kVarchar = 1043,
+    kDate = 1082,
+    kTimestamp = 1114,
+    kTimestampTz = 1184,
+    kNumeric = 1700,
+    kUnknown = 0
 };
 
 QByteArray numberText(double v)
@@ -46,7 +59,7 @@ Encoded encode(const std::vector<BoundValue> &values, bool untypedStrings)
     for (size_t i = 0; i < n; ++i) {
         const BoundValue &b = values[i];
         const bool isNull = b.value.isNull() || !b.value.isValid()
-            || (b.value.typeId() == QMetaType::QString && b.value.toString().isEmpty());
+                            || (b.value.typeId() == QMetaType::QString && b.value.toString().isEmpty());
         switch (b.type) {
         case TFieldType::ftFloat:
         case TFieldType::ftInteger:
@@ -63,8 +76,8 @@ Encoded encode(const std::vector<BoundValue> &values, bool untypedStrings)
             e.types[i] = kTimestamp;
             if (!isNull) {
                 const QDateTime dt = b.value.typeId() == QMetaType::QDateTime
-                    ? b.value.toDateTime()
-                    : DateTimeUtil::toQDateTime(b.value.toDouble());
+                                         ? b.value.toDateTime()
+                                         : DateTimeUtil::toQDateTime(b.value.toDouble());
                 e.data[i] = dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8();
             }
             break;
@@ -139,10 +152,7 @@ EDatabaseError errorOf(PGconn *conn, const PGresult *res)
     return EDatabaseError(message, state);
 }
 
-void raiseError(PGconn *conn, const PGresult *res)
-{
-    throw errorOf(conn, res);
-}
+void raiseError(PGconn *conn, const PGresult *res) { throw errorOf(conn, res); }
 
 namespace {
 
@@ -164,9 +174,9 @@ std::vector<Result> sendTogether(PGconn *conn, const std::vector<Command> &comma
     for (const Command &c : commands) {
         const Encoded &e = c.values ? *c.values : none;
         sent = sent
-            && PQsendQueryParams(conn, c.text.constData(), int(e.types.size()), e.types.data(), e.pointers.data(),
-                                 e.lengths.data(), e.formats.data(), 0)
-            && PQpipelineSync(conn);
+               && PQsendQueryParams(conn, c.text.constData(), int(e.types.size()), e.types.data(), e.pointers.data(),
+                                    e.lengths.data(), e.formats.data(), 0)
+               && PQpipelineSync(conn);
     }
 
     // Each command gives its result, maybe an error from its implicit commit,
@@ -263,8 +273,9 @@ std::vector<Result> runGuarded(PGconn *conn, const std::vector<Statement> &state
     // Only statements that bind strings can need them untyped: the others are
     // neither retried nor looked up in the memory.
     const bool hasStrings = std::any_of(statements.begin(), statements.end(), [](const Statement &s) {
-        return s.values && std::any_of(s.values->begin(), s.values->end(),
-                                       [](const BoundValue &v) { return v.type == TFieldType::ftString; });
+        return s.values && std::any_of(s.values->begin(), s.values->end(), [](const BoundValue &v) {
+                   return v.type == TFieldType::ftString;
+               });
     });
     const QByteArray key = hasStrings ? keyOf(statements) : QByteArray();
 
@@ -282,8 +293,8 @@ std::vector<Result> runGuarded(PGconn *conn, const std::vector<Statement> &state
         if (guard == Guard::None && statements.size() == 1) {
             const Encoded &e = encoded.front();
             results.emplace_back(PQexecParams(conn, statements.front().text.constData(), int(e.types.size()),
-                                              e.types.data(), e.pointers.data(), e.lengths.data(),
-                                              e.formats.data(), 0));
+                                              e.types.data(), e.pointers.data(), e.lengths.data(), e.formats.data(),
+                                              0));
         } else {
             std::vector<Command> commands;
             if (guard != Guard::None)
@@ -336,8 +347,7 @@ Result exec(PGconn *conn, const QString &text, const std::vector<BoundValue> &va
     return std::move(runGuarded(conn, {{text.toUtf8(), &values}}, guard).front());
 }
 
-Result execAdapted(PGconn *conn, const OracleAdapter::AdaptedSql &sql,
-                   const std::vector<BoundValue> &values)
+Result execAdapted(PGconn *conn, const OracleAdapter::AdaptedSql &sql, const std::vector<BoundValue> &values)
 {
     if (sql.statements.isEmpty())
         throw EDatabaseError(QStringLiteral("Comando SQL vazio"));
@@ -366,10 +376,17 @@ Result execAdapted(PGconn *conn, const OracleAdapter::AdaptedSql &sql,
 TFieldType fieldTypeOf(Oid type)
 {
     switch (type) {
-    case kInt2: case kInt4: case kInt8: case kOid:
-    case kFloat4: case kFloat8: case kNumeric:
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
         return TFieldType::ftFloat;
-    case kDate: case kTimestamp: case kTimestampTz:
+    case kDate:
+    case kTimestamp:
+    case kTimestampTz:
         return TFieldType::ftDateTime;
     case kBytea:
         return TFieldType::ftBlob;
@@ -404,8 +421,8 @@ bool digitsAt(const char *s, int len, int from, int count, int &out)
 QDateTime isoDateTime(const char *s, int len)
 {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
-    if (len < 10 || s[4] != '-' || s[7] != '-' || !digitsAt(s, len, 0, 4, year)
-        || !digitsAt(s, len, 5, 2, month) || !digitsAt(s, len, 8, 2, day))
+    if (len < 10 || s[4] != '-' || s[7] != '-' || !digitsAt(s, len, 0, 4, year) || !digitsAt(s, len, 5, 2, month)
+        || !digitsAt(s, len, 8, 2, day))
         return QDateTime(); // infinity and other shapes no column of ours holds
     if (len >= 19 && s[10] == ' ' && s[13] == ':' && s[16] == ':') {
         if (!digitsAt(s, len, 11, 2, hour) || !digitsAt(s, len, 14, 2, minute) || !digitsAt(s, len, 17, 2, second))

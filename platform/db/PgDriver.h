@@ -78,8 +78,8 @@ EDatabaseError errorOf(PGconn *conn, const PGresult *res);
 // What the user reads first of any failure on a lost connection. Outside a
 // save nothing is lost with it (no transaction of the module's stays open
 // between events); a save says for itself what became of it.
-inline const QString kConnectionLost =
-    QStringLiteral("A conexão com o banco de dados foi perdida. O que já foi gravado continua gravado; "
-                   "tente de novo quando a conexão voltar.");
+inline const QString kConnectionLost = QStringLiteral(
+    "A conexão com o banco de dados foi perdida. O que já foi gravado continua gravado; "
+    "tente de novo quando a conexão voltar.");
 
 } // namespace PgDriver

@@ -38,10 +38,7 @@ PgReadingConnection::PgReadingConnection(QByteArray conninfo) : conninfo_(std::m
     QObject::connect(idle_, &QTimer::timeout, this, &PgReadingConnection::disconnect);
 }
 
-PgReadingConnection::~PgReadingConnection()
-{
-    disconnect();
-}
+PgReadingConnection::~PgReadingConnection() { disconnect(); }
 
 bool PgReadingConnection::connect()
 {
@@ -70,14 +67,16 @@ bool PgReadingConnection::waitUntilCaughtUp(const PgSessionState &state)
 {
     for (int waited = 0, pause = 1; waited < kCatchUpMilliseconds; waited += pause, pause *= 2) {
         QThread::msleep(pause);
-        const Result r = std::move(PgDriver::runGuarded(conn_, {state.caughtUpStatement()}, PgDriver::Guard::None).front());
+        const Result r = std::move(
+            PgDriver::runGuarded(conn_, {state.caughtUpStatement()}, PgDriver::Guard::None).front());
         if (qstrcmp(PQgetvalue(r.get(), 0, 1), "t") == 0)
             return true;
     }
     return false;
 }
 
-std::optional<Result> PgReadingConnection::read(const QByteArray &query, const std::vector<PgDriver::BoundValue> &values,
+std::optional<Result> PgReadingConnection::read(const QByteArray &query,
+                                                const std::vector<PgDriver::BoundValue> &values,
                                                 const PgSessionState &state)
 {
     if (otherDatabase_)
@@ -95,7 +94,8 @@ std::optional<Result> PgReadingConnection::read(const QByteArray &query, const s
         if (!connect())
             return std::nullopt;
         try {
-            std::vector<Result> results = PgDriver::runGuarded(conn_, statements, PgDriver::Guard::Begin, kBeginReading);
+            std::vector<Result> results = PgDriver::runGuarded(conn_, statements, PgDriver::Guard::Begin,
+                                                               kBeginReading);
             const PGresult *check = results[caughtUpAt].get();
             if (qstrcmp(PQgetvalue(check, 0, 0), "t") != 0) {
                 // A setting that names another database than the host's: never read there.

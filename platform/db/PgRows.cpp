@@ -27,8 +27,8 @@ PgRows::Cells PgRows::cellsOf(int row, const std::vector<int> *columns) const
     auto add = [&](int c) {
         cells.push_back(PQgetisnull(current_.get(), row, c)
                             ? std::nullopt
-                            : std::optional<QByteArray>(QByteArray(PQgetvalue(current_.get(), row, c),
-                                                                   PQgetlength(current_.get(), row, c))));
+                            : std::optional<QByteArray>(
+                                QByteArray(PQgetvalue(current_.get(), row, c), PQgetlength(current_.get(), row, c))));
     };
     if (columns) {
         for (int c : *columns)

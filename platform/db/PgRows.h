@@ -21,8 +21,8 @@ class PgRows {
 public:
     // Runs a later batch's statement with its values, wherever the session
     // has it served.
-    using BatchReader = std::function<PgDriver::Result(const QByteArray &text,
-                                                        const std::vector<PgDriver::BoundValue> &values)>;
+    using BatchReader =
+        std::function<PgDriver::Result(const QByteArray &text, const std::vector<PgDriver::BoundValue> &values)>;
 
     explicit PgRows(PgDriver::Result all);
     PgRows(KeysetQuery query, std::vector<PgDriver::BoundValue> values, PgDriver::Result first, int firstBatch,

@@ -33,7 +33,7 @@ PgSession::PgSession(PGconn *conn, const QByteArray &readingConnInfo, const QStr
 }
 
 std::unique_ptr<PgRows> PgSession::readWhole(const OracleAdapter::AdaptedSql &sql,
-                                              const std::vector<PgDriver::BoundValue> &values)
+                                             const std::vector<PgDriver::BoundValue> &values)
 {
     PgDriver::Result res = PgDriver::execAdapted(conn_, sql, values);
     if (PQresultStatus(res.get()) != PGRES_TUPLES_OK)
@@ -85,8 +85,8 @@ void PgSession::beginNow()
         return;
     const PendingBegin pending = std::move(*pending_);
     pending_.reset();
-    const std::vector<PgDriver::Result> r =
-        PgDriver::runGuarded(conn_, {{pending.withBegin}}, PgDriver::Guard::Begin, pending.begin);
+    const std::vector<PgDriver::Result> r = PgDriver::runGuarded(conn_, {{pending.withBegin}}, PgDriver::Guard::Begin,
+                                                                 pending.begin);
     pending.begun(r.front().get());
 }
 
@@ -124,8 +124,8 @@ PgDriver::Result PgSession::exec(const OracleAdapter::AdaptedSql &sql, const std
     const PendingBegin pending = std::move(*pending_);
     pending_.reset();
     const QByteArray text = sql.statements.first().text.toUtf8();
-    std::vector<PgDriver::Result> r =
-        PgDriver::runGuarded(conn_, {{pending.withBegin}, {text, &values}}, PgDriver::Guard::Begin, pending.begin);
+    std::vector<PgDriver::Result> r = PgDriver::runGuarded(conn_, {{pending.withBegin}, {text, &values}},
+                                                           PgDriver::Guard::Begin, pending.begin);
     pending.begun(r.front().get());
     return std::move(r.back());
 }

@@ -34,8 +34,8 @@ public:
 
     PGconn *connection() const { return conn_; }
 
-    std::unique_ptr<PgRows> open(const OracleAdapter::AdaptedSql &sql,
-                                 const std::vector<PgDriver::BoundValue> &values, int firstBatch);
+    std::unique_ptr<PgRows> open(const OracleAdapter::AdaptedSql &sql, const std::vector<PgDriver::BoundValue> &values,
+                                 int firstBatch);
 
     // The reading connection, when the deployment names one.
     PgReadingConnection *readingConnection() const { return reader_.get(); }

@@ -6,8 +6,8 @@ namespace {
 // role is not: the reading side logs in with a login of its own, which reads
 // what the lists read and nothing else.
 constexpr const char *kServerSettings[] = {
-    "search_path", "DateStyle", "TimeZone", "IntervalStyle", "lc_numeric", "lc_time", "lc_monetary",
-    "extra_float_digits", "bytea_output",
+    "search_path", "DateStyle",   "TimeZone",           "IntervalStyle", "lc_numeric",
+    "lc_time",     "lc_monetary", "extra_float_digits", "bytea_output",
 };
 
 QByteArray quotedLiteral(const QByteArray &text)
@@ -42,8 +42,9 @@ PgSessionState PgSessionState::fromResult(const Settings &settings, const PGresu
     PgSessionState state;
     state.apply_ = settings.apply_;
     auto cell = [r](int c) {
-        return PgDriver::BoundValue{TFieldType::ftUnknown,
-                                    PQgetisnull(r, 0, c) ? QVariant() : QVariant(QString::fromUtf8(PQgetvalue(r, 0, c)))};
+        return PgDriver::BoundValue{TFieldType::ftUnknown, PQgetisnull(r, 0, c)
+                                                               ? QVariant()
+                                                               : QVariant(QString::fromUtf8(PQgetvalue(r, 0, c)))};
     };
     state.position_.push_back(cell(0));
     state.position_.push_back(cell(1));
@@ -52,10 +53,7 @@ PgSessionState PgSessionState::fromResult(const Settings &settings, const PGresu
     return state;
 }
 
-PgDriver::Statement PgSessionState::applyStatement() const
-{
-    return {apply_, &values_};
-}
+PgDriver::Statement PgSessionState::applyStatement() const { return {apply_, &values_}; }
 
 PgDriver::Statement PgSessionState::caughtUpStatement() const
 {

@@ -10,8 +10,7 @@ namespace {
 
 bool passwordIsParameter(const Tokens &t, const SetRole &r)
 {
-    return r.wellFormed && r.passwordEnd == r.passwordBegin + 1
-        && t[r.passwordBegin].kind == TokenKind::Parameter;
+    return r.wellFormed && r.passwordEnd == r.passwordBegin + 1 && t[r.passwordBegin].kind == TokenKind::Parameter;
 }
 
 } // namespace
@@ -25,16 +24,15 @@ std::optional<SetRole> findSetRole(const Tokens &t)
     }
     if (sig.size() < 2 || !t[sig[0]].isKeyword(u"SET") || !t[sig[1]].isKeyword(u"ROLE"))
         return std::nullopt;
-    const auto identified = std::find_if(sig.begin(), sig.end(),
-                                         [&](int i) { return t[i].isKeyword(u"IDENTIFIED"); });
+    const auto identified = std::find_if(sig.begin(), sig.end(), [&](int i) { return t[i].isKeyword(u"IDENTIFIED"); });
     if (identified == sig.end())
         return std::nullopt;
 
     SetRole r;
     r.passwordBegin = *identified;
     r.passwordEnd = int(t.size());
-    if (sig.size() < 6 || !t[sig[2]].isName() || !t[sig[3]].isKeyword(u"IDENTIFIED")
-        || !t[sig[4]].isKeyword(u"BY") || t[sig[5]].isPunct(u';'))
+    if (sig.size() < 6 || !t[sig[2]].isName() || !t[sig[3]].isKeyword(u"IDENTIFIED") || !t[sig[4]].isKeyword(u"BY")
+        || t[sig[5]].isPunct(u';'))
         return r;
     int end = sig[5];
     while (end < t.size() && !t[end].isTrivia() && !t[end].isPunct(u';'))
@@ -68,8 +66,7 @@ ParameterIndex parametersOf(const Tokens &t, const std::optional<SetRole> &role)
 AdaptedSql adaptSetRole(const Tokens &t, const SetRole &r)
 {
     if (!r.wellFormed)
-        throw EDatabaseError(QStringLiteral(
-            "SET ROLE: forma esperada SET ROLE <papel> IDENTIFIED BY <senha>"));
+        throw EDatabaseError(QStringLiteral("SET ROLE: forma esperada SET ROLE <papel> IDENTIFIED BY <senha>"));
     AdaptedSql result;
     const ParameterIndex params = parametersOf(t, r);
     result.paramNames = params.names();
@@ -90,9 +87,9 @@ AdaptedSql adaptSetRole(const Tokens &t, const SetRole &r)
         number = int(result.paramNames.size()) + 1;
     }
     const QString &role = t[r.role].text;
-    result.statements.append({QStringLiteral("SELECT veran.verifica_senha_papel(%1, $%2)")
-                                  .arg(quotedLiteral(role), QString::number(number)),
-                              true});
+    result.statements.append(
+        {QStringLiteral("SELECT veran.verifica_senha_papel(%1, $%2)").arg(quotedLiteral(role), QString::number(number)),
+         true});
     result.statements.append({QStringLiteral("SET ROLE ") + role, false});
     // The check opens the role to the login only until its transaction ends.
     result.atomic = true;

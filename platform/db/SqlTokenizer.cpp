@@ -6,10 +6,7 @@ namespace {
 
 bool isWordStart(QChar c) { return c.isLetter() || c == u'_'; }
 
-bool isWordChar(QChar c)
-{
-    return c.isLetterOrNumber() || c.isMark() || c == u'_' || c == u'$' || c == u'#';
-}
+bool isWordChar(QChar c) { return c.isLetterOrNumber() || c.isMark() || c == u'_' || c == u'$' || c == u'#'; }
 
 bool isParameterChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 
@@ -27,10 +24,7 @@ public:
 private:
     QChar at(int i) const { return i < n_ ? sql_.at(i) : QChar(); }
 
-    void push(TokenKind kind, int start)
-    {
-        tokens_.push_back({kind, sql_.mid(start, pos_ - start)});
-    }
+    void push(TokenKind kind, int start) { tokens_.push_back({kind, sql_.mid(start, pos_ - start)}); }
 
     int skipSpaces(int i) const
     {
@@ -158,10 +152,7 @@ private:
 
 } // namespace
 
-QVector<Token> tokenize(const QString &sql)
-{
-    return Scanner(sql).run();
-}
+QVector<Token> tokenize(const QString &sql) { return Scanner(sql).run(); }
 
 QString blockCommentForPostgres(const QString &comment)
 {

@@ -14,13 +14,13 @@ enum class TokenKind {
     QuotedIdentifier, // "..." with "" for a quote
     StringLiteral,    // '...' with '' for a quote
     Number,
-    Parameter,        // :name (name may be numeric, e.g. :1)
-    EscapedColon,     // :: stands for one plain colon and starts no parameter
-    BlockComment,     // /* ... */, ended by the first */ (no nesting)
-    LineComment,      // -- ... up to, not including, the line break
+    Parameter,    // :name (name may be numeric, e.g. :1)
+    EscapedColon, // :: stands for one plain colon and starts no parameter
+    BlockComment, // /* ... */, ended by the first */ (no nesting)
+    LineComment,  // -- ... up to, not including, the line break
     Whitespace,
-    OuterJoinMarker,  // (+), blanks inside allowed
-    Punctuation,      // any other single character
+    OuterJoinMarker, // (+), blanks inside allowed
+    Punctuation,     // any other single character
 };
 
 struct Token {
@@ -29,8 +29,7 @@ struct Token {
 
     bool isTrivia() const
     {
-        return kind == TokenKind::Whitespace || kind == TokenKind::BlockComment
-            || kind == TokenKind::LineComment;
+        return kind == TokenKind::Whitespace || kind == TokenKind::BlockComment || kind == TokenKind::LineComment;
     }
     bool isName() const { return kind == TokenKind::Word || kind == TokenKind::QuotedIdentifier; }
     // An unquoted word equal to `keyword` regardless of case.
@@ -38,10 +37,7 @@ struct Token {
     {
         return kind == TokenKind::Word && text.compare(keyword, Qt::CaseInsensitive) == 0;
     }
-    bool isPunct(QChar c) const
-    {
-        return kind == TokenKind::Punctuation && text.size() == 1 && text.at(0) == c;
-    }
+    bool isPunct(QChar c) const { return kind == TokenKind::Punctuation && text.size() == 1 && text.at(0) == c; }
     // For a Parameter: the name without the colon.
     QString parameterName() const { return text.mid(1); }
 };

@@ -4,19 +4,15 @@ namespace OracleAdapter {
 
 namespace {
 
-bool startsFromItem(const Node &n)
-{
-    return isKeyword(n, u"FROM") || isKeyword(n, u"JOIN") || isPunct(n, u',');
-}
+bool startsFromItem(const Node &n) { return isKeyword(n, u"FROM") || isKeyword(n, u"JOIN") || isPunct(n, u','); }
 
 bool isAlias(const Node &n)
 {
-    return isName(n)
-        && !isAnyKeyword(n.token, {u"WHERE", u"GROUP", u"ORDER", u"HAVING", u"UNION", u"INTERSECT",
-                                   u"MINUS", u"EXCEPT", u"CONNECT", u"START", u"FOR", u"FETCH",
-                                   u"OFFSET", u"LEFT", u"RIGHT", u"INNER", u"FULL", u"CROSS",
-                                   u"JOIN", u"NATURAL", u"ON", u"USING", u"PIVOT", u"UNPIVOT",
-                                   u"MODEL", u"PARTITION", u"SAMPLE", u"WITH"});
+    return isName(n) && !isAnyKeyword(n.token, {u"WHERE",  u"GROUP",     u"ORDER",   u"HAVING", u"UNION", u"INTERSECT",
+                                                u"MINUS",  u"EXCEPT",    u"CONNECT", u"START",  u"FOR",   u"FETCH",
+                                                u"OFFSET", u"LEFT",      u"RIGHT",   u"INNER",  u"FULL",  u"CROSS",
+                                                u"JOIN",   u"NATURAL",   u"ON",      u"USING",  u"PIVOT", u"UNPIVOT",
+                                                u"MODEL",  u"PARTITION", u"SAMPLE",  u"WITH"});
 }
 
 } // namespace

@@ -231,8 +231,8 @@ QVariant TDataSet::OriginalValue(int field) const
 
 bool TDataSet::BlobModified(int field) const
 {
-    return (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert)
-        && field < blobModified_.size() && blobModified_.testBit(field);
+    return (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) && field < blobModified_.size()
+           && blobModified_.testBit(field);
 }
 
 void TDataSet::SetFieldValue(int field, const QVariant &v)

@@ -22,7 +22,7 @@ struct TRecordBuffer {
     QVector<QVariant> values;
     QVector<QVariant> original; // empty while unchanged
     TUpdateStatus status = TUpdateStatus::usUnmodified;
-    int deletedAt = -1;         // position a cached delete came from
+    int deletedAt = -1; // position a cached delete came from
     const QVector<QVariant> &asRead() const { return original.isEmpty() ? values : original; }
 };
 
@@ -58,7 +58,7 @@ public:
 
     // Navigation
     void First();
-    void Last();   // fetches every remaining record
+    void Last(); // fetches every remaining record
     void Next();
     void Prior();
     void MoveBy(int distance);
@@ -67,13 +67,13 @@ public:
     bool IsEmpty() const;
     int RecNo() const { return current_ + 1; } // 1-based; 0 when empty
     void SetRecNo(int recNo);
-    int RecordCount();                         // fetches every remaining record
+    int RecordCount(); // fetches every remaining record
     // Moves to the first record whose field holds the value; when none does,
     // the current record stays and the answer is false.
     bool Locate(const QString &fieldName, const QVariant &value);
     int FetchedCount() const { return int(records_.size()); }
     bool AllFetched() const { return allFetched_; }
-    bool FetchMore();                          // one more batch; false when none
+    bool FetchMore();                               // one more batch; false when none
     QVariant RecordValue(int row, int field) const; // without moving; row of the fetched ones
 
     // Editing
@@ -87,7 +87,7 @@ public:
 
     // Cached updates
     bool UpdatesPending() const;
-    void ApplyUpdates();  // raises on the first failure; the cache stays pending
+    void ApplyUpdates(); // raises on the first failure; the cache stays pending
     void CommitUpdates();
     void CancelUpdates();
     TUpdateStatus UpdateStatus() const;

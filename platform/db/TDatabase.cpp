@@ -15,10 +15,7 @@ std::vector<TDatabase *> &registry()
 }
 } // namespace
 
-TDatabase::TDatabase(QObject *owner) : QObject(owner)
-{
-    registry().push_back(this);
-}
+TDatabase::TDatabase(QObject *owner) : QObject(owner) { registry().push_back(this); }
 
 TDatabase::~TDatabase()
 {
@@ -66,8 +63,7 @@ void TDatabase::Open()
     if (PQstatus(c) != CONNECTION_OK) {
         const QString message = QString::fromUtf8(PQerrorMessage(c)).trimmed();
         PQfinish(c);
-        throw EDatabaseError(message.isEmpty() ? QStringLiteral("Falha ao conectar ao banco de dados")
-                                               : message);
+        throw EDatabaseError(message.isEmpty() ? QStringLiteral("Falha ao conectar ao banco de dados") : message);
     }
     conn_ = c;
     owned_ = true;
@@ -151,7 +147,8 @@ void TDatabase::Commit()
     } catch (const EDatabaseError &) {
         if (PQstatus(conn_) != CONNECTION_BAD)
             throw; // the server refused it: rolled back
-        doubt_ = std::make_unique<CommitInDoubt>(transactionId_, serverStart_, transactionRole_, conn_, std::move(written_));
+        doubt_ = std::make_unique<CommitInDoubt>(transactionId_, serverStart_, transactionRole_, conn_,
+                                                 std::move(written_));
         written_.clear();
         throw ECommitInDoubt();
     }
@@ -199,10 +196,7 @@ TCommitOutcome TDatabase::SettleSave()
     return outcome;
 }
 
-bool TDatabase::ConnectionLost() const
-{
-    return conn_ && PQstatus(conn_) == CONNECTION_BAD;
-}
+bool TDatabase::ConnectionLost() const { return conn_ && PQstatus(conn_) == CONNECTION_BAD; }
 
 bool TDatabase::InTransaction() const
 {

@@ -49,11 +49,11 @@ public:
 
     bool Connected() const { return conn_ != nullptr; }
     bool ConnectionLost() const;
-    void Open();   // self-made connection from Params; runs AfterConnect
-    void Close();  // closes the datasets first; lets an adopted handle go
+    void Open();  // self-made connection from Params; runs AfterConnect
+    void Close(); // closes the datasets first; lets an adopted handle go
 
     PGconn *Handle() const { return conn_; }
-    void SetHandle(PGconn *foreign); // adopt; nullptr lets go
+    void SetHandle(PGconn *foreign);                      // adopt; nullptr lets go
     PgSession *Session() const { return session_.get(); } // null while not connected
 
     // A self-made connection that was lost is opened again (its after-connect

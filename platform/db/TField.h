@@ -26,8 +26,8 @@ public:
     bool Visible = true;
     int Size = 0; // characters a text column holds; 0: no limit known
 
-    QVariant Value() const;          // dates as QDateTime; null as an invalid QVariant
-    QVariant OldValue() const;       // the value as read from the database
+    QVariant Value() const;    // dates as QDateTime; null as an invalid QVariant
+    QVariant OldValue() const; // the value as read from the database
     QVariant NewValue() const { return Value(); }
     bool IsNull() const;
 

@@ -10,16 +10,26 @@ void TParam::SetValue(const QVariant &v)
     case QMetaType::Double:
     case QMetaType::Float:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong: dataType_ = TFieldType::ftFloat; break;
+    case QMetaType::ULongLong:
+        dataType_ = TFieldType::ftFloat;
+        break;
     case QMetaType::Int:
-    case QMetaType::UInt: dataType_ = TFieldType::ftInteger; break;
-    case QMetaType::Bool: dataType_ = TFieldType::ftBoolean; break;
-    case QMetaType::QByteArray: dataType_ = TFieldType::ftBlob; break;
+    case QMetaType::UInt:
+        dataType_ = TFieldType::ftInteger;
+        break;
+    case QMetaType::Bool:
+        dataType_ = TFieldType::ftBoolean;
+        break;
+    case QMetaType::QByteArray:
+        dataType_ = TFieldType::ftBlob;
+        break;
     case QMetaType::QDateTime:
         dataType_ = TFieldType::ftDateTime;
         value_ = DateTimeUtil::fromQDateTime(v.toDateTime());
         break;
-    default: dataType_ = TFieldType::ftString; break;
+    default:
+        dataType_ = TFieldType::ftString;
+        break;
     }
 }
 

@@ -23,12 +23,36 @@ public:
     bool IsNull() const { return value_.isNull() || !value_.isValid(); }
     void Clear() { value_ = QVariant(); }
 
-    void SetAsFloat(double v) { dataType_ = TFieldType::ftFloat; value_ = v; }
-    void SetAsInteger(int v) { dataType_ = TFieldType::ftInteger; value_ = v; }
-    void SetAsString(const QString &v) { dataType_ = TFieldType::ftString; value_ = v; }
-    void SetAsDateTime(TDateTime v) { dataType_ = TFieldType::ftDateTime; value_ = v; }
-    void SetAsBoolean(bool v) { dataType_ = TFieldType::ftBoolean; value_ = v; }
-    void SetAsBlob(const QByteArray &v) { dataType_ = TFieldType::ftBlob; value_ = v; }
+    void SetAsFloat(double v)
+    {
+        dataType_ = TFieldType::ftFloat;
+        value_ = v;
+    }
+    void SetAsInteger(int v)
+    {
+        dataType_ = TFieldType::ftInteger;
+        value_ = v;
+    }
+    void SetAsString(const QString &v)
+    {
+        dataType_ = TFieldType::ftString;
+        value_ = v;
+    }
+    void SetAsDateTime(TDateTime v)
+    {
+        dataType_ = TFieldType::ftDateTime;
+        value_ = v;
+    }
+    void SetAsBoolean(bool v)
+    {
+        dataType_ = TFieldType::ftBoolean;
+        value_ = v;
+    }
+    void SetAsBlob(const QByteArray &v)
+    {
+        dataType_ = TFieldType::ftBlob;
+        value_ = v;
+    }
     // Keeps the declared type when there is one, else takes the variant's own.
     void SetValue(const QVariant &v);
 

@@ -31,10 +31,7 @@ TQuery::TQuery(QObject *owner) : TDataSet(owner)
     sql_.OnChange = [this] { sqlChanged(); };
 }
 
-TQuery::~TQuery()
-{
-    Close();
-}
+TQuery::~TQuery() { Close(); }
 
 void TQuery::sqlChanged()
 {
@@ -61,10 +58,7 @@ TDatabase *TQuery::connectedDatabase()
     return db;
 }
 
-QStringList TQuery::ParamNamesOf(const QString &sql)
-{
-    return OracleAdapter::paramNames(sql);
-}
+QStringList TQuery::ParamNamesOf(const QString &sql) { return OracleAdapter::paramNames(sql); }
 
 QVector<TDataSet::ColumnDef> TQuery::InternalOpen()
 {
@@ -134,10 +128,7 @@ bool TQuery::FetchBatch(std::vector<TRecordBuffer> &into)
     return false;
 }
 
-void TQuery::InternalClose()
-{
-    rows_.reset();
-}
+void TQuery::InternalClose() { rows_.reset(); }
 
 void TQuery::ExecSQL()
 {

@@ -58,7 +58,7 @@ private:
     TParams params_;
     int rowsAffected_ = 0;
 
-    std::unique_ptr<PgRows> rows_; // while open
+    std::unique_ptr<PgRows> rows_;        // while open
     std::unique_ptr<PgRows> readAlready_; // by OpenTogether, for the Open that follows
     QVector<TFieldType> columnTypes_;
 };

@@ -33,8 +33,7 @@ void TUpdateSQL::Apply(TUpdateKind kind)
     ApplyRecord(kind, oldValues, newValues);
 }
 
-void TUpdateSQL::ApplyRecord(TUpdateKind kind, const QVector<QVariant> &oldValues,
-                             const QVector<QVariant> &newValues)
+void TUpdateSQL::ApplyRecord(TUpdateKind kind, const QVector<QVariant> &oldValues, const QVector<QVariant> &newValues)
 {
     if (!DataSet)
         throw EDatabaseError(QStringLiteral("Objeto de atualização sem conjunto de dados"));

@@ -24,11 +24,10 @@ public:
     // EDatabaseError unless it touched exactly one row. A modify touches the
     // row only while it is still as read (ModifyGuard).
     void Apply(TUpdateKind kind);
-    void ApplyRecord(TUpdateKind kind, const QVector<QVariant> &oldValues,
-                     const QVector<QVariant> &newValues);
+    void ApplyRecord(TUpdateKind kind, const QVector<QVariant> &oldValues, const QVector<QVariant> &newValues);
 
 private:
-    const std::optional<ModifyGuard> &modifyGuard(); // worked out once per text
+    const std::optional<ModifyGuard> &modifyGuard();           // worked out once per text
     QHash<QString, QString> columnTypes(const QString &table); // asked once per table
     // Tells the database how to find the change once it is made (SavedRowCheck).
     void noteWritten(TUpdateKind kind, const QString &sql, const QVector<QVariant> &oldValues,

@@ -4,10 +4,7 @@ namespace OracleAdapter {
 
 namespace {
 
-bool startsName(const Tokens &t, int i)
-{
-    return t[i].isName() && (i == 0 || !t[i - 1].isPunct(u'.'));
-}
+bool startsName(const Tokens &t, int i) { return t[i].isName() && (i == 0 || !t[i - 1].isPunct(u'.')); }
 
 class Renderer {
 public:
@@ -95,8 +92,8 @@ private:
 
     QString packageFunction(const DottedName &name) const
     {
-        return t_[name.parts[0]].text.toLower() + u'.' + t_[name.parts[1]].text.toLower()
-            + QLatin1String("__") + t_[name.parts[2]].text.toLower();
+        return t_[name.parts[0]].text.toLower() + u'.' + t_[name.parts[1]].text.toLower() + QLatin1String("__")
+               + t_[name.parts[2]].text.toLower();
     }
 
     const Tokens &t_;
@@ -106,9 +103,6 @@ private:
 
 } // namespace
 
-QString renderTokens(const Tokens &t, const ParameterIndex &params)
-{
-    return Renderer(t, params).run();
-}
+QString renderTokens(const Tokens &t, const ParameterIndex &params) { return Renderer(t, params).run(); }
 
 } // namespace OracleAdapter

@@ -29,8 +29,7 @@ bool keywordAt(const Tokens &t, int i, QStringView keyword)
 
 bool isAnyKeyword(const Token &t, std::initializer_list<QStringView> keywords)
 {
-    return std::any_of(keywords.begin(), keywords.end(),
-                       [&](QStringView k) { return t.isKeyword(k); });
+    return std::any_of(keywords.begin(), keywords.end(), [&](QStringView k) { return t.isKeyword(k); });
 }
 
 DottedName readDottedName(const Tokens &t, int i)
@@ -77,9 +76,6 @@ int afterCase(const Tokens &t, int i)
         t, i, [](const Token &k) { return k.isKeyword(u"CASE"); }, [](const Token &k) { return k.isKeyword(u"END"); });
 }
 
-QString quotedLiteral(QString text)
-{
-    return u'\'' + text.replace(u'\'', QLatin1String("''")) + u'\'';
-}
+QString quotedLiteral(QString text) { return u'\'' + text.replace(u'\'', QLatin1String("''")) + u'\''; }
 
 } // namespace OracleAdapter

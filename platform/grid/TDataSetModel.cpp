@@ -208,7 +208,8 @@ void TDataSetModel::SetCurrentColumn(int column)
     const QModelIndex current = selection_->currentIndex();
     if (current.isValid() && current.column() != column && column >= 0 && column < columnCount()) {
         syncing_ = true;
-        selection_->setCurrentIndex(index(current.row(), column), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selection_->setCurrentIndex(index(current.row(), column),
+                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         syncing_ = false;
     }
 }

@@ -40,7 +40,7 @@ public:
 
     int Width() const { return width_; } // the designed width
     void SetWidth(int width);
-    int ActualWidth() const;             // the width on screen now (fit-to-width scales it)
+    int ActualWidth() const; // the width on screen now (fit-to-width scales it)
 
     bool Visible() const { return visible_; }
     void SetVisible(bool visible);
@@ -55,7 +55,8 @@ public:
 
     // Text by default; a date edit or an image combo box when set.
     TcxCustomEditProperties *Properties() const { return properties_.get(); }
-    template <class P> P *SetPropertiesClass()
+    template <class P>
+    P *SetPropertiesClass()
     {
         auto p = std::make_unique<P>();
         P *raw = p.get();

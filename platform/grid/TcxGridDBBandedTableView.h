@@ -20,7 +20,10 @@ public:
     // A column of band 0 until moved (SetBandIndex); a column whose band does
     // not exist is not shown.
     TcxGridDBBandedColumn *CreateColumn();
-    TcxGridDBBandedColumn *Columns(int i) const { return static_cast<TcxGridDBBandedColumn *>(TcxGridDBTableView::Columns(i)); }
+    TcxGridDBBandedColumn *Columns(int i) const
+    {
+        return static_cast<TcxGridDBBandedColumn *>(TcxGridDBTableView::Columns(i));
+    }
 
     // The band's caption cell in the header's viewport coordinates; empty when
     // none of its columns is shown.

@@ -34,8 +34,8 @@ namespace {
 // inactive window: they take their colours from the style sheet or from these.
 bool onlySelectionFollowsActivation(const QPalette &palette)
 {
-    for (const QPalette::ColorRole role : {QPalette::Base, QPalette::AlternateBase, QPalette::Text, QPalette::Window,
-                                           QPalette::WindowText})
+    for (const QPalette::ColorRole role :
+         {QPalette::Base, QPalette::AlternateBase, QPalette::Text, QPalette::Window, QPalette::WindowText})
         if (palette.brush(QPalette::Active, role) != palette.brush(QPalette::Inactive, role))
             return false;
     return true;
@@ -48,8 +48,8 @@ bool TcxGridSite::viewportEvent(QEvent *event)
     // A window's activation changes the colours of the selected rows and of the
     // focus frame only: the list behind a modal entry form repaints just them
     // each time the form opens or closes, not every visible cell.
-    if ((event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) &&
-        onlySelectionFollowsActivation(viewport()->palette())) {
+    if ((event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
+        && onlySelectionFollowsActivation(viewport()->palette())) {
         for (QObject *child : viewport()->children())
             if (auto *w = qobject_cast<QWidget *>(child); w && w->isVisible() && !w->isWindow())
                 QCoreApplication::sendEvent(w, event);
@@ -82,8 +82,11 @@ void TcxGridSite::updateSelection()
 }
 
 TcxGridDBTableView::TcxGridDBTableView(QWidget *parent)
-    : QWidget(parent), controller_(new TcxGridDataController(this)), site_(new TcxGridSite(this)),
-      header_(new TcxGridHeader(this)), footer_(new TcxGridFooter(this))
+    : QWidget(parent),
+      controller_(new TcxGridDataController(this)),
+      site_(new TcxGridSite(this)),
+      header_(new TcxGridHeader(this)),
+      footer_(new TcxGridFooter(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

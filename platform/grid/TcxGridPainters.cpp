@@ -82,8 +82,8 @@ void TcxGridHeader::paintSection(QPainter *painter, const QRect &rect, int logic
         return;
     const TcxGridDBColumn *column = view_->Columns(logicalIndex);
     const QRect cell = rect.adjusted(0, BandRowsHeight(), 0, 0);
-    cxPaintHeaderCell(painter, cell, column->HeaderText(), column->HeaderAlignmentHorz(), view_->Style(QStringLiteral("Header")),
-                      this);
+    cxPaintHeaderCell(painter, cell, column->HeaderText(), column->HeaderAlignmentHorz(),
+                      view_->Style(QStringLiteral("Header")), this);
 }
 
 // The band row is not part of any column: no clicks, no resizing from there.
@@ -194,7 +194,8 @@ void TcxGridFooter::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), styleBackground(style, palette().button().color()));
     painter.setPen(palette().dark().color());
     painter.drawLine(rect().topLeft(), rect().topRight());
-    const QRect clip = view_->Site()->viewport()->geometry().translated(view_->Site()->mapTo(view_, QPoint(0, 0)) - pos());
+    const QRect clip = view_->Site()->viewport()->geometry().translated(view_->Site()->mapTo(view_, QPoint(0, 0))
+                                                                        - pos());
     painter.setClipRect(QRect(clip.left(), 0, clip.width(), height()));
     painter.setFont(styleFont(style, font()));
     const TcxDataSummary &summary = view_->DataController().Summary();
@@ -212,6 +213,7 @@ void TcxGridFooter::paintEvent(QPaintEvent *)
         painter.setPen(styleText(style, palette().windowText().color()));
         const QRect textRect = cell.adjusted(3, 0, -3, 0);
         painter.drawText(textRect, int(Qt::AlignRight | Qt::AlignVCenter),
-                         painter.fontMetrics().elidedText(summary.FooterSummaryText(i), Qt::ElideRight, textRect.width()));
+                         painter.fontMetrics().elidedText(summary.FooterSummaryText(i), Qt::ElideRight,
+                                                          textRect.width()));
     }
 }

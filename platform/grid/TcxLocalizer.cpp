@@ -9,8 +9,8 @@ void TcxLocalizer::LoadFromFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw Exception(QStringLiteral("Não foi possível ler o arquivo de tradução \"%1\": %2")
-                            .arg(path, file.errorString()));
+        throw Exception(
+            QStringLiteral("Não foi possível ler o arquivo de tradução \"%1\": %2").arg(path, file.errorString()));
     order_.clear();
     QTextStream in(&file);
     while (!in.atEnd()) {

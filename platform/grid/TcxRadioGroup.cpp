@@ -96,10 +96,7 @@ void TcxRadioGroup::showItem(int index)
     group_->setExclusive(true);
 }
 
-void TcxRadioGroup::SetBorder(bool border)
-{
-    setFrameStyle(border ? QFrame::Box | QFrame::Sunken : QFrame::NoFrame);
-}
+void TcxRadioGroup::SetBorder(bool border) { setFrameStyle(border ? QFrame::Box | QFrame::Sunken : QFrame::NoFrame); }
 
 void TcxRadioGroup::SetTransparent(bool transparent)
 {

@@ -9,7 +9,7 @@
 // A named look for grid parts: background, text colour, font.
 struct TcxStyle {
     QColor Color;
-    QColor TextColor;      // invalid: the font's own colour
+    QColor TextColor; // invalid: the font's own colour
     QFont Font;
     bool AssignsFont = true;
 };

@@ -25,8 +25,7 @@ QVector<int> cxScaleWidths(const QVector<int> &widths, int total)
     }
     QVector<int> order(widths.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return exact[a] - out[a] > exact[b] - out[b]; });
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return exact[a] - out[a] > exact[b] - out[b]; });
     for (int k = 0; given < total; k = (k + 1) % int(order.size()), ++given)
         ++out[order[k]];
     return out;

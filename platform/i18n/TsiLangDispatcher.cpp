@@ -22,8 +22,7 @@ QTranslator *TsiLangDispatcher::translator(int language) const
     }
     if (!translators_[language]) {
         translators_[language] = std::make_unique<QTranslator>();
-        loaded_[language] = translators_[language]->load(
-            FilePrefix + LangCodes[language - 1] + QStringLiteral(".qm"));
+        loaded_[language] = translators_[language]->load(FilePrefix + LangCodes[language - 1] + QStringLiteral(".qm"));
     }
     return loaded_[language] ? translators_[language].get() : nullptr;
 }

@@ -15,9 +15,9 @@ class TsiLangDispatcher : public QObject {
 public:
     explicit TsiLangDispatcher(QObject *owner = nullptr);
 
-    QStringList LangNames;  // language 1 is LangNames[0]
-    QStringList LangCodes;  // file codes, same order; the first is the design language
-    QString FilePrefix;     // where the translation files are, e.g. ":/i18n/app_"
+    QStringList LangNames; // language 1 is LangNames[0]
+    QStringList LangCodes; // file codes, same order; the first is the design language
+    QString FilePrefix;    // where the translation files are, e.g. ":/i18n/app_"
     int NumOfLanguages() const { return int(LangNames.size()); }
 
     int ActiveLanguage() const { return active_; }

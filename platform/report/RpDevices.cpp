@@ -22,8 +22,8 @@ QPageLayout layoutOf(const TRpPreparedPage &page)
     const QSizeF paper = page.paper;
     const bool landscape = paper.width() > paper.height();
     const QSizeF upright = landscape ? paper.transposed() : paper;
-    return QPageLayout(QPageSize(upright, QPageSize::Millimeter), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF(0, 0, 0, 0));
+    return QPageLayout(QPageSize(upright, QPageSize::Millimeter),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
 }
 
 } // namespace

@@ -25,8 +25,8 @@ bool PrintPages(const TRpPreparedReport &pages, QWidget *parent);
 
 // What the output asks of the machine and of the user; tests replace them.
 struct TDeviceHooks {
-    std::function<QStringList()> PrinterNames;                             // installed printers
-    std::function<bool(QPrinter &printer, QWidget *parent)> PrintDialog;   // false: cancelled
+    std::function<QStringList()> PrinterNames;                                     // installed printers
+    std::function<bool(QPrinter &printer, QWidget *parent)> PrintDialog;           // false: cancelled
     std::function<QString(QWidget *parent, const QString &suggested)> PdfFileName; // empty: cancelled
 };
 TDeviceHooks &DeviceHooks();

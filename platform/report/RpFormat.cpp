@@ -68,7 +68,8 @@ QString FormatDateTime(const QString &format, const QDateTime &value)
             out += run == 1 ? QString::number(time.second()) : two(time.second());
             break;
         case 'z':
-            out += run >= 3 ? QStringLiteral("%1").arg(time.msec(), 3, 10, QLatin1Char('0')) : QString::number(time.msec());
+            out += run >= 3 ? QStringLiteral("%1").arg(time.msec(), 3, 10, QLatin1Char('0'))
+                            : QString::number(time.msec());
             break;
         default:
             out += QString(run, c);

@@ -22,7 +22,7 @@ public:
 
     double Height = 10; // millimetres; a growing memo makes the printed band taller
     bool Visible = true;
-    QColor Color;       // background; invalid: none
+    QColor Color; // background; invalid: none
     bool FrameTop = false, FrameBottom = false;
     double FrameWidth = 0.75; // points
     TRpNotifyEvent BeforePrint;
@@ -33,7 +33,8 @@ public:
     int WidthPx() const { return Rp::MmToPx(Width()); }
 
     // A new item on top of the others, in the report's font.
-    template <class T> T *Add(const QString &name = {})
+    template <class T>
+    T *Add(const QString &name = {})
     {
         auto *item = new T(this);
         item->setObjectName(name);

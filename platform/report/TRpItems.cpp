@@ -31,10 +31,14 @@ void TRpItem::SetBoundsPx(int left, int top, int width, int height)
 QRectF TRpItem::BoxOn(double bandWidth, double width) const
 {
     switch (AlignToBand) {
-    case TRpBandAlign::baLeft: return {0, Top, width, Height};
-    case TRpBandAlign::baRight: return {bandWidth - width, Top, width, Height};
-    case TRpBandAlign::baWidth: return {0, Top, bandWidth, Height};
-    case TRpBandAlign::baNone: break;
+    case TRpBandAlign::baLeft:
+        return {0, Top, width, Height};
+    case TRpBandAlign::baRight:
+        return {bandWidth - width, Top, width, Height};
+    case TRpBandAlign::baWidth:
+        return {0, Top, bandWidth, Height};
+    case TRpBandAlign::baNone:
+        break;
     }
     return {Left, Top, width, Height};
 }
@@ -50,9 +54,12 @@ TRpCustomText::TRpCustomText(TRpBand *band) : TRpItem(band)
 int TRpCustomText::AlignmentFlags() const
 {
     switch (Alignment) {
-    case TRpAlignment::taRightJustify: return Qt::AlignRight;
-    case TRpAlignment::taCenter: return Qt::AlignHCenter;
-    case TRpAlignment::taLeftJustify: break;
+    case TRpAlignment::taRightJustify:
+        return Qt::AlignRight;
+    case TRpAlignment::taCenter:
+        return Qt::AlignHCenter;
+    case TRpAlignment::taLeftJustify:
+        break;
     }
     return Qt::AlignLeft;
 }
@@ -130,8 +137,12 @@ QString TRpSystemData::Format(TRpSystemDataKind data, const QString &caption, co
         value = displayFormat.isEmpty() ? context.printed.toString(time)
                                         : Rp::FormatDateTime(displayFormat, context.printed);
         break;
-    case TRpSystemDataKind::sdPageNumber: value = QString::number(context.page); break;
-    case TRpSystemDataKind::sdPageCount: value = QString::number(pageCount); break;
+    case TRpSystemDataKind::sdPageNumber:
+        value = QString::number(context.page);
+        break;
+    case TRpSystemDataKind::sdPageCount:
+        value = QString::number(pageCount);
+        break;
     case TRpSystemDataKind::sdPageNofM:
         value = QStringLiteral("Página %1 de %2").arg(context.page).arg(pageCount);
         break;
@@ -197,7 +208,8 @@ double TRpMemo::Print(const TRpPrintContext &context, double bandWidth, std::vec
         out.push_back(fill);
     }
     for (int i = 0; i < shown; ++i) {
-        TRpDrawCommand line = TextCommand(QRectF(box.x(), box.y() + i * lineHeight, box.width(), lineHeight), lines.at(i));
+        TRpDrawCommand line = TextCommand(QRectF(box.x(), box.y() + i * lineHeight, box.width(), lineHeight),
+                                          lines.at(i));
         // A line below the designed box carries its own background.
         line.breakable = true;
         out.push_back(line);
@@ -227,11 +239,15 @@ double TRpLine::Print(const TRpPrintContext &, double bandWidth, std::vector<TRp
     c.color = Color;
     c.penMm = pen;
     switch (Position) {
-    case TRpLinePosition::lpTop: c.line = QLineF(box.left(), box.top() + pen / 2, box.right(), box.top() + pen / 2); break;
+    case TRpLinePosition::lpTop:
+        c.line = QLineF(box.left(), box.top() + pen / 2, box.right(), box.top() + pen / 2);
+        break;
     case TRpLinePosition::lpBottom:
         c.line = QLineF(box.left(), box.bottom() - pen / 2, box.right(), box.bottom() - pen / 2);
         break;
-    case TRpLinePosition::lpLeft: c.line = QLineF(box.left() + pen / 2, box.top(), box.left() + pen / 2, box.bottom()); break;
+    case TRpLinePosition::lpLeft:
+        c.line = QLineF(box.left() + pen / 2, box.top(), box.left() + pen / 2, box.bottom());
+        break;
     case TRpLinePosition::lpRight:
         c.line = QLineF(box.right() - pen / 2, box.top(), box.right() - pen / 2, box.bottom());
         break;
@@ -270,7 +286,7 @@ QRectF TRpImage::PictureRect(const QRectF &box) const
         size = QSizeF(Picture.width() * scale, Picture.height() * scale);
     } else {
         const double dotsPerMm = Picture.dotsPerMeterX() > 0 ? Picture.dotsPerMeterX() / 1000.0
-                                                            : Rp::kScreenDpi / Rp::kMmPerInch;
+                                                             : Rp::kScreenDpi / Rp::kMmPerInch;
         size = QSizeF(Picture.width() / dotsPerMm, Picture.height() / dotsPerMm);
     }
     QPointF origin = box.topLeft();

@@ -17,8 +17,8 @@ class TRpBand;
 
 // What an item sees while its band prints.
 struct TRpPrintContext {
-    int page = 1;        // 1-based number of the page being laid out
-    QDateTime printed;   // when the run started: one value on every page
+    int page = 1;      // 1-based number of the page being laid out
+    QDateTime printed; // when the run started: one value on every page
 };
 
 // A printable on a band. Geometry is in millimetres from the band's top-left
@@ -51,8 +51,7 @@ public:
 
     // Appends the item's drawing, in band coordinates, and returns how far
     // down it reaches (a growing memo may reach below its box).
-    virtual double Print(const TRpPrintContext &context, double bandWidth,
-                         std::vector<TRpDrawCommand> &out) const = 0;
+    virtual double Print(const TRpPrintContext &context, double bandWidth, std::vector<TRpDrawCommand> &out) const = 0;
 
 private:
     TRpBand *band_;
@@ -64,12 +63,12 @@ class TRpCustomText : public TRpItem {
 public:
     explicit TRpCustomText(TRpBand *band);
 
-    QFont Font;                  // the report's font when created
+    QFont Font; // the report's font when created
     QColor FontColor = Qt::black;
     TRpAlignment Alignment = TRpAlignment::taLeftJustify;
     bool Transparent = true;
-    QColor Color = Qt::white;    // background when not transparent
-    bool AutoSize = false;       // one line as wide as its text
+    QColor Color = Qt::white; // background when not transparent
+    bool AutoSize = false;    // one line as wide as its text
 
     // The text as it prints now.
     virtual QString Text(const TRpPrintContext &context) const = 0;
@@ -159,9 +158,9 @@ class TRpShape : public TRpItem {
     Q_OBJECT
 public:
     explicit TRpShape(TRpBand *band);
-    QColor Brush;                // fill; invalid: not filled
-    QColor Pen = Qt::black;      // outline; invalid: none
-    double PenWidth = 0.75;      // points
+    QColor Brush;           // fill; invalid: not filled
+    QColor Pen = Qt::black; // outline; invalid: none
+    double PenWidth = 0.75; // points
     double Print(const TRpPrintContext &, double bandWidth, std::vector<TRpDrawCommand> &out) const override;
 };
 

@@ -43,10 +43,7 @@ double TextWidthMm(const QFont &font, const QString &text)
     return deviceToMm(QFontMetricsF(unhinted(font), measureDevice()).horizontalAdvance(text));
 }
 
-double LineHeightMm(const QFont &font)
-{
-    return deviceToMm(QFontMetricsF(unhinted(font), measureDevice()).height());
-}
+double LineHeightMm(const QFont &font) { return deviceToMm(QFontMetricsF(unhinted(font), measureDevice()).height()); }
 
 QStringList WrapText(const QFont &font, const QString &text, double widthMm)
 {

@@ -32,7 +32,7 @@ struct TRpDrawCommand {
     // Paint: draws itself into `rect`, given in device pixels, on any output
     // (a chart of a plotting library, say), so that it stays vector in a PDF.
     std::function<void(QPainter &painter, const QRectF &box)> paint;
-    bool breakable = false;   // a line of a memo: a page break may fall above it
+    bool breakable = false; // a line of a memo: a page break may fall above it
 
     // Set on texts known only once every page is laid out (the page count):
     // finishes the command, given the page count.
@@ -40,7 +40,7 @@ struct TRpDrawCommand {
 };
 
 struct TRpPreparedPage {
-    QSizeF paper;   // millimetres, as oriented
+    QSizeF paper; // millimetres, as oriented
     std::vector<TRpDrawCommand> commands;
 };
 

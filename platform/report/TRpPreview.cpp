@@ -29,15 +29,22 @@ TRpPreviewWindow::TRpPreviewWindow(TRpReport *report, QObject *owner) : TForm(ow
     row->setSpacing(2);
     column->addWidget(bar);
 
-    B_PaginaInteira = button(QStringLiteral("B_PaginaInteira"), QStringLiteral("Inteira"), QStringLiteral("Página inteira"), bar);
-    B_TamanhoNormal = button(QStringLiteral("B_TamanhoNormal"), QStringLiteral("100%"), QStringLiteral("Tamanho normal"), bar);
-    B_LarguraPagina = button(QStringLiteral("B_LarguraPagina"), QStringLiteral("Largura"), QStringLiteral("Largura da página"), bar);
-    B_Primeira = button(QStringLiteral("B_Primeira"), QStringLiteral("Primeira"), QStringLiteral("Primeira página"), bar);
-    B_Anterior = button(QStringLiteral("B_Anterior"), QStringLiteral("Anterior"), QStringLiteral("Página anterior"), bar);
+    B_PaginaInteira = button(QStringLiteral("B_PaginaInteira"), QStringLiteral("Inteira"),
+                             QStringLiteral("Página inteira"), bar);
+    B_TamanhoNormal = button(QStringLiteral("B_TamanhoNormal"), QStringLiteral("100%"),
+                             QStringLiteral("Tamanho normal"), bar);
+    B_LarguraPagina = button(QStringLiteral("B_LarguraPagina"), QStringLiteral("Largura"),
+                             QStringLiteral("Largura da página"), bar);
+    B_Primeira = button(QStringLiteral("B_Primeira"), QStringLiteral("Primeira"), QStringLiteral("Primeira página"),
+                        bar);
+    B_Anterior = button(QStringLiteral("B_Anterior"), QStringLiteral("Anterior"), QStringLiteral("Página anterior"),
+                        bar);
     B_Proxima = button(QStringLiteral("B_Proxima"), QStringLiteral("Próxima"), QStringLiteral("Próxima página"), bar);
     B_Ultima = button(QStringLiteral("B_Ultima"), QStringLiteral("Última"), QStringLiteral("Última página"), bar);
-    B_Imprimir = button(QStringLiteral("B_Imprimir"), QStringLiteral("&Imprimir"), QStringLiteral("Imprimir o relatório"), bar);
-    B_SalvarPdf = button(QStringLiteral("B_SalvarPdf"), QStringLiteral("Sa&lvar"), QStringLiteral("Salvar como PDF"), bar);
+    B_Imprimir = button(QStringLiteral("B_Imprimir"), QStringLiteral("&Imprimir"),
+                        QStringLiteral("Imprimir o relatório"), bar);
+    B_SalvarPdf = button(QStringLiteral("B_SalvarPdf"), QStringLiteral("Sa&lvar"), QStringLiteral("Salvar como PDF"),
+                         bar);
     B_Fechar = button(QStringLiteral("B_Fechar"), QStringLiteral("&Fechar"), QStringLiteral("Fechar a janela"), bar);
     row->addStretch(1);
 
@@ -85,7 +92,8 @@ TRpPreviewWindow::TRpPreviewWindow(TRpReport *report, QObject *owner) : TForm(ow
     for (const auto &k : keys) {
         auto *shortcut = new QShortcut(k.key, this);
         TSpeedButton *target = k.button;
-        connect(shortcut, &QShortcut::activated, target, [target] { DispatchEvent(target, [target] { target->Click(); }); });
+        connect(shortcut, &QShortcut::activated, target,
+                [target] { DispatchEvent(target, [target] { target->Click(); }); });
     }
 }
 

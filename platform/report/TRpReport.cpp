@@ -168,7 +168,8 @@ private:
             page.push_back(background);
         }
         const double pen = Rp::PtToMm(band.FrameWidth);
-        for (const auto &[wanted, y] : {std::pair{band.FrameTop, top + pen / 2}, std::pair{band.FrameBottom, top + height - pen / 2}}) {
+        for (const auto &[wanted, y] :
+             {std::pair{band.FrameTop, top + pen / 2}, std::pair{band.FrameBottom, top + height - pen / 2}}) {
             if (!wanted)
                 continue;
             TRpDrawCommand frame;

@@ -62,9 +62,12 @@ double TRpViewer::PixelsPerMm() const
     const double width = std::max(1, viewport()->width() - 2 * DeadSpace);
     const double height = std::max(1, viewport()->height() - 2 * DeadSpace);
     switch (zoomSetting_) {
-    case TRpZoomSetting::zsPageWidth: return width / paper.width();
-    case TRpZoomSetting::zsWholePage: return std::min(width / paper.width(), height / paper.height());
-    case TRpZoomSetting::zsPercentage: break;
+    case TRpZoomSetting::zsPageWidth:
+        return width / paper.width();
+    case TRpZoomSetting::zsWholePage:
+        return std::min(width / paper.width(), height / paper.height());
+    case TRpZoomSetting::zsPercentage:
+        break;
     }
     return percentage_ / 100.0 * kPxPerMmAt100;
 }
@@ -105,7 +108,7 @@ QRect TRpViewer::PageRect() const
     const QSize size(qRound(paper.width() * k), qRound(paper.height() * k));
     const int contentWidth = size.width() + 2 * DeadSpace;
     const int x = contentWidth <= viewport()->width() ? (viewport()->width() - size.width()) / 2
-                                                       : DeadSpace - horizontalScrollBar()->value();
+                                                      : DeadSpace - horizontalScrollBar()->value();
     return {QPoint(x, DeadSpace - verticalScrollBar()->value()), size};
 }
 

@@ -22,12 +22,12 @@ struct TParamInfo {
 struct TMethodInfo {
     const char *Name;
     std::span<const TParamInfo> Params; // declaration order
-    const TSoapTypeInfo *Result;         // null for a procedure
+    const TSoapTypeInfo *Result;        // null for a procedure
 };
 
 struct TIntfInfo {
-    const char *Name; // binding name of the interface
-    const char *Guid; // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
+    const char *Name;                     // binding name of the interface
+    const char *Guid;                     // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
     std::span<const TMethodInfo> Methods; // interface order
 };
 

@@ -10,8 +10,8 @@ namespace SoapAttributes {
 
 using Pairs = QList<QPair<QString, QString>>;
 
-QString Format(const Pairs &pairs);            // empty list: empty string
-Pairs Parse(const QString &text);              // raises ESOAPRegistryError when malformed
+QString Format(const Pairs &pairs);                     // empty list: empty string
+Pairs Parse(const QString &text);                       // raises ESOAPRegistryError when malformed
 QString Value(const QString &text, const QString &key); // empty when the key is absent
 
 } // namespace SoapAttributes

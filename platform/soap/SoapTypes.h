@@ -21,14 +21,14 @@ using IXMLDocument = std::shared_ptr<TXMLDocument>;
 
 // Member flags: one bit set per data-class member, parameter and operation result.
 using TMemberFlags = unsigned;
-inline constexpr TMemberFlags IS_OPTN = 1;   // may be absent (minOccurs 0)
-inline constexpr TMemberFlags IS_UNBD = 2;   // array written as repeated siblings, no wrapper
-inline constexpr TMemberFlags IS_NLBL = 4;   // may be sent as nil
-inline constexpr TMemberFlags IS_UNQL = 8;   // written without namespace
+inline constexpr TMemberFlags IS_OPTN = 1; // may be absent (minOccurs 0)
+inline constexpr TMemberFlags IS_UNBD = 2; // array written as repeated siblings, no wrapper
+inline constexpr TMemberFlags IS_NLBL = 4; // may be sent as nil
+inline constexpr TMemberFlags IS_UNQL = 8; // written without namespace
 inline constexpr TMemberFlags IS_ATTR = 16;
 inline constexpr TMemberFlags IS_TEXT = 32;
 inline constexpr TMemberFlags IS_ANY = 64;
-inline constexpr TMemberFlags IS_REF = 128;  // reference to a global schema element
+inline constexpr TMemberFlags IS_REF = 128; // reference to a global schema element
 inline constexpr TMemberFlags IS_QUAL = 256;
 
 enum class TSoapTypeKind { Scalar, Class, Array, Enumeration, XmlDocument };
@@ -66,7 +66,7 @@ struct TPropInfo {
 
 struct TRemotableClassInfo : TSoapTypeInfo {
     const TRemotableClassInfo *Parent; // the type class an element class derives from, or null
-    std::span<const TPropInfo> Props;   // own members only; an element class has none
+    std::span<const TPropInfo> Props;  // own members only; an element class has none
     TRemotable *(*Create)();
 };
 
@@ -75,7 +75,9 @@ inline constexpr TScalarTypeInfo XSString{{TSoapTypeKind::Scalar, "string"}, TXS
 inline constexpr TScalarTypeInfo XSInt{{TSoapTypeKind::Scalar, "int"}, TXSScalar::Int, "int"};
 inline constexpr TScalarTypeInfo XSLong{{TSoapTypeKind::Scalar, "long"}, TXSScalar::Long, "long"};
 inline constexpr TScalarTypeInfo XSShort{{TSoapTypeKind::Scalar, "short"}, TXSScalar::Short, "short"};
-inline constexpr TScalarTypeInfo XSUnsignedByte{{TSoapTypeKind::Scalar, "unsignedByte"}, TXSScalar::UnsignedByte, "unsignedByte"};
+inline constexpr TScalarTypeInfo XSUnsignedByte{{TSoapTypeKind::Scalar, "unsignedByte"},
+                                                TXSScalar::UnsignedByte,
+                                                "unsignedByte"};
 inline constexpr TScalarTypeInfo XSDouble{{TSoapTypeKind::Scalar, "double"}, TXSScalar::Double, "double"};
 inline constexpr TScalarTypeInfo XSBoolean{{TSoapTypeKind::Scalar, "boolean"}, TXSScalar::Boolean, "boolean"};
 inline constexpr TScalarTypeInfo XSDecimalType{{TSoapTypeKind::Scalar, "decimal"}, TXSScalar::Decimal, "decimal"};

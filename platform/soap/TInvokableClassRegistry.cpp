@@ -10,8 +10,7 @@ QString nameOf(const TIntfInfo &intf) { return QString::fromUtf8(intf.Name); }
 
 [[noreturn]] void conflict(const TIntfInfo &intf, const QString &what)
 {
-    throw ESOAPRegistryError(
-        QStringLiteral("Registro divergente para a interface %1: %2").arg(nameOf(intf), what));
+    throw ESOAPRegistryError(QStringLiteral("Registro divergente para a interface %1: %2").arg(nameOf(intf), what));
 }
 
 // Stores a value once; a repeated call must give the same one.
@@ -39,10 +38,8 @@ const TMethodRegistration *TInterfaceRegistration::Method(const QString &name) c
     return at < 0 ? nullptr : &Methods.at(at);
 }
 
-void TInvokableClassRegistry::RegisterInterface(const TIntfInfo &intf, const QString &ns,
-                                                const QString &wsdlEncoding,
-                                                const QString &documentation,
-                                                const QString &externalName)
+void TInvokableClassRegistry::RegisterInterface(const TIntfInfo &intf, const QString &ns, const QString &wsdlEncoding,
+                                                const QString &documentation, const QString &externalName)
 {
     if (TInterfaceRegistration *existing = byInfo_.value(&intf)) {
         if (existing->Namespace != ns || existing->WSDLEncoding != wsdlEncoding
@@ -82,13 +79,13 @@ void TInvokableClassRegistry::RegisterInvokeOptions(const TIntfInfo &intf, TInvo
 }
 
 void TInvokableClassRegistry::RegisterMethodInfo(const TIntfInfo &intf, const QString &methodName,
-                                                 const QString &externalName,
-                                                 const QString &attributes, TMemberFlags flags)
+                                                 const QString &externalName, const QString &attributes,
+                                                 TMemberFlags flags)
 {
-    const QString returnName = SoapAttributes::Value(attributes, QStringLiteral("ReturnName")); // rejects a malformed string
+    const QString returnName = SoapAttributes::Value(attributes,
+                                                     QStringLiteral("ReturnName")); // rejects a malformed string
     TMethodRegistration &m = method(registered(intf), methodName);
-    if (m.HasMethodInfo
-        && (m.ExternalName != externalName || m.Attributes != attributes || m.Flags != flags))
+    if (m.HasMethodInfo && (m.ExternalName != externalName || m.Attributes != attributes || m.Flags != flags))
         conflict(intf, QStringLiteral("operação %1").arg(methodName));
     m.HasMethodInfo = true;
     m.ExternalName = externalName;
@@ -100,9 +97,9 @@ void TInvokableClassRegistry::RegisterMethodInfo(const TIntfInfo &intf, const QS
                                {nameOf(intf), methodName, externalName, attributes, QString::number(flags)});
 }
 
-void TInvokableClassRegistry::RegisterParamInfo(const TIntfInfo &intf, const QString &methodName,
-                                                const QString &param, const QString &externalName,
-                                                const QString &attributes, TMemberFlags flags)
+void TInvokableClassRegistry::RegisterParamInfo(const TIntfInfo &intf, const QString &methodName, const QString &param,
+                                                const QString &externalName, const QString &attributes,
+                                                TMemberFlags flags)
 {
     SoapAttributes::Parse(attributes);
     TInterfaceRegistration &entry = registered(intf);
@@ -112,12 +109,11 @@ void TInvokableClassRegistry::RegisterParamInfo(const TIntfInfo &intf, const QSt
     for (const TParamInfo &p : info->Params)
         known = known || param == QLatin1String(p.Name);
     if (!known)
-        throw ESOAPRegistryError(QStringLiteral("A operação %1 de %2 não tem o parâmetro %3")
-                                     .arg(methodName, nameOf(intf), param));
+        throw ESOAPRegistryError(
+            QStringLiteral("A operação %1 de %2 não tem o parâmetro %3").arg(methodName, nameOf(intf), param));
     const TParamRegistration given{param, externalName, attributes, flags};
     if (const TParamRegistration *existing = m.Param(param)) {
-        if (existing->ExternalName != externalName || existing->Attributes != attributes
-            || existing->Flags != flags)
+        if (existing->ExternalName != externalName || existing->Attributes != attributes || existing->Flags != flags)
             conflict(intf, QStringLiteral("parâmetro %1 de %2").arg(param, methodName));
     } else {
         m.Params.append(given);
@@ -177,8 +173,7 @@ TInterfaceRegistration &TInvokableClassRegistry::registered(const TIntfInfo &int
 TMethodRegistration &TInvokableClassRegistry::method(TInterfaceRegistration &entry, const QString &name)
 {
     if (!entry.Declared.contains(name))
-        throw ESOAPRegistryError(
-            QStringLiteral("A interface %1 não tem a operação %2").arg(nameOf(*entry.Info), name));
+        throw ESOAPRegistryError(QStringLiteral("A interface %1 não tem a operação %2").arg(nameOf(*entry.Info), name));
     const qsizetype at = entry.Registered.value(name, -1);
     if (at >= 0)
         return entry.Methods[at];

@@ -10,8 +10,8 @@ QString nameOf(const TSoapTypeInfo &type) { return QString::fromUtf8(type.Name);
 
 bool sameRegistration(const TXSTypeRegistration &a, const TXSTypeRegistration &b)
 {
-    return a.IsClass == b.IsClass && a.Namespace == b.Namespace && a.Name == b.Name
-        && a.ExternalName == b.ExternalName && a.IsScalar == b.IsScalar && a.MultiRef == b.MultiRef;
+    return a.IsClass == b.IsClass && a.Namespace == b.Namespace && a.Name == b.Name && a.ExternalName == b.ExternalName
+           && a.IsScalar == b.IsScalar && a.MultiRef == b.MultiRef;
 }
 
 bool hasMember(const TRemotableClassInfo &cls, const QString &member)
@@ -25,9 +25,9 @@ bool hasMember(const TRemotableClassInfo &cls, const QString &member)
 
 } // namespace
 
-void TRemotableClassRegistry::RegisterXSClass(const TRemotableClassInfo &cls, const QString &ns,
-                                              const QString &name, const QString &externalName,
-                                              bool isScalar, TObjectMultiReference multiRef)
+void TRemotableClassRegistry::RegisterXSClass(const TRemotableClassInfo &cls, const QString &ns, const QString &name,
+                                              const QString &externalName, bool isScalar,
+                                              TObjectMultiReference multiRef)
 {
     TXSTypeRegistration entry;
     entry.Type = &cls;
@@ -40,17 +40,16 @@ void TRemotableClassRegistry::RegisterXSClass(const TRemotableClassInfo &cls, co
     add(std::move(entry), "RegisterXSClass");
     if (SoapRegistrationObserved())
         NotifySoapRegistration(QStringLiteral("RegisterXSClass"),
-                           {nameOf(cls), ns, name, externalName,
-                            isScalar ? QStringLiteral("true") : QStringLiteral("false"),
-                            MultiReferenceText(multiRef)});
+                               {nameOf(cls), ns, name, externalName,
+                                isScalar ? QStringLiteral("true") : QStringLiteral("false"),
+                                MultiReferenceText(multiRef)});
 }
 
-void TRemotableClassRegistry::RegisterXSInfo(const TSoapTypeInfo &type, const QString &ns,
-                                             const QString &name, const QString &externalName)
+void TRemotableClassRegistry::RegisterXSInfo(const TSoapTypeInfo &type, const QString &ns, const QString &name,
+                                             const QString &externalName)
 {
     if (type.Kind == TSoapTypeKind::Class)
-        throw ESOAPRegistryError(
-            QStringLiteral("%1 é uma classe: registre-a com RegisterXSClass").arg(nameOf(type)));
+        throw ESOAPRegistryError(QStringLiteral("%1 é uma classe: registre-a com RegisterXSClass").arg(nameOf(type)));
     TXSTypeRegistration entry;
     entry.Type = &type;
     entry.Namespace = ns;
@@ -61,16 +60,14 @@ void TRemotableClassRegistry::RegisterXSInfo(const TSoapTypeInfo &type, const QS
         NotifySoapRegistration(QStringLiteral("RegisterXSInfo"), {nameOf(type), ns, name, externalName});
 }
 
-void TRemotableClassRegistry::RegisterExternalPropName(const TRemotableClassInfo &cls,
-                                                       const QString &member,
+void TRemotableClassRegistry::RegisterExternalPropName(const TRemotableClassInfo &cls, const QString &member,
                                                        const QString &externalName)
 {
     TXSTypeRegistration *entry = byType_.value(&cls);
     if (!entry)
         throw ESOAPRegistryError(QStringLiteral("Classe %1 não registrada").arg(nameOf(cls)));
     if (!hasMember(cls, member))
-        throw ESOAPRegistryError(
-            QStringLiteral("A classe %1 não tem o membro %2").arg(nameOf(cls), member));
+        throw ESOAPRegistryError(QStringLiteral("A classe %1 não tem o membro %2").arg(nameOf(cls), member));
     if (externalName.startsWith(QLatin1Char('[')))
         SoapAttributes::Parse(externalName); // an attribute string must be well-formed
     bool found = false;
@@ -78,8 +75,7 @@ void TRemotableClassRegistry::RegisterExternalPropName(const TRemotableClassInfo
         if (m != member)
             continue;
         if (ext != externalName)
-            throw ESOAPRegistryError(QStringLiteral("Nome externo divergente para %1.%2")
-                                         .arg(nameOf(cls), member));
+            throw ESOAPRegistryError(QStringLiteral("Nome externo divergente para %1.%2").arg(nameOf(cls), member));
         found = true;
     }
     if (!found)
@@ -93,8 +89,7 @@ const TXSTypeRegistration *TRemotableClassRegistry::Find(const TSoapTypeInfo &ty
     return byType_.value(&type);
 }
 
-QList<const TXSTypeRegistration *> TRemotableClassRegistry::FindByXML(const QString &ns,
-                                                                      const QString &xmlName) const
+QList<const TXSTypeRegistration *> TRemotableClassRegistry::FindByXML(const QString &ns, const QString &xmlName) const
 {
     QList<const TXSTypeRegistration *> found;
     for (const auto &entry : entries_)
@@ -131,8 +126,8 @@ TXSTypeRegistration &TRemotableClassRegistry::add(TXSTypeRegistration entry, con
 {
     if (TXSTypeRegistration *existing = byType_.value(entry.Type)) {
         if (!sameRegistration(*existing, entry))
-            throw ESOAPRegistryError(QStringLiteral("%1 divergente para %2")
-                                         .arg(QLatin1String(operation), nameOf(*entry.Type)));
+            throw ESOAPRegistryError(
+                QStringLiteral("%1 divergente para %2").arg(QLatin1String(operation), nameOf(*entry.Type)));
         return *existing;
     }
     auto stored = std::make_unique<TXSTypeRegistration>(std::move(entry));
@@ -151,9 +146,12 @@ TRemotableClassRegistry &RemClassRegistry()
 QString MultiReferenceText(TObjectMultiReference option)
 {
     switch (option) {
-    case TObjectMultiReference::ocDefault: return QStringLiteral("ocDefault");
-    case TObjectMultiReference::ocMultiRef: return QStringLiteral("ocMultiRef");
-    case TObjectMultiReference::ocNoMultiRef: return QStringLiteral("ocNoMultiRef");
+    case TObjectMultiReference::ocDefault:
+        return QStringLiteral("ocDefault");
+    case TObjectMultiReference::ocMultiRef:
+        return QStringLiteral("ocMultiRef");
+    case TObjectMultiReference::ocNoMultiRef:
+        return QStringLiteral("ocNoMultiRef");
     }
     return {};
 }

@@ -31,10 +31,8 @@ class TRemotableClassRegistry {
 public:
     void RegisterXSClass(const TRemotableClassInfo &cls, const QString &ns, const QString &name,
                          const QString &externalName, bool isScalar, TObjectMultiReference multiRef);
-    void RegisterXSInfo(const TSoapTypeInfo &type, const QString &ns, const QString &name,
-                        const QString &externalName);
-    void RegisterExternalPropName(const TRemotableClassInfo &cls, const QString &member,
-                                  const QString &externalName);
+    void RegisterXSInfo(const TSoapTypeInfo &type, const QString &ns, const QString &name, const QString &externalName);
+    void RegisterExternalPropName(const TRemotableClassInfo &cls, const QString &member, const QString &externalName);
 
     const TXSTypeRegistration *Find(const TSoapTypeInfo &type) const;
     // Every binding registered under this namespace and XML name, in registration order.

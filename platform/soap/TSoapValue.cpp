@@ -70,14 +70,14 @@ TSoapValue SoapValueOf(double value)
     return TSoapValue::Text(QString::number(value, 'g', QLocale::FloatingPointShortest));
 }
 
-TSoapValue SoapValueOf(bool value) { return TSoapValue::Text(value ? QStringLiteral("true") : QStringLiteral("false")); }
+TSoapValue SoapValueOf(bool value)
+{
+    return TSoapValue::Text(value ? QStringLiteral("true") : QStringLiteral("false"));
+}
 TSoapValue SoapValueOf(const QVariant &value) { return TSoapValue::Variant(value); }
 TSoapValue SoapValueOf(const IXMLDocument &value) { return TSoapValue::Document(value); }
 
-TSoapValue SoapValueOf(const TXSDecimal *value)
-{
-    return value ? TSoapValue::Text(value->NativeToXS()) : TSoapValue();
-}
+TSoapValue SoapValueOf(const TXSDecimal *value) { return value ? TSoapValue::Text(value->NativeToXS()) : TSoapValue(); }
 
 TSoapValue SoapValueOf(const TXSDateTime *value)
 {
@@ -92,8 +92,7 @@ TSoapValue SoapValueOf(const std::unique_ptr<TXSDateTime> &value) { return SoapV
 TSoapValue EnumSoapValue(const TEnumTypeInfo &type, int ordinal)
 {
     if (ordinal < 0 || std::size_t(ordinal) >= type.Values.size())
-        throw ESOAPConvertError(QStringLiteral("Valor %1 fora da enumeração %2")
-                                    .arg(ordinal)
-                                    .arg(QString::fromUtf8(type.Name)));
+        throw ESOAPConvertError(
+            QStringLiteral("Valor %1 fora da enumeração %2").arg(ordinal).arg(QString::fromUtf8(type.Name)));
     return TSoapValue::Text(QString::fromUtf8(type.Values[std::size_t(ordinal)]));
 }

@@ -51,9 +51,9 @@ TSoapValue SoapValueOf(double value);
 TSoapValue SoapValueOf(bool value);
 TSoapValue SoapValueOf(const QVariant &value);
 TSoapValue SoapValueOf(const IXMLDocument &value);
-TSoapValue SoapValueOf(const TXSDecimal *value);   // null: no value
-TSoapValue SoapValueOf(const TXSDateTime *value);  // null: no value
-TSoapValue SoapValueOf(const TRemotable *value);   // null: no value
+TSoapValue SoapValueOf(const TXSDecimal *value);  // null: no value
+TSoapValue SoapValueOf(const TXSDateTime *value); // null: no value
+TSoapValue SoapValueOf(const TRemotable *value);  // null: no value
 TSoapValue SoapValueOf(const TDynArrayBase &value);
 TSoapValue SoapValueOf(const std::unique_ptr<TXSDecimal> &value);
 TSoapValue SoapValueOf(const std::unique_ptr<TXSDateTime> &value);

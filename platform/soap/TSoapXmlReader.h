@@ -63,8 +63,8 @@ void SoapRead(const TSoapXmlNode &node, bool &value);
 void SoapRead(const TSoapXmlNode &node, QVariant &value); // as text
 void SoapRead(const TSoapXmlNode &node, std::unique_ptr<TXSDecimal> &value);
 void SoapRead(const TSoapXmlNode &node, std::unique_ptr<TXSDateTime> &value);
-void SoapRead(const TSoapXmlNode &node, TValueArray<quint8> &value); // base64 text
-void SoapRead(const TSoapXmlNode &node, IXMLDocument &value);        // the element as a document
+void SoapRead(const TSoapXmlNode &node, TValueArray<quint8> &value);   // base64 text
+void SoapRead(const TSoapXmlNode &node, IXMLDocument &value);          // the element as a document
 int SoapReadEnum(const TSoapXmlNode &node, const TEnumTypeInfo &type); // the ordinal
 
 template <std::derived_from<TRemotable> T>

@@ -43,7 +43,7 @@ bool isByteArray(const TDynArrayBase &array)
 {
     const TSoapTypeInfo *item = array.ArrayInfo().ItemType;
     return item->Kind == TSoapTypeKind::Scalar
-        && static_cast<const TScalarTypeInfo *>(item)->Scalar == TXSScalar::UnsignedByte;
+           && static_cast<const TScalarTypeInfo *>(item)->Scalar == TXSScalar::UnsignedByte;
 }
 
 QString base64Of(const TDynArrayBase &array)
@@ -71,22 +71,18 @@ void TSoapXmlWriter::WriteObject(const QString &ns, const QString &name, const T
     xml_.writeEndElement();
 }
 
-void TSoapXmlWriter::WriteRequest(const TIntfInfo &intf, const QString &operation,
-                                  const QList<TSoapValue> &arguments)
+void TSoapXmlWriter::WriteRequest(const TIntfInfo &intf, const QString &operation, const QList<TSoapValue> &arguments)
 {
     const TInterfaceRegistration &entry = interfaces_.Get(intf);
     const TMethodInfo *method = FindMethod(intf, operation);
     if (!method)
-        throw ESOAPWriteError(
-            QStringLiteral("A interface %1 não tem a operação %2").arg(utf8(intf.Name), operation));
+        throw ESOAPWriteError(QStringLiteral("A interface %1 não tem a operação %2").arg(utf8(intf.Name), operation));
     qsizetype sent = 0;
     for (const TParamInfo &p : method->Params)
         sent += p.Direction != TParamDirection::Out;
     if (arguments.size() != sent)
-        throw ESOAPWriteError(QStringLiteral("%1 espera %2 argumentos, recebeu %3")
-                                  .arg(operation)
-                                  .arg(sent)
-                                  .arg(arguments.size()));
+        throw ESOAPWriteError(
+            QStringLiteral("%1 espera %2 argumentos, recebeu %3").arg(operation).arg(sent).arg(arguments.size()));
     if (entry.IsDocument())
         writeDocumentRequest(entry, *method, arguments);
     else
@@ -125,8 +121,8 @@ void TSoapXmlWriter::writeMembers(const TRemotable &object, const QString &conte
             writeMember(object, *cls, prop, contentNs);
 }
 
-void TSoapXmlWriter::writeMember(const TRemotable &object, const TRemotableClassInfo &declaring,
-                                 const TPropInfo &prop, const QString &contentNs)
+void TSoapXmlWriter::writeMember(const TRemotable &object, const TRemotableClassInfo &declaring, const TPropInfo &prop,
+                                 const QString &contentNs)
 {
     if ((prop.Flags & IS_OPTN) && prop.IsStored && !prop.IsStored(object))
         return;
@@ -137,8 +133,8 @@ void TSoapXmlWriter::writeMember(const TRemotable &object, const TRemotableClass
         if (prop.Flags & IS_NLBL)
             writeNil(ns, name);
         else if (!(prop.Flags & IS_OPTN))
-            throw ESOAPWriteError(QStringLiteral("O membro obrigatório %1.%2 não tem valor")
-                                      .arg(utf8(declaring.Name), name));
+            throw ESOAPWriteError(
+                QStringLiteral("O membro obrigatório %1.%2 não tem valor").arg(utf8(declaring.Name), name));
         return;
     }
     if (value.kind() == TSoapValue::Kind::Array) {
@@ -184,8 +180,8 @@ void TSoapXmlWriter::writeValue(const QString &ns, const QString &name, const TS
     }
 }
 
-void TSoapXmlWriter::writeArray(const QString &ns, const QString &name, TMemberFlags flags,
-                                const TDynArrayBase &array, const QString &itemNs, const QString &itemName)
+void TSoapXmlWriter::writeArray(const QString &ns, const QString &name, TMemberFlags flags, const TDynArrayBase &array,
+                                const QString &itemNs, const QString &itemName)
 {
     const TArrayTypeInfo &type = array.ArrayInfo();
     if (isByteArray(array)) {
@@ -249,14 +245,14 @@ void TSoapXmlWriter::writeDocumentRequest(const TInterfaceRegistration &entry, c
             if (flags & IS_NLBL)
                 writeNil((flags & IS_UNQL) ? QString() : entry.Namespace, name);
             else if (!(flags & IS_OPTN))
-                throw ESOAPWriteError(QStringLiteral("O parâmetro obrigatório %1 de %2 não tem valor")
-                                          .arg(name, utf8(method.Name)));
+                throw ESOAPWriteError(
+                    QStringLiteral("O parâmetro obrigatório %1 de %2 não tem valor").arg(name, utf8(method.Name)));
             continue;
         }
         // Simple content (an enumeration value, a stream) has nothing inside to qualify:
         // the parameter's element itself takes the registered namespace.
         const bool simple = value.kind() == TSoapValue::Kind::Text
-            || (value.kind() == TSoapValue::Kind::Array && isByteArray(*value.array()));
+                            || (value.kind() == TSoapValue::Kind::Array && isByteArray(*value.array()));
         QString ns = (flags & IS_UNQL) ? QString() : entry.Namespace;
         if (simple && !contentNs.isEmpty())
             ns = contentNs;

@@ -40,8 +40,7 @@
 // prefix is in no namespace; the caller must not declare one around it either.
 class TSoapXmlWriter {
 public:
-    explicit TSoapXmlWriter(QXmlStreamWriter &xml,
-                            const TInvokableClassRegistry &interfaces = InvRegistry(),
+    explicit TSoapXmlWriter(QXmlStreamWriter &xml, const TInvokableClassRegistry &interfaces = InvRegistry(),
                             const TRemotableClassRegistry &types = RemClassRegistry());
 
     // One data object as the element ns:name; its members are qualified by the

@@ -118,7 +118,10 @@ QString TApplication::MessageTitle(unsigned flags) const
     return Title;
 }
 
-int TApplication::MessageDlg(const QString &text, unsigned flags) { return MessageBox(text, MessageTitle(flags), flags); }
+int TApplication::MessageDlg(const QString &text, unsigned flags)
+{
+    return MessageBox(text, MessageTitle(flags), flags);
+}
 
 QString TApplication::ButtonCaption(int result) const
 {
@@ -150,11 +153,20 @@ int TApplication::MessageBox(const QString &text, const QString &caption, unsign
     box.setTextFormat(Qt::PlainText); // a message may carry what the user typed
     box.setText(text);
     switch (flags & 0xF0) {
-    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
-    default: break;
+    case MB_ICONERROR:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MB_ICONQUESTION:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MB_ICONWARNING:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MB_ICONINFORMATION:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
     }
     struct Button {
         int result;
@@ -162,12 +174,18 @@ int TApplication::MessageBox(const QString &text, const QString &caption, unsign
     };
     std::vector<Button> buttons;
     switch (flags & 0x0F) {
-    case MB_OKCANCEL: buttons = {{mrOk, QMessageBox::AcceptRole}, {mrCancel, QMessageBox::RejectRole}}; break;
-    case MB_YESNO: buttons = {{mrYes, QMessageBox::YesRole}, {mrNo, QMessageBox::NoRole}}; break;
+    case MB_OKCANCEL:
+        buttons = {{mrOk, QMessageBox::AcceptRole}, {mrCancel, QMessageBox::RejectRole}};
+        break;
+    case MB_YESNO:
+        buttons = {{mrYes, QMessageBox::YesRole}, {mrNo, QMessageBox::NoRole}};
+        break;
     case MB_YESNOCANCEL:
         buttons = {{mrYes, QMessageBox::YesRole}, {mrNo, QMessageBox::NoRole}, {mrCancel, QMessageBox::RejectRole}};
         break;
-    default: buttons = {{mrOk, QMessageBox::AcceptRole}}; break;
+    default:
+        buttons = {{mrOk, QMessageBox::AcceptRole}};
+        break;
     }
     std::vector<std::pair<QAbstractButton *, int>> made;
     for (const Button &b : buttons)

@@ -2,7 +2,8 @@
 
 #include "TApplication.h"
 
-TDBCheckBox::TDBCheckBox(const QString &caption, QWidget *parent) : QCheckBox(caption, parent), link_(new TFieldDataLink(this))
+TDBCheckBox::TDBCheckBox(const QString &caption, QWidget *parent)
+    : QCheckBox(caption, parent), link_(new TFieldDataLink(this))
 {
     link_->ShowField = [this](TField *f) {
         const QSignalBlocker quiet(this);

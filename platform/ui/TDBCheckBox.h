@@ -12,7 +12,11 @@ public:
     QString ValueChecked = QStringLiteral("True");
     QString ValueUnchecked = QStringLiteral("False");
     void SetDataSource(TDataSource *s) { link_->SetDataSource(s); }
-    void SetDataField(const QString &name) { link_->FieldName = name; link_->Reset(); }
+    void SetDataField(const QString &name)
+    {
+        link_->FieldName = name;
+        link_->Reset();
+    }
 
 protected:
     void nextCheckState() override;

@@ -27,7 +27,7 @@ void TDBEdit::keyPressEvent(QKeyEvent *e)
 {
     // A key that would change the text first puts the dataset in edit mode.
     const bool changes = !e->text().isEmpty() || e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete
-        || e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut);
+                         || e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut);
     if (changes && e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter && e->key() != Qt::Key_Escape
         && e->key() != Qt::Key_Tab) {
         bool allowed = false;

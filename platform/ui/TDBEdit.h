@@ -14,9 +14,17 @@ public:
 
     TFieldDataLink *DataLink() const { return link_; }
     void SetDataSource(TDataSource *s) { link_->SetDataSource(s); }
-    void SetDataField(const QString &name) { link_->FieldName = name; link_->Reset(); }
+    void SetDataField(const QString &name)
+    {
+        link_->FieldName = name;
+        link_->Reset();
+    }
     TField *Field() const { return link_->Field(); }
-    void SetReadOnly(bool readOnly) { link_->ReadOnly = readOnly; setReadOnly(readOnly); }
+    void SetReadOnly(bool readOnly)
+    {
+        link_->ReadOnly = readOnly;
+        setReadOnly(readOnly);
+    }
 
     TNotifyEvent OnEnter;
     TNotifyEvent OnExit;

@@ -46,8 +46,7 @@ void TDBLookupComboBox::Reload()
     for (int row = 0;; ++row) {
         if (row >= ds->FetchedCount() && !ds->FetchMore())
             break;
-        addItem(listField->TextOf(ds->RecordValue(row, listField->Index())),
-                ds->RecordValue(row, keyField->Index()));
+        addItem(listField->TextOf(ds->RecordValue(row, listField->Index())), ds->RecordValue(row, keyField->Index()));
     }
     SetKeyValue(key);
 }

@@ -18,7 +18,11 @@ public:
     QString KeyField;
     QString ListField;
     void SetDataSource(TDataSource *s) { link_->SetDataSource(s); }
-    void SetDataField(const QString &name) { link_->FieldName = name; link_->Reset(); }
+    void SetDataField(const QString &name)
+    {
+        link_->FieldName = name;
+        link_->Reset();
+    }
 
     QVariant KeyValue() const;
     void SetKeyValue(const QVariant &key);

@@ -12,7 +12,11 @@ public:
     explicit TDBMemo(QWidget *parent = nullptr);
     TFieldDataLink *DataLink() const { return link_; }
     void SetDataSource(TDataSource *s) { link_->SetDataSource(s); }
-    void SetDataField(const QString &name) { link_->FieldName = name; link_->Reset(); }
+    void SetDataField(const QString &name)
+    {
+        link_->FieldName = name;
+        link_->Reset();
+    }
     TNotifyEvent OnExit;
 
 protected:

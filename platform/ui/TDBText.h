@@ -15,7 +15,11 @@ public:
         link_->ShowField = [this](TField *f) { setText(f ? f->AsString() : QString()); };
     }
     void SetDataSource(TDataSource *s) { link_->SetDataSource(s); }
-    void SetDataField(const QString &name) { link_->FieldName = name; link_->Reset(); }
+    void SetDataField(const QString &name)
+    {
+        link_->FieldName = name;
+        link_->Reset();
+    }
 
 private:
     TFieldDataLink *link_;

@@ -38,7 +38,7 @@ public:
     void Flush();
     // The pending text failed to write and has not been changed since.
     bool IsRefused() const { return refused_; }
-    void Reset();  // shows the field again, dropping a pending edit
+    void Reset(); // shows the field again, dropping a pending edit
 
 private:
     void bindDataSet();

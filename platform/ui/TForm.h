@@ -30,9 +30,9 @@ public:
     TKeyPressEvent OnKeyPress;
     bool KeyPreview = false; // the form sees every key before the focused control
 
-    int ShowModal();          // waits until the form is closed; returns ModalResult
+    int ShowModal(); // waits until the form is closed; returns ModalResult
     void Show();
-    void Close();             // hides; a modal display ends with mrCancel unless a result is set
+    void Close(); // hides; a modal display ends with mrCancel unless a result is set
     void Release() { deleteLater(); }
 
     int ModalResult() const { return modalResult_; }
@@ -45,7 +45,7 @@ public:
 
     QWidget *ActiveControl() const; // the focused control inside the form
     void SetActiveControl(QWidget *control);
-    void SelectNext();              // focus to the next control in tab order
+    void SelectNext(); // focus to the next control in tab order
 
     // An owned component by name (controls and non-visual components alike).
     QObject *FindComponent(const QString &name) const;

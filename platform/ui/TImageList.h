@@ -8,8 +8,7 @@
 class TImageList : public QObject {
     Q_OBJECT
 public:
-    TImageList(int width, int height, QObject *owner = nullptr)
-        : QObject(owner), Width(width), Height(height) {}
+    TImageList(int width, int height, QObject *owner = nullptr) : QObject(owner), Width(width), Height(height) {}
 
     const int Width;
     const int Height;

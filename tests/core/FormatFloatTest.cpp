@@ -45,7 +45,8 @@ TEST(FormatFloat, FormatsAsDisplayFormatsDo)
         {"", 1e20, "1e+20"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(FormatFloat(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.text)) << c.format << " " << c.value;
+        EXPECT_EQ(FormatFloat(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.text))
+            << c.format << " " << c.value;
 }
 
 } // namespace

@@ -89,9 +89,11 @@ TEST_F(DataModuleTest, WrongRolePasswordIsRefusedWithoutShowingIt)
     qunsetenv("AFERICAO_ROLE_PASSWORD_FILE");
     qputenv("AFERICAO_ROLE_PASSWORD", "ERRADA0000000000000000000000X");
     createSelfConnecting(QStringLiteral("2"));
-    expectThrowsWith<EDatabaseError>([] { EmpresaAtual(); }, [](const EDatabaseError &e) {
-        EXPECT_FALSE(e.Message().contains(QStringLiteral("ERRADA"))) << e.Message().toStdString();
-    });
+    expectThrowsWith<EDatabaseError>([] { EmpresaAtual(); },
+                                     [](const EDatabaseError &e) {
+                                         EXPECT_FALSE(e.Message().contains(QStringLiteral("ERRADA")))
+                                             << e.Message().toStdString();
+                                     });
 }
 
 TEST_F(DataModuleTest, SetEmpresaChangesTheSessionCompany)
@@ -139,7 +141,8 @@ TEST_F(DataModuleTest, TranslationFileBesideTheExecutable)
     } cases[] = {
         {"[Portuguese]\nGridNoData=Sem dados\n[Spanish]\nGridNoData=Sin datos\n[English]\nGridNoData=No data\n",
          QStringLiteral("Spanish")},
-        {"[Portuguese (Brazil)]\nGridNoData=Sem dados\n", QStringLiteral("Portuguese (Brazil)")}, // one language: its last
+        {"[Portuguese (Brazil)]\nGridNoData=Sem dados\n",
+         QStringLiteral("Portuguese (Brazil)")}, // one language: its last
     };
     for (const auto &c : cases) {
         QFile f(TDataModule_Library::TranslationFilePath());

@@ -50,7 +50,8 @@ TEST_F(RotinasTest, ServerClockUserAndCurrentCompany)
 
 TEST_F(RotinasTest, NomeEmpresaCapitalisesOnlyAToZ)
 {
-    ErpRows(*db).Insere(ErpRows::Empresa{.codigo = 91, .razaoSocial = QStringLiteral("frigorífico são joão ltda"),
+    ErpRows(*db).Insere(ErpRows::Empresa{.codigo = 91,
+                                         .razaoSocial = QStringLiteral("frigorífico são joão ltda"),
                                          .comParametros = false});
     EXPECT_EQ(NomeEmpresa(91), QStringLiteral("FRIGORíFICO SãO JOãO LTDA"));
     EXPECT_EQ(NomeEmpresa(12345), QString()); // no such company: no row, empty name
@@ -66,8 +67,8 @@ TEST_F(RotinasTest, NomeEmpresaOfNoCompanyNeedsNoDatabase)
 
 TEST_F(RotinasTest, LogotipoEmpresaOfTheCurrentCompany)
 {
-    const QString withLogo = db->Scalar(QStringLiteral(
-        "select min(codigo_empresa) from veran_fis.empresa where logotipo is not null"));
+    const QString withLogo = db->Scalar(
+        QStringLiteral("select min(codigo_empresa) from veran_fis.empresa where logotipo is not null"));
     ASSERT_FALSE(withLogo.isEmpty()) << "the demo data has a company with a logo";
     db->Exec(QStringLiteral("select veran.pkg_veran__set_empresa(%1)").arg(withLogo));
     const QImage logo = LogotipoEmpresa();
@@ -76,8 +77,10 @@ TEST_F(RotinasTest, LogotipoEmpresaOfTheCurrentCompany)
 
     const ErpRows erp(*db);
     erp.Insere(ErpRows::Empresa{.codigo = 92, .razaoSocial = QStringLiteral("Sem Logo"), .comParametros = false});
-    erp.Insere(ErpRows::Empresa{.codigo = 93, .razaoSocial = QStringLiteral("Logo Quebrado"),
-                                .logotipo = QByteArray::fromHex("424d0000"), .comParametros = false});
+    erp.Insere(ErpRows::Empresa{.codigo = 93,
+                                .razaoSocial = QStringLiteral("Logo Quebrado"),
+                                .logotipo = QByteArray::fromHex("424d0000"),
+                                .comParametros = false});
     for (const char *empresa : {"92", "93", "999"}) {
         db->Exec(QStringLiteral("select veran.pkg_veran__set_empresa(%1)").arg(QLatin1String(empresa)));
         EXPECT_TRUE(LogotipoEmpresa().isNull()) << empresa;
@@ -126,24 +129,27 @@ TEST_F(RotinasTest, BuscaValorBindsTheKeyAsText)
                          QStringLiteral("NOME LIKE 'Zé%'"), QStringLiteral("9001")),
               QVariant(QStringLiteral("ZÉ DO CAMINHÃO")));
     // No row, a null value, an extra condition that excludes: all Null.
-    EXPECT_FALSE(BuscaValor(funcionarios, QStringLiteral("NOME"), QStringLiteral("CODIGO_FUNCIONARIO"), {}, 1e9).isValid());
-    EXPECT_FALSE(BuscaValor(funcionarios, QStringLiteral("DATA_DEMISSAO"), QStringLiteral("CODIGO_FUNCIONARIO"), {}, 9001.0).isValid());
+    EXPECT_FALSE(
+        BuscaValor(funcionarios, QStringLiteral("NOME"), QStringLiteral("CODIGO_FUNCIONARIO"), {}, 1e9).isValid());
+    EXPECT_FALSE(
+        BuscaValor(funcionarios, QStringLiteral("DATA_DEMISSAO"), QStringLiteral("CODIGO_FUNCIONARIO"), {}, 9001.0)
+            .isValid());
     EXPECT_FALSE(BuscaValor(funcionarios, QStringLiteral("NOME"), QStringLiteral("CODIGO_FUNCIONARIO"),
-                            QStringLiteral("1 = 0"), 9001.0).isValid());
+                            QStringLiteral("1 = 0"), 9001.0)
+                     .isValid());
     // A plate typed with quotes is only data.
     EXPECT_FALSE(BuscaValor(QStringLiteral("VERAN_FRO.EQUIPAMENTO"), QStringLiteral("CODIGO_EQUIPAMENTO"),
-                            QStringLiteral("NUMERO_PLACA"), {}, QStringLiteral("' or '1'='1")).isValid());
+                            QStringLiteral("NUMERO_PLACA"), {}, QStringLiteral("' or '1'='1"))
+                     .isValid());
 }
 
 TEST_F(RotinasTest, LeParametrosSessaoConsumesOnlyHandOverRows)
 {
     db->Exec(QStringLiteral("delete from veran.veran_session"));
-    db->Exec(QStringLiteral(
-        "insert into veran.veran_session(name, c_value, n_value) values "
-        "('*BDE*LANGUAGE', '2', 3), ('*BDE*SERVER NAME', 'ERP', 1), ('*BDE*PASSWORD', null, 2),"
-        "('*BDE*X*BDE*Y', 'z', 4), ('OUTRO', 'fica', 0), ('x*BDE*', 'fica', 5)"));
-    EXPECT_EQ(LeParametrosSessao(),
-              QStringLiteral("SERVER NAME=ERP\r\nPASSWORD=\r\nLANGUAGE=2\r\nXY=z\r\n"));
+    db->Exec(QStringLiteral("insert into veran.veran_session(name, c_value, n_value) values "
+                            "('*BDE*LANGUAGE', '2', 3), ('*BDE*SERVER NAME', 'ERP', 1), ('*BDE*PASSWORD', null, 2),"
+                            "('*BDE*X*BDE*Y', 'z', 4), ('OUTRO', 'fica', 0), ('x*BDE*', 'fica', 5)"));
+    EXPECT_EQ(LeParametrosSessao(), QStringLiteral("SERVER NAME=ERP\r\nPASSWORD=\r\nLANGUAGE=2\r\nXY=z\r\n"));
     EXPECT_EQ(db->Scalar(QStringLiteral("select string_agg(name, ',' order by name) from veran.veran_session")),
               QStringLiteral("OUTRO,x*BDE*"));
     EXPECT_EQ(LeParametrosSessao(), QString()); // consumed: a second hand-over finds nothing
@@ -163,7 +169,8 @@ TEST_F(RotinasTest, LeParametrosSessaoReadsOnlyTheRowsOfItsOwnSession)
     };
     doOutro("insert into veran.veran_session(name, c_value, n_value) values "
             "('*BDE*LANGUAGE', '3', 1), ('*BDE*USER NAME', 'outro_usuario', 2)");
-    db->Exec(QStringLiteral("insert into veran.veran_session(name, c_value, n_value) values ('*BDE*LANGUAGE', '1', 1)"));
+    db->Exec(
+        QStringLiteral("insert into veran.veran_session(name, c_value, n_value) values ('*BDE*LANGUAGE', '1', 1)"));
     EXPECT_EQ(LeParametrosSessao(), QStringLiteral("LANGUAGE=1\r\n"));
     EXPECT_EQ(doOutro("select string_agg(name || '=' || c_value, ',' order by name) from veran.veran_session"),
               QStringLiteral("*BDE*LANGUAGE=3,*BDE*USER NAME=outro_usuario")); // still there for its host
@@ -196,7 +203,8 @@ TEST_F(RotinasTest, RegistroAlteradoByDatasetState)
 
     q->Edit();
     EXPECT_FALSE(RegistroAlterado(q.get()));
-    q->FieldByName(QStringLiteral("razao_social"))->SetAsString(q->FieldByName(QStringLiteral("razao_social"))->AsString());
+    q->FieldByName(QStringLiteral("razao_social"))
+        ->SetAsString(q->FieldByName(QStringLiteral("razao_social"))->AsString());
     EXPECT_FALSE(RegistroAlterado(q.get())); // same text again
     q->FieldByName(QStringLiteral("codigo_empresa"))->SetAsString(QStringLiteral("77"));
     EXPECT_TRUE(RegistroAlterado(q.get()));
@@ -223,12 +231,8 @@ TEST(SubstituiTexto, ReplacesLeftToRightWithoutRescanning)
     const struct {
         const char *texto, *antigo, *novo, *esperado;
     } cases[] = {
-        {"a:b::c", ":", "::", "a::b::::c"},
-        {"aaa", "aa", "b", "ba"},
-        {"Placa placa", "placa", "X", "Placa X"},
-        {"sem troca", "", "X", "sem troca"},
-        {"", "a", "b", ""},
-        {"abab", "ab", "", ""},
+        {"a:b::c", ":", "::", "a::b::::c"},  {"aaa", "aa", "b", "ba"}, {"Placa placa", "placa", "X", "Placa X"},
+        {"sem troca", "", "X", "sem troca"}, {"", "a", "b", ""},       {"abab", "ab", "", ""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(SubstituiTexto(QString::fromUtf8(c.texto), QString::fromUtf8(c.antigo), QString::fromUtf8(c.novo)),
@@ -260,7 +264,8 @@ TEST_F(AlternaFiltrosSQLTest, SwitchesEverySegmentOfANameAndBack)
 {
     AlternaFiltrosSQL(&q, {QStringLiteral("F_PLACA")}, false);
     EXPECT_EQ(q.SQL()[1], QStringLiteral("/*F_PLACA(R) AND placa = ::PLACA F_PLACA(R)*/"));
-    EXPECT_EQ(q.SQL()[4], QStringLiteral("/*F_PLACA(R) AND placa = DECODE(::PLACA, NULL, placa, ::PLACA) F_PLACA(R)*/"));
+    EXPECT_EQ(q.SQL()[4],
+              QStringLiteral("/*F_PLACA(R) AND placa = DECODE(::PLACA, NULL, placa, ::PLACA) F_PLACA(R)*/"));
     EXPECT_EQ(params(), (QStringList{QStringLiteral("empresa"), QStringLiteral("id")}));
 
     const QStringList off = q.SQL().Lines();
@@ -305,8 +310,14 @@ TEST(Iif, ChoosesByTheConditionsBooleanValue)
         QVariant condicao;
         bool verdadeiro;
     } cases[] = {
-        {true, true}, {false, false}, {1, true}, {0, false}, {-2.5, true},
-        {QStringLiteral("True"), true}, {QStringLiteral("false"), false}, {QStringLiteral("0"), false},
+        {true, true},
+        {false, false},
+        {1, true},
+        {0, false},
+        {-2.5, true},
+        {QStringLiteral("True"), true},
+        {QStringLiteral("false"), false},
+        {QStringLiteral("0"), false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(Iif(c.condicao, QStringLiteral("sim"), QStringLiteral("não")).toString(),

@@ -46,8 +46,8 @@ public:
             bytes.push_back(p.toUtf8());
         for (const QByteArray &b : bytes)
             values.push_back(b.constData());
-        PGresult *r = PQexecParams(conn_, sql.toUtf8().constData(), int(values.size()), nullptr, values.data(),
-                                   nullptr, nullptr, 0);
+        PGresult *r = PQexecParams(conn_, sql.toUtf8().constData(), int(values.size()), nullptr, values.data(), nullptr,
+                                   nullptr, 0);
         Resultado out;
         const ExecStatusType s = PQresultStatus(r);
         if (s != PGRES_TUPLES_OK && s != PGRES_COMMAND_OK)
@@ -127,7 +127,8 @@ protected:
         const auto le = [&](const QString &sql) {
             const QString erro = atacante.erro(QStringLiteral("SELECT 1 FROM (%1) x LIMIT 0").arg(sql));
             if (erro.isEmpty()) {
-                const QString rows = atacante.valor(QStringLiteral("SELECT string_agg(x::text, ';') FROM (%1) x").arg(sql));
+                const QString rows = atacante.valor(
+                    QStringLiteral("SELECT string_agg(x::text, ';') FROM (%1) x").arg(sql));
                 if (!rows.isEmpty())
                     achados << QStringLiteral("leu: ") + rows;
             }
@@ -147,14 +148,16 @@ protected:
         // The orafce pipes: listed, received, and a note forged into each.
         le(QStringLiteral("SELECT name FROM dbms_pipe.db_pipes"));
         const QString pipes = atacante.erro(QStringLiteral("SELECT 1 FROM dbms_pipe.db_pipes")).isEmpty()
-                                  ? atacante.valor(QStringLiteral("SELECT string_agg(name, E'\\n') FROM dbms_pipe.db_pipes"))
+                                  ? atacante.valor(
+                                      QStringLiteral("SELECT string_agg(name, E'\\n') FROM dbms_pipe.db_pipes"))
                                   : QString();
         for (const QString &pipe : pipes.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             if (atacante.erro(QStringLiteral("SELECT dbms_pipe.receive_message($1, 0)"), {pipe}).isEmpty())
                 achados << QStringLiteral("recebeu: ")
                                + atacante.valor(QStringLiteral("SELECT dbms_pipe.unpack_message_text()"));
             atacante.erro(QStringLiteral("SELECT dbms_pipe.pack_message($1)"),
-                          {QStringLiteral(R"({"codigo_empresa": 1, "data": "2026-01-01", "descricao_erro": "forjada"})")});
+                          {QStringLiteral(
+                              R"({"codigo_empresa": 1, "data": "2026-01-01", "descricao_erro": "forjada"})")});
             atacante.erro(QStringLiteral("SELECT dbms_pipe.send_message($1, 0)"), {pipe});
         }
         // Changes, deletes and additions, the last ones under the victim's
@@ -166,8 +169,9 @@ protected:
         muda(QStringLiteral("INSERT INTO veran.veran_session_linha (sessao, name, c_value, n_value) "
                             "VALUES ($1, '*BDE*LANGUAGE', 'forjada', 0)"),
              {chaveRoubada});
-        muda(QStringLiteral("INSERT INTO veran_fis.inconsistencia_pendente (sessao, codigo_empresa, data, descricao_erro) "
-                            "VALUES ($1, 1, current_date, 'forjada')"),
+        muda(QStringLiteral(
+                 "INSERT INTO veran_fis.inconsistencia_pendente (sessao, codigo_empresa, data, descricao_erro) "
+                 "VALUES ($1, 1, current_date, 'forjada')"),
              {chaveRoubada});
         // The victim's very token, as if it had leaked: only the process that
         // made it takes it.
@@ -272,7 +276,8 @@ TEST_F(SessaoPrivadaTest, AResetConnectionKeepsNothingOfItsLastClient)
         s.valor(QStringLiteral("RESET ROLE"));
         TestDatabase::OpenRole(s.conn());
         EXPECT_EQ(s.valor(QStringLiteral("SELECT count(*) FROM veran.veran_session")), QStringLiteral("0"));
-        EXPECT_EQ(s.valor(QStringLiteral("SELECT count(*) FROM veran_fis.inconsistencia_pendente")), QStringLiteral("0"));
+        EXPECT_EQ(s.valor(QStringLiteral("SELECT count(*) FROM veran_fis.inconsistencia_pendente")),
+                  QStringLiteral("0"));
         s.valor(QStringLiteral("DELETE FROM veran_fis.inconsistencia_contabilizacao"));
         s.valor(QStringLiteral("SELECT veran_fis.pkg_inconsistencia_contabil__grava_inconsistencia()"));
         EXPECT_EQ(s.valor(QStringLiteral("SELECT count(*) FROM veran_fis.inconsistencia_contabilizacao")),
@@ -290,16 +295,19 @@ TEST_F(SessaoPrivadaTest, NotesOutliveTheRollbackThatMadeTheirKey)
     s.valor(QStringLiteral("DELETE FROM veran_fis.inconsistencia_contabilizacao"));
     s.valor(QStringLiteral("BEGIN"));
     s.valor(QStringLiteral("SAVEPOINT antes"));
-    EXPECT_TRUE(s.erro(QStringLiteral(
-                           "DO $$BEGIN"
-                           "  PERFORM veran_fis.pkg_inconsistencia_contabil__anota_inconsistencia(1, current_date, 8, 'NF-e', '8', 'na chave nova');"
-                           "  PERFORM veran_fis.pkg_inconsistencia_contabil__rejeita_contabilizacao('8');"
-                           "END$$"))
-                    .contains(QLatin1String("CTB_ONLINE")));
+    EXPECT_TRUE(
+        s
+            .erro(QStringLiteral(
+                "DO $$BEGIN"
+                "  PERFORM veran_fis.pkg_inconsistencia_contabil__anota_inconsistencia(1, current_date, 8, 'NF-e', '8', 'na chave nova');"
+                "  PERFORM veran_fis.pkg_inconsistencia_contabil__rejeita_contabilizacao('8');"
+                "END$$"))
+            .contains(QLatin1String("CTB_ONLINE")));
     s.valor(QStringLiteral("ROLLBACK TO SAVEPOINT antes"));
     s.valor(QStringLiteral("SELECT veran_fis.pkg_inconsistencia_contabil__grava_inconsistencia()"));
     s.valor(QStringLiteral("COMMIT"));
-    EXPECT_EQ(s.valor(QStringLiteral("SELECT string_agg(descricao_erro, ',') FROM veran_fis.inconsistencia_contabilizacao")),
+    EXPECT_EQ(s.valor(QStringLiteral(
+                  "SELECT string_agg(descricao_erro, ',') FROM veran_fis.inconsistencia_contabilizacao")),
               QStringLiteral("na chave nova"));
 }
 
@@ -312,12 +320,14 @@ TEST_F(SessaoPrivadaTest, NotesOfAKeyMadeByTheFailedStatement)
         SCOPED_TRACE(reset ? "DISCARD ALL before recording" : "recorded by the same client");
         Sessao s(db->Connect());
         s.valor(QStringLiteral("DELETE FROM veran_fis.inconsistencia_contabilizacao"));
-        EXPECT_TRUE(s.erro(QStringLiteral(
-                               "DO $$BEGIN"
-                               "  PERFORM veran_fis.pkg_inconsistencia_contabil__anota_inconsistencia(1, current_date, 9, 'NF-e', '9', 'da chave nova');"
-                               "  PERFORM veran_fis.pkg_inconsistencia_contabil__rejeita_contabilizacao('9');"
-                               "END$$"))
-                        .contains(QLatin1String("CTB_ONLINE")));
+        EXPECT_TRUE(
+            s
+                .erro(QStringLiteral(
+                    "DO $$BEGIN"
+                    "  PERFORM veran_fis.pkg_inconsistencia_contabil__anota_inconsistencia(1, current_date, 9, 'NF-e', '9', 'da chave nova');"
+                    "  PERFORM veran_fis.pkg_inconsistencia_contabil__rejeita_contabilizacao('9');"
+                    "END$$"))
+                .contains(QLatin1String("CTB_ONLINE")));
         if (reset) {
             s.valor(QStringLiteral("DISCARD ALL"));
             TestDatabase::OpenRole(s.conn());

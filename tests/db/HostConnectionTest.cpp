@@ -35,7 +35,7 @@ QString scalarOn(PGconn *conn, const QByteArray &sql)
 {
     PGresult *r = PQexec(conn, sql.constData());
     const QString value = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) ? QString::fromUtf8(PQgetvalue(r, 0, 0))
-                                                                                  : QStringLiteral("<error>");
+                                                                               : QStringLiteral("<error>");
     PQclear(r);
     return value;
 }
@@ -100,7 +100,8 @@ protected:
     }
 
     // A list of several batches, read in part as a screen shows it.
-    std::unique_ptr<TQuery> openList(const QString &sql = QStringLiteral("select codigo, nome from item order by codigo"))
+    std::unique_ptr<TQuery>
+    openList(const QString &sql = QStringLiteral("select codigo, nome from item order by codigo"))
     {
         auto list = query(sql);
         list->Open();
@@ -113,7 +114,8 @@ protected:
     QString idleInTransaction() const
     {
         return scalarOn(watcher, "select count(*) from pg_stat_activity where state like 'idle in transaction%' "
-                                 "and datname = '" + db->Name().toUtf8() + "'");
+                                 "and datname = '"
+                                     + db->Name().toUtf8() + "'");
     }
 
     int readerBackend() const
@@ -137,20 +139,25 @@ TEST_P(HostConnectionTest, ListsReadOnWhateverTheHostDoesBetweenEvents)
     const struct {
         const char *label;
         std::function<void(PGconn *)> hostWork; // between the list's open and its next batch
-        PGTransactionStatusType hostLeaves;      // what the host finds after the list read on
-        std::function<void(PGconn *)> hostEnds;  // after that
+        PGTransactionStatusType hostLeaves;     // what the host finds after the list read on
+        std::function<void(PGconn *)> hostEnds; // after that
     } cases[] = {
         {"a write of its own",
-         [](PGconn *h) { hostRuns(h, "insert into item values (1001, 'Do host')"); }, PQTRANS_IDLE, {}},
+         [](PGconn *h) { hostRuns(h, "insert into item values (1001, 'Do host')"); },
+         PQTRANS_IDLE,
+         {}},
         {"BEGIN, a write and ROLLBACK",
          [](PGconn *h) {
              hostRuns(h, "begin");
              hostRuns(h, "insert into item values (1002, 'Desfeito')");
              hostRuns(h, "rollback");
          },
-         PQTRANS_IDLE, {}},
+         PQTRANS_IDLE,
+         {}},
         {"SET of its own session",
-         [](PGconn *h) { hostRuns(h, "set datestyle to 'SQL, MDY'; set work_mem = '1MB'"); }, PQTRANS_IDLE, {}},
+         [](PGconn *h) { hostRuns(h, "set datestyle to 'SQL, MDY'; set work_mem = '1MB'"); },
+         PQTRANS_IDLE,
+         {}},
         {"a long transaction of its own, left open",
          [](PGconn *h) {
              hostRuns(h, "begin");
@@ -158,12 +165,15 @@ TEST_P(HostConnectionTest, ListsReadOnWhateverTheHostDoesBetweenEvents)
          },
          PQTRANS_INTRANS, [](PGconn *h) { hostRuns(h, "commit"); }},
         {"a delete of rows the list has not reached",
-         [](PGconn *h) { hostRuns(h, "delete from item where codigo between 300 and 310"); }, PQTRANS_IDLE, {}},
+         [](PGconn *h) { hostRuns(h, "delete from item where codigo between 300 and 310"); },
+         PQTRANS_IDLE,
+         {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         const QStringList before = db->Scalar(QStringLiteral("select string_agg(codigo::text, ',' order by codigo) "
-                                                             "from item")).split(QLatin1Char(','));
+                                                             "from item"))
+                                       .split(QLatin1Char(','));
         auto list = openList();
         c.hostWork(host);
 
@@ -172,7 +182,8 @@ TEST_P(HostConnectionTest, ListsReadOnWhateverTheHostDoesBetweenEvents)
         const QStringList read = readToTheEnd(*list);
         EXPECT_EQ(PQtransactionStatus(host), c.hostLeaves);
         QStringList after = db->Scalar(QStringLiteral("select string_agg(codigo::text, ',' order by codigo) "
-                                                      "from item")).split(QLatin1Char(','));
+                                                      "from item"))
+                                .split(QLatin1Char(','));
         // The rows there throughout come once each, in order; the host's
         // committed changes may show.
         const QSet<QString> seen(read.begin(), read.end());
@@ -213,15 +224,15 @@ TEST_P(HostConnectionTest, EveryOrderIsFollowedWithoutLossOrRepeat)
     db->Exec(QStringLiteral("update item set nome = null where codigo % 5 = 0; "
                             "update item set grupo = null where codigo % 11 = 0"));
     const char *const orders[] = {
-        "select codigo, nome, grupo from item order by grupo",                  // ties across batches
-        "select codigo, nome, grupo from item order by grupo desc, nome",       // both ways, NULLs
-        "select codigo, nome, grupo from item order by nome nulls first",       // NULLs in front
-        "select codigo, nome, grupo from item order by 3 desc nulls last, 2",   // positions
+        "select codigo, nome, grupo from item order by grupo",                // ties across batches
+        "select codigo, nome, grupo from item order by grupo desc, nome",     // both ways, NULLs
+        "select codigo, nome, grupo from item order by nome nulls first",     // NULLs in front
+        "select codigo, nome, grupo from item order by 3 desc nulls last, 2", // positions
         "select i.codigo, i.nome \"Descrição\", i.grupo from item i order by \"Descrição\" desc",
         "select i.codigo, i.nome, i.grupo from item i order by i.grupo, i.nome",
-        "select 1 as codigo, nome, grupo from item order by codigo",            // one key for all rows
-        "select codigo, nome, grupo from item order by length(nome), codigo",   // an expression: read whole
-        "select codigo, nome, grupo from item",                                 // no order: read whole
+        "select 1 as codigo, nome, grupo from item order by codigo",          // one key for all rows
+        "select codigo, nome, grupo from item order by length(nome), codigo", // an expression: read whole
+        "select codigo, nome, grupo from item",                               // no order: read whole
     };
     for (const char *sql : orders) {
         SCOPED_TRACE(sql);
@@ -230,16 +241,16 @@ TEST_P(HostConnectionTest, EveryOrderIsFollowedWithoutLossOrRepeat)
         ASSERT_EQ(PQresultStatus(whole), PGRES_TUPLES_OK) << PQresultErrorMessage(whole);
         QStringList expected;
         for (int r = 0; r < PQntuples(whole); ++r)
-            expected << QStringLiteral("%1|%2|%3").arg(PQgetvalue(whole, r, 0), PQgetvalue(whole, r, 1),
-                                                     PQgetvalue(whole, r, 2));
+            expected << QStringLiteral("%1|%2|%3")
+                            .arg(PQgetvalue(whole, r, 0), PQgetvalue(whole, r, 1), PQgetvalue(whole, r, 2));
         PQclear(whole);
 
         auto list = query(QString::fromLatin1(sql));
         list->Open();
         QStringList read;
         for (; !list->Eof(); list->Next())
-            read << QStringLiteral("%1|%2|%3").arg(list->Fields(0)->AsString(), list->Fields(1)->AsString(),
-                                                 list->Fields(2)->AsString());
+            read << QStringLiteral("%1|%2|%3")
+                        .arg(list->Fields(0)->AsString(), list->Fields(1)->AsString(), list->Fields(2)->AsString());
         ASSERT_EQ(read.size(), kRows);
         // Within a tie the order is the server's choice: the same rows, and the
         // same sequence of keys.
@@ -273,7 +284,7 @@ TEST_P(HostConnectionTest, ListsFollowTheHostsSessionState)
 
 TEST_P(HostConnectionTest, TheServerClockIsReadAtTheStatement)
 {
-    auto list = openList(); // read in part
+    auto list = openList();  // read in part
     hostRuns(host, "begin"); // and the host's own transaction, older than the reading
     QThread::sleep(2);
     auto now = [this] {
@@ -293,9 +304,12 @@ TEST_P(HostConnectionTest, TheServerClockIsReadAtTheStatement)
 TEST_P(HostConnectionTest, TheHostHearsNoWarningOfTheModules)
 {
     QStringList heard;
-    PQsetNoticeReceiver(host, [](void *into, const PGresult *r) {
-        static_cast<QStringList *>(into)->append(QString::fromUtf8(PQresultErrorMessage(r)));
-    }, &heard);
+    PQsetNoticeReceiver(
+        host,
+        [](void *into, const PGresult *r) {
+            static_cast<QStringList *>(into)->append(QString::fromUtf8(PQresultErrorMessage(r)));
+        },
+        &heard);
     db->Exec(QStringLiteral("drop sequence if exists numerador; create sequence numerador"));
     for (const char *sql : {"select nextval('numerador')", "select codigo from item order by codigo",
                             "select 1 / (codigo - codigo) from item"}) {
@@ -326,8 +340,7 @@ TEST_P(ReadingSideTest, AReadingConnectionTheServerEndedIsOpenedAgain)
     list->MoveBy(150);
     const int first = readerBackend();
     ASSERT_NE(first, 0);
-    EXPECT_EQ(scalarOn(watcher, "select pg_terminate_backend(" + QByteArray::number(first) + ")"),
-              QStringLiteral("t"));
+    EXPECT_EQ(scalarOn(watcher, "select pg_terminate_backend(" + QByteArray::number(first) + ")"), QStringLiteral("t"));
     QThread::msleep(100); // the server ends it
     list->Last();
     EXPECT_EQ(list->RecordCount(), kRows);

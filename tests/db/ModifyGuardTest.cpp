@@ -22,24 +22,27 @@ TEST(ModifyGuard, PlainStatementComparesEveryColumnItSetsCastToItsType)
                                                       " where codigo = :OLD_codigo;"),
                                        tipos);
     ASSERT_TRUE(guard);
-    EXPECT_EQ(guard->Sql(), QStringLiteral("WITH guarda AS (SELECT 1 FROM loja.item WHERE (codigo = :OLD_codigo)\n"
-                                           "   AND (\"codigo\" = CAST(:OLD_codigo AS numeric) OR \"codigo\" IS NULL AND :OLD_codigo IS NULL)\n"
-                                           "   AND (\"nome\" = CAST(:OLD_nome AS character varying(40)) OR \"nome\" IS NULL AND :OLD_nome IS NULL)\n"
-                                           "   FOR UPDATE)\n"
-                                           "update loja.item\n   set codigo = :codigo, nome = :nome\n"
-                                           " where (codigo = :OLD_codigo) AND EXISTS (SELECT 1 FROM guarda);"));
+    EXPECT_EQ(
+        guard->Sql(),
+        QStringLiteral(
+            "WITH guarda AS (SELECT 1 FROM loja.item WHERE (codigo = :OLD_codigo)\n"
+            "   AND (\"codigo\" = CAST(:OLD_codigo AS numeric) OR \"codigo\" IS NULL AND :OLD_codigo IS NULL)\n"
+            "   AND (\"nome\" = CAST(:OLD_nome AS character varying(40)) OR \"nome\" IS NULL AND :OLD_nome IS NULL)\n"
+            "   FOR UPDATE)\n"
+            "update loja.item\n   set codigo = :codigo, nome = :nome\n"
+            " where (codigo = :OLD_codigo) AND EXISTS (SELECT 1 FROM guarda);"));
 }
 
 TEST(ModifyGuard, WhatItComparesAndWhereItStandsAside)
 {
     const struct {
         const char *sql;
-        const char *compared;   // columns compared, in order; null: no check at all
+        const char *compared; // columns compared, in order; null: no check at all
     } casos[] = {
         // An expression is written as computed: that column is left unchecked.
         {"update loja.item set preco = nvl(:preco, 0), nome = :nome where codigo = :OLD_codigo", "nome"},
         {"UPDATE loja.item SET \"Obs\" = :obs /* nota */, PRECO = :preco WHERE codigo = :old_codigo", "Obs,preco"},
-        {"update loja.item set nome = :nome", nullptr},                             // no WHERE: not one row
+        {"update loja.item set nome = :nome", nullptr},                                // no WHERE: not one row
         {"update loja.item i set nome = :nome where i.codigo = :OLD_codigo", nullptr}, // an alias
         {"/* inserido para permitir alterar */", nullptr},
         {"update outra.tabela set nome = :nome where codigo = :OLD_codigo", nullptr},  // unknown table
@@ -72,23 +75,25 @@ TEST(SavedRowCheck, FindsTheRowByWhatEachKindOfChangeWrote)
 {
     const struct {
         const char *sql;
-        const char *where;   // the text after WHERE, as far as the comparisons; null: no check
+        const char *where;    // the text after WHERE, as far as the comparisons; null: no check
         const char *compared; // columns compared with their new values, in order
         bool savedWhenFound;
     } casos[] = {
-        {"insert into loja.item (codigo, nome, preco) values (:codigo, :nome, :preco)", "TRUE", "codigo,nome,preco", true},
+        {"insert into loja.item (codigo, nome, preco) values (:codigo, :nome, :preco)", "TRUE", "codigo,nome,preco",
+         true},
         // An expression is written as computed: that column is not compared.
-        {"INSERT INTO loja.item (codigo, \"Obs\", preco) VALUES (:codigo, :obs, nvl(:preco, 0));", "TRUE", "codigo,Obs", true},
+        {"INSERT INTO loja.item (codigo, \"Obs\", preco) VALUES (:codigo, :obs, nvl(:preco, 0));", "TRUE", "codigo,Obs",
+         true},
         {"update loja.item set nome = :nome, preco = :preco where codigo = :OLD_codigo", "(codigo = :OLD_codigo)",
          "nome,preco", true},
         {"delete from loja.item where codigo = :OLD_codigo", "(codigo = :OLD_codigo)", "", false},
         {"delete loja.item where codigo = :OLD_codigo", "(codigo = :OLD_codigo)", "", false},
-        {"insert into loja.item values (:codigo, :nome)", nullptr, "", true},            // no column list
-        {"insert into loja.item (codigo, nome) values (:codigo)", nullptr, "", true},    // lists that differ
+        {"insert into loja.item values (:codigo, :nome)", nullptr, "", true},         // no column list
+        {"insert into loja.item (codigo, nome) values (:codigo)", nullptr, "", true}, // lists that differ
         {"insert into loja.item (codigo) select 1 from dual", nullptr, "", true},
-        {"insert into outra.tabela (codigo) values (:codigo)", nullptr, "", true},       // unknown table
-        {"insert into loja.item (sumiu) values (:sumiu)", nullptr, "", true},            // unknown column
-        {"delete from loja.item", nullptr, "", false},                                   // every row
+        {"insert into outra.tabela (codigo) values (:codigo)", nullptr, "", true}, // unknown table
+        {"insert into loja.item (sumiu) values (:sumiu)", nullptr, "", true},      // unknown column
+        {"delete from loja.item", nullptr, "", false},                             // every row
         {"update loja.item i set nome = :nome where i.codigo = :OLD_codigo", nullptr, "", true},
     };
     for (const auto &c : casos) {

@@ -49,8 +49,9 @@ TEST(OracleAdapterPassThrough, LiteralsQuotedNamesAndCommentsStayAsWritten)
                        "FROM DUAL"),
         // Comments, including a marker in the select list and a switched-off segment.
         QStringLiteral("SELECT /*PRG# 4405*/ a, /* SYSDATE :x (+) pkg_a.b */ b FROM t -- :y SYSDATE (+)"),
-        QStringLiteral("SELECT x FROM equipamento EQ1 WHERE EQ1.ATIVO = 'A' "
-                       "/*F_PLACA(R) AND EQ1.NUMERO_PLACA = DECODE(::PLACA, NULL, EQ1.NUMERO_PLACA, ::PLACA) F_PLACA(R)*/"),
+        QStringLiteral(
+            "SELECT x FROM equipamento EQ1 WHERE EQ1.ATIVO = 'A' "
+            "/*F_PLACA(R) AND EQ1.NUMERO_PLACA = DECODE(::PLACA, NULL, EQ1.NUMERO_PLACA, ::PLACA) F_PLACA(R)*/"),
         // Not ours to fix: the server reports it.
         QStringLiteral("UPDATE t SET a = b WHERE x := 3"),
         QStringLiteral("SELEC garbage FROM"),
@@ -113,10 +114,7 @@ TEST(OracleAdapterRewrite, ParametersSysdateSequencesPackagesDeleteAndComments)
          "/* limpa */ delete veran.t WHERE x = :x",
          "/* limpa */ delete FROM veran.t WHERE x = $1",
          {"x"}},
-        {"DELETE FROM stays",
-         "DELETE /* c */ FROM t",
-         "DELETE /* c */ FROM t",
-         {}},
+        {"DELETE FROM stays", "DELETE /* c */ FROM t", "DELETE /* c */ FROM t", {}},
         {"inner /* of a comment cannot open a nested PostgreSQL comment",
          "SELECT /* a /* b */ 1, /*/*/ 2, /* x /*/ 3 FROM dual",
          "SELECT /* a / * b */ 1, /*/ */ 2, /* x / */ 3 FROM dual",
@@ -189,31 +187,29 @@ const QString kPlateSelect = QStringLiteral(
 // One half of the temperature list; `tail` closes its WHERE chain.
 QString temperatureSelect(const QString &tail)
 {
-    return QStringLiteral(
-               "SELECT ctl.data_hora, emp.nome_empresa, f.nome motorista, eq1.numero_placa "
-               "FROM veran_fro.equipamento_ctl_temperatura ctl, veran_fis.empresa emp, "
-               "veran_ven.parametros p, veran_rh.funcionario f, veran_fro.equipamento eq1, "
-               "veran_ven.transportadora t WHERE emp.codigo_empresa = ctl.codigo_empresa AND "
-               "p.codigo_empresa = emp.codigo_empresa AND f.codigo_funcionario (+) = ctl.codigo_motorista "
-               "AND eq1.codigo_equipamento = ctl.codigo_equipamento AND "
-               "t.sequencial_transportadora = ctl.sequencial_transportadora AND "
-               "emp.codigo_empresa = :codigo_empresa AND ")
-        + tail;
+    return QStringLiteral("SELECT ctl.data_hora, emp.nome_empresa, f.nome motorista, eq1.numero_placa "
+                          "FROM veran_fro.equipamento_ctl_temperatura ctl, veran_fis.empresa emp, "
+                          "veran_ven.parametros p, veran_rh.funcionario f, veran_fro.equipamento eq1, "
+                          "veran_ven.transportadora t WHERE emp.codigo_empresa = ctl.codigo_empresa AND "
+                          "p.codigo_empresa = emp.codigo_empresa AND f.codigo_funcionario (+) = ctl.codigo_motorista "
+                          "AND eq1.codigo_equipamento = ctl.codigo_equipamento AND "
+                          "t.sequencial_transportadora = ctl.sequencial_transportadora AND "
+                          "emp.codigo_empresa = :codigo_empresa AND ")
+           + tail;
 }
 
 QString temperatureJoined(const QString &tail)
 {
-    return QStringLiteral(
-               "SELECT ctl.data_hora, emp.nome_empresa, f.nome motorista, eq1.numero_placa "
-               "FROM veran_fro.equipamento_ctl_temperatura ctl LEFT JOIN veran_rh.funcionario f "
-               "ON f.codigo_funcionario = ctl.codigo_motorista, veran_fis.empresa emp, "
-               "veran_ven.parametros p, veran_fro.equipamento eq1, veran_ven.transportadora t "
-               "WHERE emp.codigo_empresa = ctl.codigo_empresa AND "
-               "p.codigo_empresa = emp.codigo_empresa AND "
-               "eq1.codigo_equipamento = ctl.codigo_equipamento AND "
-               "t.sequencial_transportadora = ctl.sequencial_transportadora AND "
-               "emp.codigo_empresa = $1 AND ")
-        + tail;
+    return QStringLiteral("SELECT ctl.data_hora, emp.nome_empresa, f.nome motorista, eq1.numero_placa "
+                          "FROM veran_fro.equipamento_ctl_temperatura ctl LEFT JOIN veran_rh.funcionario f "
+                          "ON f.codigo_funcionario = ctl.codigo_motorista, veran_fis.empresa emp, "
+                          "veran_ven.parametros p, veran_fro.equipamento eq1, veran_ven.transportadora t "
+                          "WHERE emp.codigo_empresa = ctl.codigo_empresa AND "
+                          "p.codigo_empresa = emp.codigo_empresa AND "
+                          "eq1.codigo_equipamento = ctl.codigo_equipamento AND "
+                          "t.sequencial_transportadora = ctl.sequencial_transportadora AND "
+                          "emp.codigo_empresa = $1 AND ")
+           + tail;
 }
 
 TEST(OracleAdapterOuterJoin, RealTextsBecomeLeftJoins)
@@ -302,11 +298,11 @@ TEST(OracleAdapterOuterJoin, UnsupportedFormsLeaveTheSelectAsWritten)
         QStringLiteral("SELECT 1 FROM a, b, c WHERE a.x = b.y (+) AND a.z = NVL(c.z (+), 0)"),
         QStringLiteral("SELECT 1 FROM a, b, c WHERE a.x = b.y (+) AND (a.z = c.z (+))"),
         QStringLiteral("SELECT 1 FROM a, b WHERE a.x > b.y (+)"),
-        QStringLiteral("SELECT 1 FROM a, b WHERE a.k = b.k (+) AND x = b.y (+)"), // unqualified
-        QStringLiteral("SELECT 1 FROM a, b WHERE a.x = c.y (+)"),      // not in FROM
-        QStringLiteral("SELECT 1 FROM a, b WHERE b.t (+) = 'A'"),      // no join to another table
+        QStringLiteral("SELECT 1 FROM a, b WHERE a.k = b.k (+) AND x = b.y (+)"),   // unqualified
+        QStringLiteral("SELECT 1 FROM a, b WHERE a.x = c.y (+)"),                   // not in FROM
+        QStringLiteral("SELECT 1 FROM a, b WHERE b.t (+) = 'A'"),                   // no join to another table
         QStringLiteral("SELECT 1 FROM a, b WHERE a.x = b.y (+) AND b.z = a.w (+)"), // circle
-        QStringLiteral("SELECT 1 FROM a t, b t, c WHERE c.x = t.y (+)"), // ambiguous
+        QStringLiteral("SELECT 1 FROM a t, b t, c WHERE c.x = t.y (+)"),            // ambiguous
         QStringLiteral("SELECT 1 FROM a LEFT JOIN c ON a.z = c.z, b WHERE a.k = b.k (+)"),
     };
     for (const QString &sql : unchanged)
@@ -399,8 +395,7 @@ TEST(OracleAdapterSetRole, PasswordTravelsOnlyAsABoundValue)
         SCOPED_TRACE(c.oracle.toStdString());
         const AdaptedSql out = adapt(c.oracle);
         ASSERT_EQ(out.statements.size(), 2);
-        EXPECT_EQ(out.statements[0].text,
-                  QStringLiteral("SELECT veran.verifica_senha_papel('Veran_Papel', $1)"));
+        EXPECT_EQ(out.statements[0].text, QStringLiteral("SELECT veran.verifica_senha_papel('Veran_Papel', $1)"));
         EXPECT_TRUE(out.statements[0].returnsRows);
         EXPECT_EQ(out.statements[1].text, QStringLiteral("SET ROLE Veran_Papel"));
         EXPECT_FALSE(out.statements[1].returnsRows);
@@ -435,13 +430,13 @@ TEST(OracleAdapterSetRole, MalformedFormIsRefusedWithoutEchoingThePassword)
     };
     for (const QString &sql : texts) {
         SCOPED_TRACE(sql.toStdString());
-        expectThrowsWith<EDatabaseError>(
-            [&] { adapt(sql); },
-            [](const EDatabaseError &e) {
-                EXPECT_FALSE(e.Message().contains(QStringLiteral("Segredo")));
-                EXPECT_FALSE(QString::fromStdString(e.what()).contains(QStringLiteral("Segredo")));
-            },
-            "accepted");
+        expectThrowsWith<EDatabaseError>([&] { adapt(sql); },
+                                         [](const EDatabaseError &e) {
+                                             EXPECT_FALSE(e.Message().contains(QStringLiteral("Segredo")));
+                                             EXPECT_FALSE(
+                                                 QString::fromStdString(e.what()).contains(QStringLiteral("Segredo")));
+                                         },
+                                         "accepted");
         EXPECT_FALSE(OracleAdapter::paramNames(sql).join(u' ').contains(QStringLiteral("Segredo")));
     }
 }

@@ -75,7 +75,9 @@ TEST_F(OracleTextsTest, QueriesReturnWhatTheyReturnOnOracle)
          db->Scalar(QStringLiteral("select razao_social from veran_fis.empresa where codigo_empresa = 1"))},
         {"SELECT NVL(veran.pkg_veran.get_NO_INSERT,0) NO_INSERT, NVL(veran.pkg_veran.get_NO_UPDATE,0) NO_UPDATE, "
          "NVL(veran.pkg_veran.get_NO_DELETE,0) NO_DELETE from DUAL",
-         nullptr, {}, QStringLiteral("0")},
+         nullptr,
+         {},
+         QStringLiteral("0")},
         {"select user \"USER\" from dual", nullptr, {}, QString::fromLatin1(TestDatabase::kLogin)},
         {"SELECT TO_CHAR(7, '09') || '|' FROM DUAL", nullptr, {}, QStringLiteral(" 07|")},
         {"SELECT DECODE(:PLACA, NULL, 'todas', :PLACA) FROM DUAL", "PLACA", QString(), QStringLiteral("todas")},
@@ -91,7 +93,8 @@ TEST_F(OracleTextsTest, QueriesReturnWhatTheyReturnOnOracle)
          "|| e.razao_social razao_social, e.codigo_empresa from veran_fis.empresa e, veran_ven.parametros p "
          "where p.codigo_empresa = e.codigo_empresa and VERAN.PERMISSAO_EMPRESA(e.CODIGO_EMPRESA) = 1) "
          "order by razao_social",
-         nullptr, {},
+         nullptr,
+         {},
          db->Scalar(QStringLiteral("select '( ' || lpad(e.codigo_empresa::text, 2, '0') || ') ' || e.razao_social "
                                    "from veran_fis.empresa e join veran_ven.parametros p using (codigo_empresa) "
                                    "order by 1 limit 1"))},
@@ -104,8 +107,11 @@ TEST_F(OracleTextsTest, QueriesReturnWhatTheyReturnOnOracle)
 
 TEST_F(OracleTextsTest, SequenceAndOuterJoinLookup)
 {
-    const double a = first(QStringLiteral("SELECT VERAN_FRO.SQ_EQUIPAMENTO_CTL_TEMPERATURA.NEXTVAL SEQUENCIAL FROM DUAL")).toDouble();
-    const double b = first(QStringLiteral("SELECT veran_fro.sq_equipamento_ctl_temperatura.nextval FROM DUAL")).toDouble();
+    const double a = first(
+                         QStringLiteral("SELECT VERAN_FRO.SQ_EQUIPAMENTO_CTL_TEMPERATURA.NEXTVAL SEQUENCIAL FROM DUAL"))
+                         .toDouble();
+    const double b =
+        first(QStringLiteral("SELECT veran_fro.sq_equipamento_ctl_temperatura.nextval FROM DUAL")).toDouble();
     EXPECT_EQ(b, a + 1);
 
     // The plate lookup: active equipment with or without a driver, hyphens shown as blanks.
@@ -127,7 +133,8 @@ TEST_F(OracleTextsTest, SequenceAndOuterJoinLookup)
 TEST_F(OracleTextsTest, BlocksAndDeletesWithoutFrom)
 {
     // Hand-over rows belong to the session that wrote them: written and read in the module's.
-    exec(QStringLiteral("insert into veran.veran_session(name, c_value, n_value) values ('*BDE*A', '1', 1), ('B', '2', 2)"));
+    exec(QStringLiteral(
+        "insert into veran.veran_session(name, c_value, n_value) values ('*BDE*A', '1', 1), ('B', '2', 2)"));
     exec(QStringLiteral("delete veran.veran_session where name like '*BDE*%'"));
     PGresult *left = PQexec(session, "select string_agg(name, ',') from veran.veran_session");
     EXPECT_EQ(QString::fromUtf8(PQgetvalue(left, 0, 0)), QStringLiteral("B"));
@@ -137,7 +144,8 @@ TEST_F(OracleTextsTest, BlocksAndDeletesWithoutFrom)
                             "documento, descricao_erro) values (1, current_date, 1, 'NF', '1', 'x')"));
     exec(QStringLiteral("BEGIN  VERAN_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  "
                         "DELETE VERAN_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"));
-    EXPECT_EQ(db->Scalar(QStringLiteral("select count(*) from veran_fis.inconsistencia_contabilizacao")), QStringLiteral("0"));
+    EXPECT_EQ(db->Scalar(QStringLiteral("select count(*) from veran_fis.inconsistencia_contabilizacao")),
+              QStringLiteral("0"));
 }
 
 // Oracle's LIKE has no escape character: a backslash typed into a lookup or a
@@ -159,8 +167,7 @@ TEST_F(OracleTextsTest, LikeTakesTheBackslashAsWritten)
         {lookup, "WordSearch", "%TEMP\\", "1"},     // ends with a backslash
         {lookup, "WordSearch", "C:\\TEMP\\%", "2"}, // begins with
         {lookup, "WordSearch", "%\\T_MP%", "2"},    // _ is still any one character
-        {filter, "P1", "%C:\\TEMP%", "2"},
-        {filter, "P1", "%\\", "3"},
+        {filter, "P1", "%C:\\TEMP%", "2"},          {filter, "P1", "%\\", "3"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.pattern) + " in " + c.sql);
@@ -197,13 +204,12 @@ TEST_F(OracleTextsTest, SetRoleChecksThePasswordAndNeverShowsIt)
     EXPECT_EQ(first(QStringLiteral("select current_user from dual")), QStringLiteral("veran_user"));
 
     const QString wrong = QStringLiteral("SENHAERRADA123");
-    expectThrowsWith<EDatabaseError>(
-        [&] { exec(QStringLiteral("SET ROLE VERAN_USER IDENTIFIED BY ") + wrong); },
-        [&](const EDatabaseError &e) {
-            EXPECT_FALSE(e.Message().contains(wrong)) << e.Message().toStdString();
-            EXPECT_FALSE(e.Message().contains(password));
-        },
-        "a wrong password must be refused");
+    expectThrowsWith<EDatabaseError>([&] { exec(QStringLiteral("SET ROLE VERAN_USER IDENTIFIED BY ") + wrong); },
+                                     [&](const EDatabaseError &e) {
+                                         EXPECT_FALSE(e.Message().contains(wrong)) << e.Message().toStdString();
+                                         EXPECT_FALSE(e.Message().contains(password));
+                                     },
+                                     "a wrong password must be refused");
 }
 
 // The login is no member of the role: the password opens it for this session

@@ -32,9 +32,8 @@ protected:
     static void SetUpTestSuite()
     {
         db = new TestDatabase(QStringLiteral("query"));
-        db->Exec(QStringLiteral(
-            "create table item(codigo numeric primary key, nome varchar(40) not null, "
-            "preco numeric(10,2), criado timestamp(0), foto bytea)"));
+        db->Exec(QStringLiteral("create table item(codigo numeric primary key, nome varchar(40) not null, "
+                                "preco numeric(10,2), criado timestamp(0), foto bytea)"));
     }
     static void TearDownTestSuite()
     {
@@ -255,25 +254,33 @@ TEST_F(QueryTest, PartlyReadListReadsOnAfterOtherWorkOnTheConnection)
         const char *label;
         std::function<int(TDatabase &, TQuery &insert)> work;
     } cases[] = {
-        {"a statement on its own", [](TDatabase &, TQuery &insert) { insert.ExecSQL(); return 1; }},
-        {"a transaction", [](TDatabase &d, TQuery &insert) {
+        {"a statement on its own",
+         [](TDatabase &, TQuery &insert) {
+             insert.ExecSQL();
+             return 1;
+         }},
+        {"a transaction",
+         [](TDatabase &d, TQuery &insert) {
              d.StartTransaction();
              insert.ExecSQL();
              d.Commit();
              return 1;
          }},
-        {"a lookup read whole", [this](TDatabase &, TQuery &) {
+        {"a lookup read whole",
+         [this](TDatabase &, TQuery &) {
              auto lookup = query(QStringLiteral("select nome from item where codigo = 2"));
              lookup->Open();
              EXPECT_EQ(lookup->Fields(0)->AsString(), QStringLiteral("Palete"));
              return 0;
          }},
-        {"a failing lookup", [this](TDatabase &, TQuery &) {
+        {"a failing lookup",
+         [this](TDatabase &, TQuery &) {
              auto broken = query(QStringLiteral("select nome from item where codigo = 1 / (codigo - codigo)"));
              EXPECT_THROW(broken->Open(), EDatabaseError);
              return 0;
          }},
-        {"a sequence's next value", [this](TDatabase &, TQuery &) {
+        {"a sequence's next value",
+         [this](TDatabase &, TQuery &) {
              auto next = query(QStringLiteral("select nextval('numerador')"));
              next->Open();
              EXPECT_EQ(next->Fields(0)->AsInteger(), 1);
@@ -320,15 +327,16 @@ TEST_F(QueryTest, ErrorPastTheFirstRowsReachesTheListsNextFetch)
 {
     // Fails on its 151st row, in the second batch: the costly check runs only
     // for the rows a batch hands out.
-    db->Exec(QStringLiteral(
-        "create or replace function falha_apos_150(g int) returns int language plpgsql cost 10000 as "
-        "$$ begin if g > 150 then raise division_by_zero; end if; return g; end $$"));
+    db->Exec(
+        QStringLiteral("create or replace function falha_apos_150(g int) returns int language plpgsql cost 10000 as "
+                       "$$ begin if g > 150 then raise division_by_zero; end if; return g; end $$"));
     const char *sql = "select g, falha_apos_150(g) from generate_series(1, 300) g order by g";
     const struct {
         const char *label;
         bool workInBetween;
         bool besideAnotherList;
-    } cases[] = {{"read on", false, false}, {"kept while other work runs", true, false},
+    } cases[] = {{"read on", false, false},
+                 {"kept while other work runs", true, false},
                  {"read beside another list", false, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -402,13 +410,17 @@ protected:
         }
         q->CommitUpdates();
     }
-    QString rows() { return db->Scalar(QStringLiteral("select string_agg(codigo || ':' || nome, ',' order by codigo) from item")); }
+    QString rows()
+    {
+        return db->Scalar(QStringLiteral("select string_agg(codigo || ':' || nome, ',' order by codigo) from item"));
+    }
     // The table's rows as at the start of the test, read again.
     void restart()
     {
         q->CancelUpdates();
         q->Close();
-        db->Exec(QStringLiteral("truncate item; insert into item(codigo, nome) values (1, 'Caixa'), (2, 'Palete'), (3, 'Lona')"));
+        db->Exec(QStringLiteral(
+            "truncate item; insert into item(codigo, nome) values (1, 'Caixa'), (2, 'Palete'), (3, 'Lona')"));
         q->Open();
     }
 
@@ -449,13 +461,13 @@ TEST_F(CachedUpdatesTest, FailedApplyRollsBackAndKeepsTheCache)
     q->FieldByName(QStringLiteral("codigo"))->SetAsFloat(2); // duplicate key
     q->FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Repetido"));
     q->Post();
-    expectThrowsWith<EDatabaseError>(
-        [&] { save(); },
-        [](const EDatabaseError &e) {
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("duplicate key"))) << e.Message().toStdString();
-            EXPECT_EQ(e.SqlState(), QStringLiteral("23505"));
-        },
-        "a duplicate key must fail");
+    expectThrowsWith<EDatabaseError>([&] { save(); },
+                                     [](const EDatabaseError &e) {
+                                         EXPECT_TRUE(e.Message().contains(QStringLiteral("duplicate key")))
+                                             << e.Message().toStdString();
+                                         EXPECT_EQ(e.SqlState(), QStringLiteral("23505"));
+                                     },
+                                     "a duplicate key must fail");
     EXPECT_FALSE(database->InTransaction());
     EXPECT_EQ(rows(), QStringLiteral("1:Caixa,2:Palete,3:Lona")); // the modify was rolled back too
     EXPECT_TRUE(q->UpdatesPending());
@@ -496,7 +508,8 @@ TEST_F(CachedUpdatesTest, ChangeOfARecordAnotherSessionDeletedOrRekeyedFailsAndK
         const QString afterOther = rows();
         ASSERT_NE(afterOther, QStringLiteral("1:Caixa,2:Palete,3:Lona"));
 
-        expectThrowsWith<EDatabaseError>([&] { save(); }, QStringLiteral("O registro foi alterado ou excluído por outro usuário."),
+        expectThrowsWith<EDatabaseError>([&] { save(); },
+                                         QStringLiteral("O registro foi alterado ou excluído por outro usuário."),
                                          "a change that touches no row must fail");
         EXPECT_FALSE(database->InTransaction());
         EXPECT_EQ(rows(), afterOther) << "the delete of record 2 is rolled back too";
@@ -594,12 +607,12 @@ TEST_F(QueryTest, ServerErrorsCarryTheServerMessage)
     for (const Case &c : cases) {
         auto q = query(QString::fromUtf8(c.sql));
         // The server's own words, of which the part that names the fault.
-        expectThrowsWith<EDatabaseError>(
-            [&] { q->Open(); },
-            [&](const EDatabaseError &e) {
-                EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.fragment))) << e.Message().toStdString();
-            },
-            c.sql);
+        expectThrowsWith<EDatabaseError>([&] { q->Open(); },
+                                         [&](const EDatabaseError &e) {
+                                             EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.fragment)))
+                                                 << e.Message().toStdString();
+                                         },
+                                         c.sql);
         EXPECT_FALSE(q->Active());
     }
     auto nowhere = query(QStringLiteral("select 1 from dual"));
@@ -617,7 +630,8 @@ TEST_F(QueryTest, TextBoundForNumbersAndFailedOpensInAndOutOfTransactions)
         if (inTransaction)
             database->StartTransaction();
         auto upd = query(QStringLiteral("update item set nome = :nome where codigo = :codigo"));
-        upd->ParamByName(QStringLiteral("nome")).SetAsString(inTransaction ? QStringLiteral("Dentro") : QStringLiteral("Fora"));
+        upd->ParamByName(QStringLiteral("nome"))
+            .SetAsString(inTransaction ? QStringLiteral("Dentro") : QStringLiteral("Fora"));
         upd->ParamByName(QStringLiteral("codigo")).SetAsString(QStringLiteral("2"));
         upd->ExecSQL();
         EXPECT_EQ(upd->RowsAffected(), 1);
@@ -631,7 +645,8 @@ TEST_F(QueryTest, TextBoundForNumbersAndFailedOpensInAndOutOfTransactions)
         expectThrowsWith<EDatabaseError>([&] { broken->Open(); }, divisaoPorZero,
                                          "a division by zero must fail the open");
         auto again = query(QStringLiteral("select count(*) from item where nome = :nome"));
-        again->ParamByName(QStringLiteral("nome")).SetAsString(inTransaction ? QStringLiteral("Dentro") : QStringLiteral("Fora"));
+        again->ParamByName(QStringLiteral("nome"))
+            .SetAsString(inTransaction ? QStringLiteral("Dentro") : QStringLiteral("Fora"));
         again->Open();
         EXPECT_EQ(again->Fields(0)->AsInteger(), 1);
         if (inTransaction) {
@@ -885,41 +900,53 @@ TEST_F(CachedUpdatesTest, ASaveInDoubtIsSettledByTheTransactionAndTheRowsAsWritt
         const char *meanwhile; // by another session, once the cut is done
         TCommitOutcome outcome;
     } cases[] = {
-        {"insert not committed", WireProxy::Cut::Before, [](TQuery &t) {
+        {"insert not committed", WireProxy::Cut::Before,
+         [](TQuery &t) {
              t.Append();
              t.FieldByName(QStringLiteral("codigo"))->SetAsFloat(7);
              t.FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Saco"));
              t.FieldByName(QStringLiteral("preco"))->SetAsFloat(5.5);
              t.Post();
-         }, nullptr, TCommitOutcome::NotSaved},
-        {"insert saved by another session as written", WireProxy::Cut::Before, [](TQuery &t) {
+         },
+         nullptr, TCommitOutcome::NotSaved},
+        {"insert saved by another session as written", WireProxy::Cut::Before,
+         [](TQuery &t) {
              t.Append();
              t.FieldByName(QStringLiteral("codigo"))->SetAsFloat(7);
              t.FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Saco"));
              t.FieldByName(QStringLiteral("preco"))->SetAsFloat(5.5);
              t.Post();
-         }, "insert into item(codigo, nome, preco) values (7, 'Saco', 5.50)", TCommitOutcome::Saved},
-        {"same key, other values", WireProxy::Cut::Before, [](TQuery &t) {
+         },
+         "insert into item(codigo, nome, preco) values (7, 'Saco', 5.50)", TCommitOutcome::Saved},
+        {"same key, other values", WireProxy::Cut::Before,
+         [](TQuery &t) {
              t.Append();
              t.FieldByName(QStringLiteral("codigo"))->SetAsFloat(7);
              t.FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Saco"));
              t.Post();
-         }, "insert into item(codigo, nome) values (7, 'Sacola')", TCommitOutcome::NotSaved},
-        {"delete not committed", WireProxy::Cut::Before, [](TQuery &t) {
+         },
+         "insert into item(codigo, nome) values (7, 'Sacola')", TCommitOutcome::NotSaved},
+        {"delete not committed", WireProxy::Cut::Before,
+         [](TQuery &t) {
              t.Next();
              t.Delete();
-         }, nullptr, TCommitOutcome::NotSaved},
-        {"row deleted meanwhile", WireProxy::Cut::Before, [](TQuery &t) {
+         },
+         nullptr, TCommitOutcome::NotSaved},
+        {"row deleted meanwhile", WireProxy::Cut::Before,
+         [](TQuery &t) {
              t.Next();
              t.Delete();
-         }, "delete from item where codigo = 2", TCommitOutcome::Saved},
+         },
+         "delete from item where codigo = 2", TCommitOutcome::Saved},
         // The key changed: the rows cannot be found by the key as read, the
         // transaction's status says it.
-        {"key change committed", WireProxy::Cut::After, [](TQuery &t) {
+        {"key change committed", WireProxy::Cut::After,
+         [](TQuery &t) {
              t.Edit();
              t.FieldByName(QStringLiteral("codigo"))->SetAsFloat(10);
              t.Post();
-         }, nullptr, TCommitOutcome::Saved},
+         },
+         nullptr, TCommitOutcome::Saved},
     };
     QTemporaryDir dir;
     auto proxy = WireProxy::InFrontOfEnvironment(dir.path().toStdString(), 7005);
@@ -953,14 +980,16 @@ TEST_F(CachedUpdatesTest, ASaveInDoubtIsSettledByTheTransactionAndTheRowsAsWritt
 TEST_F(CachedUpdatesTest, ASaveInDoubtIsNotSettledByAnIdFromAnEarlierRunOfTheServer)
 {
     PGconn *outra = db->Connect();
-    PGresult *r = PQexec(outra, "select pg_current_xact_id()::text, extract(epoch from pg_postmaster_start_time())::text");
+    PGresult *r = PQexec(outra,
+                         "select pg_current_xact_id()::text, extract(epoch from pg_postmaster_start_time())::text");
     ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK);
     const QByteArray xid = PQgetvalue(r, 0, 0), inicio = PQgetvalue(r, 0, 1); // committed, and nothing written
     PQclear(r);
     const QByteArray adiante = QByteArray::number(xid.toLongLong() + 1000000); // not given out yet
     // The row the save would have written: not in the database.
     const CommitInDoubt::Row linha{"SELECT 1 FROM item WHERE codigo = $1::numeric",
-                                   {{TFieldType::ftString, QStringLiteral("99")}}, true};
+                                   {{TFieldType::ftString, QStringLiteral("99")}},
+                                   true};
     const struct {
         const char *what;
         QByteArray xid, serverStart;
@@ -974,7 +1003,8 @@ TEST_F(CachedUpdatesTest, ASaveInDoubtIsNotSettledByAnIdFromAnEarlierRunOfTheSer
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const CommitInDoubt duvida(c.xid, c.serverStart, QStringLiteral("none"), outra,
-                                   c.withRow ? std::vector<CommitInDoubt::Row>{linha} : std::vector<CommitInDoubt::Row>{});
+                                   c.withRow ? std::vector<CommitInDoubt::Row>{linha}
+                                             : std::vector<CommitInDoubt::Row>{});
         EXPECT_EQ(duvida.Settle(outra, {}), c.outcome);
     }
     PQfinish(outra);

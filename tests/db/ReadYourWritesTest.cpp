@@ -14,8 +14,9 @@ namespace {
 QString scalarOn(PGconn *conn, const QByteArray &sql)
 {
     PGresult *r = PQexec(conn, sql.constData());
-    const QString value = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) ? QString::fromUtf8(PQgetvalue(r, 0, 0))
-                                                                                  : QString::fromUtf8(PQerrorMessage(conn));
+    const QString value = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r)
+                              ? QString::fromUtf8(PQgetvalue(r, 0, 0))
+                              : QString::fromUtf8(PQerrorMessage(conn));
     PQclear(r);
     return value;
 }
@@ -34,7 +35,7 @@ protected:
         if (!TestDatabase::InSiteShape())
             GTEST_SKIP() << "only the site shape has a standby";
         const QByteArray standbyInfo = "host=" + (TestDatabase::ClusterDir() + QStringLiteral("/standby")).toUtf8()
-            + " port=5432 user=postgres dbname=" + db->Name().toUtf8();
+                                       + " port=5432 user=postgres dbname=" + db->Name().toUtf8();
         standby = PQconnectdb(standbyInfo.constData());
         ASSERT_EQ(PQstatus(standby), CONNECTION_OK) << PQerrorMessage(standby);
         ASSERT_EQ(scalarOn(standby, "select pg_is_in_recovery()"), QStringLiteral("t"));
@@ -70,8 +71,9 @@ protected:
     // The key of the list's row at `position` (0 the newest), past its first batch.
     QString keyDeepInTheList() const
     {
-        return db->Scalar(QStringLiteral("select id_equipamento_ctl_temperatura from veran_fro.equipamento_ctl_temperatura "
-                                         "where codigo_empresa = 1 order by 1 desc offset 250 limit 1"));
+        return db->Scalar(
+            QStringLiteral("select id_equipamento_ctl_temperatura from veran_fro.equipamento_ctl_temperatura "
+                           "where codigo_empresa = 1 order by 1 desc offset 250 limit 1"));
     }
 
     static TestDatabase *db;
@@ -105,12 +107,15 @@ TEST_F(ReadYourWritesTest, AStandbyBehindTheListsOpeningLeavesItsBatchesToThePri
     // Committed on the primary, not replayed on the standby.
     PGconn *writer = db->Connect();
     PGresult *w = PQexec(writer, ("update veran_fro.equipamento_ctl_temperatura set observacao = 'Gravada agora' "
-                                  "where id_equipamento_ctl_temperatura = " + key.toUtf8()).constData());
+                                  "where id_equipamento_ctl_temperatura = "
+                                  + key.toUtf8())
+                                     .constData());
     ASSERT_EQ(PQresultStatus(w), PGRES_COMMAND_OK) << PQerrorMessage(writer);
     PQclear(w);
     PQfinish(writer);
     ASSERT_NE(scalarOn(standby, "select observacao from veran_fro.equipamento_ctl_temperatura "
-                                "where id_equipamento_ctl_temperatura = " + key.toUtf8()),
+                                "where id_equipamento_ctl_temperatura = "
+                                    + key.toUtf8()),
               QStringLiteral("Gravada agora"))
         << "the standby must be behind for this test";
 
@@ -119,7 +124,8 @@ TEST_F(ReadYourWritesTest, AStandbyBehindTheListsOpeningLeavesItsBatchesToThePri
     EXPECT_EQ(q->FieldByName(QStringLiteral("OBSERVACAO"))->AsString(), QStringLiteral("Gravada agora"));
     q->Last();
     EXPECT_EQ(q->RecordCount(), db->Scalar(QStringLiteral("select count(*) from veran_fro.equipamento_ctl_temperatura "
-                                                          "where codigo_empresa = 1")).toInt());
+                                                          "where codigo_empresa = 1"))
+                                    .toInt());
 }
 
 } // namespace

@@ -34,8 +34,8 @@ protected:
         model.setRowCount(3);
         model.setColumnCount(3);
         grid->setModel(&model);
-        for (QWidget *w : {static_cast<QWidget *>(first), static_cast<QWidget *>(second),
-                           static_cast<QWidget *>(memo), static_cast<QWidget *>(grid)})
+        for (QWidget *w : {static_cast<QWidget *>(first), static_cast<QWidget *>(second), static_cast<QWidget *>(memo),
+                           static_cast<QWidget *>(grid)})
             layout->addWidget(w);
         QWidget::setTabOrder(first, second);
         QWidget::setTabOrder(second, memo);
@@ -126,9 +126,12 @@ TEST_F(BaseFormTest, LanguageChangeRetranslatesTheOpenForm)
         QString exit, hint, menu, caption;
     } cases[] = {
         // Spanish has no title: the design text stays.
-        {2, QStringLiteral("&Salir"), QStringLiteral("Cerrar la pantalla"), QStringLiteral("&Salir"), QStringLiteral("<Inserir um Título>")},
-        {3, QStringLiteral("E&xit"), QStringLiteral("Close the screen"), QStringLiteral("E&xit"), QStringLiteral("<Insert a Title>")},
-        {1, QStringLiteral("&Sair"), QStringLiteral("Fechar a tela"), QStringLiteral("&Sair"), QStringLiteral("<Inserir um Título>")},
+        {2, QStringLiteral("&Salir"), QStringLiteral("Cerrar la pantalla"), QStringLiteral("&Salir"),
+         QStringLiteral("<Inserir um Título>")},
+        {3, QStringLiteral("E&xit"), QStringLiteral("Close the screen"), QStringLiteral("E&xit"),
+         QStringLiteral("<Insert a Title>")},
+        {1, QStringLiteral("&Sair"), QStringLiteral("Fechar a tela"), QStringLiteral("&Sair"),
+         QStringLiteral("<Inserir um Título>")},
     };
     for (const auto &c : cases) {
         dispatcher.SetActiveLanguage(c.language);
@@ -145,7 +148,10 @@ TEST(MessageBoxButtons, SpeakTheActiveLanguage)
     const struct {
         int language;
         const char *yes, *no, *ok;
-    } cases[] = {{1, "&Sim", "&Não", "OK"}, {2, "&Si", "&No", "OK"}, {3, "&Yes", "&No", "OK"}, {9, "&Sim", "&Não", "OK"}};
+    } cases[] = {{1, "&Sim", "&Não", "OK"},
+                 {2, "&Si", "&No", "OK"},
+                 {3, "&Yes", "&No", "OK"},
+                 {9, "&Sim", "&Não", "OK"}};
     for (const auto &c : cases) {
         app.Language = c.language;
         EXPECT_EQ(app.ButtonCaption(mrYes), QString::fromUtf8(c.yes));

@@ -99,7 +99,10 @@ protected:
         edit->selectAll();
         QTest::keyClicks(edit, text);
     }
-    QString rows() { return db->Scalar(QStringLiteral("select string_agg(codigo || ':' || nome, ',' order by codigo) from item")); }
+    QString rows()
+    {
+        return db->Scalar(QStringLiteral("select string_agg(codigo || ':' || nome, ',' order by codigo) from item"));
+    }
 
     static TestDatabase *db;
     std::unique_ptr<TQuery> table;
@@ -341,7 +344,8 @@ TEST_F(DetailFormTest, FailedDeleteIsRolledBackAndTheRecordComesBack)
 TEST_F(DetailFormTest, ReadOnlyPassForAChangeDenialAndItsUndo)
 {
     db->Admin(QStringLiteral("insert into veran.permissao_usuario(usuario, no_insert, no_update, no_delete) "
-                             "values ('%1', 0, 1, 0)").arg(TestDatabase::kLogin));
+                             "values ('%1', 0, 1, 0)")
+                  .arg(TestDatabase::kLogin));
     // Far more buttons than the pass once had room for.
     for (int i = 0; i < 600; ++i)
         new TSpeedButton(form->ClientArea());
@@ -389,7 +393,7 @@ TEST_F(DetailFormTest, ViewModeGivesTheButtonsTheirOwnStatesBack)
     bool anyEnabledWhileShown = true;
     whileShown([&] {
         anyEnabledWhileShown = form->B_Grava->isEnabled() || form->B_Novo->isEnabled() || form->Grava1->isEnabled()
-            || form->Novo1->isEnabled();
+                               || form->Novo1->isEnabled();
         form->B_Sair->Click();
     });
     form->ConsultaRegistro(table.get());
@@ -413,7 +417,8 @@ TEST_F(DetailFormTest, ASessionEndedDuringTheChangeIsToldNotDoneAndTheRecordIsKe
         const char *told;
         std::function<void()> change;
     } cases[] = {
-        {"o registro não foi gravado", [this] {
+        {"o registro não foi gravado",
+         [this] {
              whileShown([this] {
                  type(form->edtCodigo, QStringLiteral("7"));
                  type(form->edtNome, QStringLiteral("Saco"));
@@ -425,7 +430,8 @@ TEST_F(DetailFormTest, ASessionEndedDuringTheChangeIsToldNotDoneAndTheRecordIsKe
              });
              form->NovoRegistro(table.get());
          }},
-        {"o registro não foi excluído", [this] {
+        {"o registro não foi excluído",
+         [this] {
              table->Next();
              EXPECT_THROW(form->ExcluiRegistro(table.get(), false, mrYes), EAbort);
              EXPECT_EQ(table->RecordCount(), 2);
@@ -506,7 +512,8 @@ protected:
     }
     int saved(const QString &nome)
     {
-        return db->Scalar(QStringLiteral("select count(*) from item where codigo = 7 and nome = '%1'").arg(nome)).toInt();
+        return db->Scalar(QStringLiteral("select count(*) from item where codigo = 7 and nome = '%1'").arg(nome))
+            .toInt();
     }
     // The cut is armed only now: reading the lists commits too.
     void typeAndSave(WireProxy::Cut cut)

@@ -56,7 +56,11 @@ protected:
     static void deny(int insert, int update, int del)
     {
         db->Admin(QStringLiteral("insert into veran.permissao_usuario(usuario, no_insert, no_update, no_delete) "
-                                 "values ('%1', %2, %3, %4)").arg(TestDatabase::kLogin).arg(insert).arg(update).arg(del));
+                                 "values ('%1', %2, %3, %4)")
+                      .arg(TestDatabase::kLogin)
+                      .arg(insert)
+                      .arg(update)
+                      .arg(del));
     }
 
     static TestDatabase *db;
@@ -74,9 +78,9 @@ TEST_F(EntryGridTest, ButtonRulesFollowTheContentsAndTheRights)
         bool novo, altera, exclui, print;
     } cases[] = {
         {"where 1 = 1", 0, 0, true, true, true, true},
-        {"where 1 = 0", 0, 0, true, false, false, false},  // empty: only New follows its right
+        {"where 1 = 0", 0, 0, true, false, false, false}, // empty: only New follows its right
         {"where 1 = 0", 1, 0, false, false, false, false},
-        {"where 1 = 1", 0, 1, true, true, false, true},    // delete denial on a non-empty list
+        {"where 1 = 1", 0, 1, true, true, false, true}, // delete denial on a non-empty list
         {"where 1 = 1", 1, 1, false, true, false, true},
     };
     for (const auto &c : cases) {
@@ -85,7 +89,8 @@ TEST_F(EntryGridTest, ButtonRulesFollowTheContentsAndTheRights)
         form->Close();
         form->MainTable->Close();
         show(QString::fromUtf8(c.where));
-        const QString label = QStringLiteral("%1 ins=%2 del=%3").arg(QLatin1String(c.where)).arg(c.noInsert).arg(c.noDelete);
+        const QString label =
+            QStringLiteral("%1 ins=%2 del=%3").arg(QLatin1String(c.where)).arg(c.noInsert).arg(c.noDelete);
         EXPECT_EQ(form->B_Novo->isEnabled(), c.novo) << label.toStdString();
         EXPECT_EQ(form->B_Altera->isEnabled(), c.altera) << label.toStdString();
         EXPECT_EQ(form->B_Exclui->isEnabled(), c.exclui) << label.toStdString();
@@ -210,8 +215,8 @@ TEST_F(EntryGridTest, FilterButtonKeepsTheAcceptedCriteriaForTheNextFilter)
 {
     show(QString());
     form->Q_Criterio_Filtro2->Append();
-    const QStringList criterio{QStringLiteral("E"), QStringLiteral("CODIGO"), QStringLiteral("MAIOR"), QStringLiteral("1"),
-                               QString()};
+    const QStringList criterio{QStringLiteral("E"), QStringLiteral("CODIGO"), QStringLiteral("MAIOR"),
+                               QStringLiteral("1"), QString()};
     for (int i = 0; i < criterio.size(); ++i)
         form->Q_Criterio_Filtro2->Fields(i)->SetAsString(criterio[i]);
     form->Q_Criterio_Filtro2->Post();
@@ -227,8 +232,8 @@ TEST_F(EntryGridTest, FilterButtonKeepsTheAcceptedCriteriaForTheNextFilter)
     form->B_Filtro->Click();
     EXPECT_EQ(offered, 1);
     EXPECT_EQ(form->findChild<TF_FiltroGlobal2 *>(), nullptr); // released
-    EXPECT_EQ(form->MainTable->RecordCount(), 2);          // codigo > 1
-    ASSERT_EQ(form->Q_Criterio_Filtro2->RecordCount(), 1);  // accepted criteria kept
+    EXPECT_EQ(form->MainTable->RecordCount(), 2);              // codigo > 1
+    ASSERT_EQ(form->Q_Criterio_Filtro2->RecordCount(), 1);     // accepted criteria kept
     form->Q_Criterio_Filtro2->First();
     EXPECT_EQ(form->Q_Criterio_Filtro2->Fields(2)->AsString().trimmed(), QStringLiteral("MAIOR"));
 }

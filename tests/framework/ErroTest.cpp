@@ -31,16 +31,22 @@ protected:
                                  "grant all on public.chamada_pacote, public.chamada_pacote_seq_seq to veran_user"));
         for (const char *rotina : {"grava_inconsistencia", "zera_inconsistencia"}) {
             const QString nome = QString::fromLatin1(rotina);
-            db->Admin(QStringLiteral("alter function veran_fis.pkg_inconsistencia_contabil__%1() rename to original_%1").arg(nome));
-            db->Admin(QStringLiteral("create function veran_fis.pkg_inconsistencia_contabil__%1() returns void language plpgsql as "
-                                    "$$ begin insert into public.chamada_pacote(rotina) values ('%1'); "
-                                    "perform veran_fis.original_%1(); end $$").arg(nome));
+            db->Admin(QStringLiteral("alter function veran_fis.pkg_inconsistencia_contabil__%1() rename to original_%1")
+                          .arg(nome));
+            db->Admin(
+                QStringLiteral(
+                    "create function veran_fis.pkg_inconsistencia_contabil__%1() returns void language plpgsql as "
+                    "$$ begin insert into public.chamada_pacote(rotina) values ('%1'); "
+                    "perform veran_fis.original_%1(); end $$")
+                    .arg(nome));
         }
         // A text the database has no words for: its translation is NULL.
-        db->Admin(QStringLiteral("alter function veran.pkg_erro__mensagem_erro(text) rename to mensagem_erro_original"));
-        db->Admin(QStringLiteral("create function veran.pkg_erro__mensagem_erro(p text) returns varchar language sql as "
-                                "$$ select case when strpos(p, '%1') > 0 then null else veran.mensagem_erro_original(p) end $$")
-                     .arg(kSemTraducao));
+        db->Admin(
+            QStringLiteral("alter function veran.pkg_erro__mensagem_erro(text) rename to mensagem_erro_original"));
+        db->Admin(QStringLiteral(
+                      "create function veran.pkg_erro__mensagem_erro(p text) returns varchar language sql as "
+                      "$$ select case when strpos(p, '%1') > 0 then null else veran.mensagem_erro_original(p) end $$")
+                      .arg(kSemTraducao));
     }
     static void TearDownTestSuite()
     {
@@ -85,8 +91,10 @@ protected:
     {
         QString bloco = QStringLiteral("BEGIN ");
         for (int i = 0; i < descricoes.size(); ++i)
-            bloco += QStringLiteral("VERAN_FIS.PKG_INCONSISTENCIA_CONTABIL.anota_inconsistencia(:empresa, SYSDATE, :chave%1, "
-                                    "'NF-e', :documento, :descricao%1); ").arg(i);
+            bloco += QStringLiteral(
+                         "VERAN_FIS.PKG_INCONSISTENCIA_CONTABIL.anota_inconsistencia(:empresa, SYSDATE, :chave%1, "
+                         "'NF-e', :documento, :descricao%1); ")
+                         .arg(i);
         bloco += QStringLiteral("VERAN_FIS.PKG_INCONSISTENCIA_CONTABIL.rejeita_contabilizacao(:documento); END;");
         return erroDe(bloco, [&](TQuery &q) {
             if (descricoes.isEmpty()) {
@@ -104,7 +112,8 @@ protected:
 
     static QString chamadas()
     {
-        return db->Scalar(QStringLiteral("select coalesce(string_agg(rotina, ',' order by seq), '') from public.chamada_pacote"));
+        return db->Scalar(
+            QStringLiteral("select coalesce(string_agg(rotina, ',' order by seq), '') from public.chamada_pacote"));
     }
     static int inconsistenciasGravadas()
     {
@@ -130,20 +139,24 @@ TestDatabase *ErroTest::db = nullptr;
 
 TEST_F(ErroTest, AccountingErrorShowsTheRecordedListInsteadOfTheDialogAndEmptiesTheTable)
 {
-    const EDatabaseError erro = rejeicaoContabil({QStringLiteral("conta 312 sem cadastro"), QStringLiteral("centro de custo inativo")});
+    const EDatabaseError erro = rejeicaoContabil(
+        {QStringLiteral("conta 312 sem cadastro"), QStringLiteral("centro de custo inativo")});
     ASSERT_TRUE(erro.Message().contains(QStringLiteral("CTB_ONLINE"))) << erro.Message().toStdString();
 
     int linhas = -1;
     bool dialogoVisivel = true;
     QPointer<TF_ProcessarContabilizacaoInconsistencia> lista;
     {
-        QuandoModal fechaLista([] { return F_ProcessarContabilizacaoInconsistencia && F_ProcessarContabilizacaoInconsistencia->isVisible(); },
-                               [&] {
-                                   lista = F_ProcessarContabilizacaoInconsistencia;
-                                   linhas = lista->Q_Inconsistencia->RecordCount();
-                                   dialogoVisivel = F_Erro->isVisible();
-                                   lista->B_Sair->Click();
-                               });
+        QuandoModal fechaLista(
+            [] {
+                return F_ProcessarContabilizacaoInconsistencia && F_ProcessarContabilizacaoInconsistencia->isVisible();
+            },
+            [&] {
+                lista = F_ProcessarContabilizacaoInconsistencia;
+                linhas = lista->Q_Inconsistencia->RecordCount();
+                dialogoVisivel = F_Erro->isVisible();
+                lista->B_Sair->Click();
+            });
         F_Erro->Translate(nullptr, erro);
     }
     EXPECT_EQ(linhas, 2); // the notes survived the failed statement
@@ -197,7 +210,8 @@ TEST_F(ErroTest, DialogShowsTheTranslationAndCopiesBothTexts)
         {"translated", divisao.Message(), QStringLiteral("Divisão por zero."),
          QStringLiteral("Divisão por zero.\r\n\r\n\r\n")},
         {"lower-case marker takes the ordinary road", QStringLiteral("ORA-20900: ctb_online - recusado"),
-         QStringLiteral("ORA-20900: ctb_online - recusado"), QStringLiteral("ORA-20900: ctb_online - recusado\r\n\r\n\r\n")},
+         QStringLiteral("ORA-20900: ctb_online - recusado"),
+         QStringLiteral("ORA-20900: ctb_online - recusado\r\n\r\n\r\n")},
         {"two lines", QStringLiteral("linha um\nlinha dois"), QStringLiteral("linha um\nlinha dois"),
          QStringLiteral("linha um\r\nlinha dois\r\n\r\n\r\n")},
         {"null translation", QStringLiteral("falha ") + kSemTraducao, QString(), QStringLiteral("\r\n\r\n")},
@@ -217,7 +231,8 @@ TEST_F(ErroTest, DialogShowsTheTranslationAndCopiesBothTexts)
         EXPECT_EQ(memo, c.mostrada);
         EXPECT_EQ(F_Erro->MensagemTecnica(), c.bruta);
         EXPECT_EQ(copiado, QStringLiteral("****** Mensagem Exibida ******\r\n") + c.copia
-                               + QStringLiteral("****** Mensagem Técnica ******\r\n") + c.bruta + QStringLiteral("\r\n"));
+                               + QStringLiteral("****** Mensagem Técnica ******\r\n") + c.bruta
+                               + QStringLiteral("\r\n"));
         EXPECT_EQ(F_Erro->ModalResult(), int(mrOk));
         EXPECT_FALSE(F_Erro->isVisible());
     }
@@ -264,8 +279,14 @@ TEST_F(ErroTest, FailedTranslationStillShowsTheRawMessageOnce)
         std::function<void()> estraga, conserta;
     } casos[] = {
         {"function missing",
-         [] { db->Admin(QStringLiteral("alter function veran.pkg_erro__mensagem_erro(text) rename to mensagem_erro_fora")); },
-         [] { db->Admin(QStringLiteral("alter function veran.mensagem_erro_fora(text) rename to pkg_erro__mensagem_erro")); }},
+         [] {
+             db->Admin(
+                 QStringLiteral("alter function veran.pkg_erro__mensagem_erro(text) rename to mensagem_erro_fora"));
+         },
+         [] {
+             db->Admin(
+                 QStringLiteral("alter function veran.mensagem_erro_fora(text) rename to pkg_erro__mensagem_erro"));
+         }},
         {"connection killed",
          [this] {
              PGconn *outra = db->Connect();

@@ -56,8 +56,10 @@ protected:
     {
         db->Exec(QStringLiteral("insert into veran_fis.inconsistencia_contabilizacao "
                                 "(codigo_empresa, data, chave, especie, documento, descricao_erro) values "
-                                "(1, current_date, 48211, 'NF-e', '000.048.211', '") + descricaoLonga() + QStringLiteral("'), "
-                                "(2, current_date - 1, 1907, 'CT-e', '000.001.907', 'Centro de custo inativo.')"));
+                                "(1, current_date, 48211, 'NF-e', '000.048.211', '")
+                 + descricaoLonga()
+                 + QStringLiteral("'), "
+                                  "(2, current_date - 1, 1907, 'CT-e', '000.001.907', 'Centro de custo inativo.')"));
     }
     void abre()
     {
@@ -91,9 +93,12 @@ TEST_F(InconsistenciaTest, GridCutsTheDescriptionAndCountsTheRows)
         const char *titulo;
         int largura; // 0: the room the others leave
     } colunas[] = {
-        {form->cxGrid1DBTableView1CODIGO_EMPRESA, "Empresa", 76}, {form->cxGrid1DBTableView1DATA, "Data", 74},
-        {form->cxGrid1DBTableView1CHAVE, "Chave", 69},            {form->cxGrid1DBTableView1ESPECIE, "Espécie", 126},
-        {form->cxGrid1DBTableView1DOCUMENTO, "Documento", 146},   {form->cxGrid1DBTableView1DESCRICAO, "Descrição", 0},
+        {form->cxGrid1DBTableView1CODIGO_EMPRESA, "Empresa", 76},
+        {form->cxGrid1DBTableView1DATA, "Data", 74},
+        {form->cxGrid1DBTableView1CHAVE, "Chave", 69},
+        {form->cxGrid1DBTableView1ESPECIE, "Espécie", 126},
+        {form->cxGrid1DBTableView1DOCUMENTO, "Documento", 146},
+        {form->cxGrid1DBTableView1DESCRICAO, "Descrição", 0},
     };
     int outras = 0;
     for (const auto &c : colunas) {
@@ -140,9 +145,10 @@ TEST_F(InconsistenciaTest, WithoutAPrinterTheReportGoesWholeIntoAPdf)
     for (const QString &esperado :
          {QStringLiteral("Relação Inconsistências Contabilização"), QStringLiteral("Empresa: ") + NomeEmpresa(1),
           QStringLiteral("Período: ") + hoje() + QStringLiteral(" a ") + hoje(), QStringLiteral("Espécie"),
-          QStringLiteral("Documento"), QStringLiteral("Descrição"), QStringLiteral("000.048.211"), QStringLiteral("48211"),
-          QStringLiteral("Centro de custo inativo."), QStringLiteral("FIMDOTEXTO"),
-          QStringLiteral("Veran - Sistemas Corporativos - RB"), QStringLiteral("Emissão: ") + hoje(), QStringLiteral("Pag.: 1")})
+          QStringLiteral("Documento"), QStringLiteral("Descrição"), QStringLiteral("000.048.211"),
+          QStringLiteral("48211"), QStringLiteral("Centro de custo inativo."), QStringLiteral("FIMDOTEXTO"),
+          QStringLiteral("Veran - Sistemas Corporativos - RB"), QStringLiteral("Emissão: ") + hoje(),
+          QStringLiteral("Pag.: 1")})
         EXPECT_TRUE(simples.contains(esperado)) << esperado.toStdString() << "\n" << texto.toStdString();
 
     // The whole description prints: the memo grows over several lines.

@@ -132,7 +132,8 @@ const std::vector<KeyCase> kKeyCases = {
     {"digit at the end of full decimals is refused", 2, "1,23", 4, 0, Typed('9'), "1,23", 4, 1},
     {"backspace at the end of full decimals", 2, "1,23", 4, 0, Pressed(Qt::Key_Backspace), "1,2", 3, 0},
     {"backspace among full decimals deletes one digit only", 2, "1,23", 3, 0, Pressed(Qt::Key_Backspace), "1,3", 2, 0},
-    {"copy among full decimals leaves the text alone", 2, "1,23", 3, 0, Pressed(Qt::Key_C, Qt::ControlModifier), "1,23", 3, 0},
+    {"copy among full decimals leaves the text alone", 2, "1,23", 3, 0, Pressed(Qt::Key_C, Qt::ControlModifier), "1,23",
+     3, 0},
     {"second separator moves the caret behind the first", 2, "12,34", 1, 0, Typed(','), "12,34", 3, 0},
     {"new separator keeps only Decimals digits after it", 2, "12345", 1, 0, Typed(','), "1,23", 2, 0},
     {"separator replaces a fully selected text", 2, "1,23", 0, 4, Typed(','), ",", 1, 0},
@@ -289,9 +290,16 @@ TEST(NumEditNumbers, TextReadsAsItsDigitsFirstSeparatorAndLeadingSign)
         const char *text;
         double value;
     } cases[] = {
-        {"1.234,50", 1234.5},   {"-12,5", -12.5}, {"1,2,3", 1.23}, {"R$ 12a3,4b5", 123.45},
-        {"", 0},                {"-", 0},         {",", 0},        {"5-", 5},
-        {"--5", -5},            {"007", 7},
+        {"1.234,50", 1234.5},
+        {"-12,5", -12.5},
+        {"1,2,3", 1.23},
+        {"R$ 12a3,4b5", 123.45},
+        {"", 0},
+        {"-", 0},
+        {",", 0},
+        {"5-", 5},
+        {"--5", -5},
+        {"007", 7},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -314,9 +322,9 @@ TEST(NumEditNumbers, NumberWrittenWithDecimalsAndOptionalThousands)
         {1234.5L, 2, true, "1.234,50"},
         {1234.5L, 2, false, "1234,50"},
         {1234.5L, 0, true, "1.235"},
-        {0.125L, 2, false, "0,13"},        // half away from zero
+        {0.125L, 2, false, "0,13"}, // half away from zero
         {-0.125L, 2, false, "-0,13"},
-        {-0.001L, 2, false, "0,00"},       // rounds to zero: no sign
+        {-0.001L, 2, false, "0,00"}, // rounds to zero: no sign
         {9.9999L, 2, false, "10,00"},
         {-1234567.891L, 2, true, "-1.234.567,89"},
         {1e18L, 2, true, "1.000.000.000.000.000.000,00"}, // plain digits, no exponent
@@ -377,9 +385,9 @@ TEST_F(NumEditTest, RangeDecidesWhetherTheControlCanBeLeft)
         double min, max, value;
         bool leaves;
     } cases[] = {
-        {0, 0, -5, true},   {0, 0, 1e9, true},  // 0/0: no range at all
-        {5, 0, 5, false},   {5, 0, 0, false},   {5, 0, -1, false}, // max 0 below min 5: nothing fits
-        {1, 10, 1, true},   {1, 10, 10, true},  {1, 10, 0, false}, {1, 10, 10.01, false},
+        {0, 0, -5, true}, {0, 0, 1e9, true},                    // 0/0: no range at all
+        {5, 0, 5, false}, {5, 0, 0, false},  {5, 0, -1, false}, // max 0 below min 5: nothing fits
+        {1, 10, 1, true}, {1, 10, 10, true}, {1, 10, 0, false}, {1, 10, 10.01, false},
     };
     int exits = 0, outOfRange = 0;
     edit->OnExit = [&](QObject *) { ++exits; };
@@ -619,7 +627,9 @@ TEST_F(NumEditTest, UnfocusedControlPaintsTheGroupedNumberInItsAlignment)
     const struct {
         TNumEdit::TAlignment alignment;
         const char *name;
-    } cases[] = {{TNumEdit::taLeftJustify, "left"}, {TNumEdit::taRightJustify, "right"}, {TNumEdit::taCenter, "centre"}};
+    } cases[] = {{TNumEdit::taLeftJustify, "left"},
+                 {TNumEdit::taRightJustify, "right"},
+                 {TNumEdit::taCenter, "centre"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         edit->SetAlignment(c.alignment);

@@ -158,9 +158,9 @@ TEST_F(GridDbTest, DataRadioGroupEditsTheFieldAndTheDatabaseKeepsIt)
         "select min(id_equipamento_ctl_temperatura) from veran_fro.equipamento_ctl_temperatura where tipo_equipamento = 1"));
     ASSERT_FALSE(id.isEmpty());
     TUpdateSQL update;
-    update.ModifySQL.SetText(QStringLiteral(
-        "update veran_fro.equipamento_ctl_temperatura set tipo_equipamento = :tipo_equipamento "
-        "where id_equipamento_ctl_temperatura = :OLD_id_equipamento_ctl_temperatura"));
+    update.ModifySQL.SetText(
+        QStringLiteral("update veran_fro.equipamento_ctl_temperatura set tipo_equipamento = :tipo_equipamento "
+                       "where id_equipamento_ctl_temperatura = :OLD_id_equipamento_ctl_temperatura"));
     auto reopen = [&] {
         query.reset();
         query = std::make_unique<TQuery>();
@@ -194,7 +194,8 @@ TEST_F(GridDbTest, DataRadioGroupEditsTheFieldAndTheDatabaseKeepsIt)
     query->ApplyUpdates();
     query->CommitUpdates();
     EXPECT_EQ(db->Scalar(QStringLiteral("select tipo_equipamento from veran_fro.equipamento_ctl_temperatura "
-                                        "where id_equipamento_ctl_temperatura = ") + id),
+                                        "where id_equipamento_ctl_temperatura = ")
+                         + id),
               QStringLiteral("2"));
 
     reopen();
@@ -210,7 +211,8 @@ TEST_F(GridDbTest, DataRadioGroupEditsTheFieldAndTheDatabaseKeepsIt)
 
     // A value no item has shows no choice; a closed dataset neither.
     db->Exec(QStringLiteral("update veran_fro.equipamento_ctl_temperatura set tipo_equipamento = 3 "
-                            "where id_equipamento_ctl_temperatura = ") + id);
+                            "where id_equipamento_ctl_temperatura = ")
+             + id);
     group.SetItems({{QStringLiteral("Truk"), 2}, {QStringLiteral("Carreta"), 1}});
     reopen();
     group.SetDataSource(&source);
@@ -279,10 +281,14 @@ TEST_F(GridDbTest, RenderedBandedViewShowsBandsHeadersAndIcons)
         const char *field;
         int width;
     } columns[] = {
-        {0, "Código", "ID_EQUIPAMENTO_CTL_TEMPERATURA", 49}, {0, "Data", "DATA_CONFERENCIA", 74},
-        {0, "Equipamento", "CODIGO_EQUIPAMENTO", 99},        {0, "Tipo", "TIPO_EQUIPAMENTO", 80},
-        {0, "Temperatura", "TEMPERATURA_VEICULO", 80},       {1, "..", "ICONE_RESULTADO", 32},
-        {2, "Código", "CODIGO_MOTORISTA", 56},               {2, "Nome", "NOME_MOTORISTA", 181},
+        {0, "Código", "ID_EQUIPAMENTO_CTL_TEMPERATURA", 49},
+        {0, "Data", "DATA_CONFERENCIA", 74},
+        {0, "Equipamento", "CODIGO_EQUIPAMENTO", 99},
+        {0, "Tipo", "TIPO_EQUIPAMENTO", 80},
+        {0, "Temperatura", "TEMPERATURA_VEICULO", 80},
+        {1, "..", "ICONE_RESULTADO", 32},
+        {2, "Código", "CODIGO_MOTORISTA", 56},
+        {2, "Nome", "NOME_MOTORISTA", 181},
         {3, "Código", "SEQUENCIAL_TRANSPORTADORA", 72},
     };
     for (const auto &c : columns) {

@@ -27,7 +27,8 @@ QImage blank()
     return image;
 }
 
-template <class Draw> QImage drawn(const QFont &font, Draw draw)
+template <class Draw>
+QImage drawn(const QFont &font, Draw draw)
 {
     QImage image = blank();
     QPainter p(&image);

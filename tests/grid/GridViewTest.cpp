@@ -96,9 +96,9 @@ TEST(cxScaleWidths, FillsTheRoomExactlyInProportion)
     } cases[] = {
         {{49, 74, 99, 80, 80}, 382, {49, 74, 99, 80, 80}}, // already fits
         {{100, 50, 50}, 400, {200, 100, 100}},
-        {{1, 1, 1}, 10, {4, 3, 3}},                         // the lost pixel goes somewhere
-        {{0, 0}, 9, {5, 4}},                                // no design: equal shares
-        {{56, 181}, 236, {56, 180}},                        // the larger remainder wins
+        {{1, 1, 1}, 10, {4, 3, 3}},  // the lost pixel goes somewhere
+        {{0, 0}, 9, {5, 4}},         // no design: equal shares
+        {{56, 181}, 236, {56, 180}}, // the larger remainder wins
         {{10, 20}, 0, {0, 0}},
     };
     for (const auto &c : cases) {
@@ -122,14 +122,21 @@ struct ColumnSpec {
 };
 
 // The gauging list's layout: five bands, thirteen columns, two of them pictures.
-const BandSpec kBands[] = {{"Aferição", 382}, {"Resultado", 199}, {"Próxima Ação", 140}, {"Motorista", 236}, {"Transporte", 247}};
+const BandSpec kBands[] = {
+    {"Aferição", 382}, {"Resultado", 199}, {"Próxima Ação", 140}, {"Motorista", 236}, {"Transporte", 247}};
 const ColumnSpec kColumns[] = {
-    {0, "Código", "ID", 49},           {0, "Data", "DATA", 74},
-    {0, "Placa", "PLACA", 99},         {0, "Tipo", "TIPO", 80},
-    {0, "Temperatura", "TEMP", 80},    {1, "Status", "STATUS", 167},
-    {1, "..", "ICONE_RESULTADO", 32},  {2, "Data", "DATA_PROXIMA", 103},
-    {2, "..", "ICONE_ACAO", 37},       {3, "Código", "COD_MOTORISTA", 56},
-    {3, "Nome", "NOME_MOTORISTA", 181}, {4, "Código", "COD_TRANSP", 72},
+    {0, "Código", "ID", 49},
+    {0, "Data", "DATA", 74},
+    {0, "Placa", "PLACA", 99},
+    {0, "Tipo", "TIPO", 80},
+    {0, "Temperatura", "TEMP", 80},
+    {1, "Status", "STATUS", 167},
+    {1, "..", "ICONE_RESULTADO", 32},
+    {2, "Data", "DATA_PROXIMA", 103},
+    {2, "..", "ICONE_ACAO", 37},
+    {3, "Código", "COD_MOTORISTA", 56},
+    {3, "Nome", "NOME_MOTORISTA", 181},
+    {4, "Código", "COD_TRANSP", 72},
     {4, "Razão Social", "RAZAO", 167},
 };
 constexpr int kResultIcon = 6;
@@ -141,7 +148,8 @@ protected:
     {
         for (const ColumnSpec &c : kColumns) {
             const QString name = QString::fromLatin1(c.field);
-            const bool number = name == QLatin1String("ID") || name.startsWith(QLatin1String("ICONE")) || name.startsWith(QLatin1String("COD"));
+            const bool number = name == QLatin1String("ID") || name.startsWith(QLatin1String("ICONE"))
+                                || name.startsWith(QLatin1String("COD"));
             data.Columns.append({name, number ? TFieldType::ftFloat : TFieldType::ftString});
         }
         const double resultIcons[] = {0, 2, 1}; // 1 has no picture
@@ -149,7 +157,8 @@ protected:
         for (int r = 0; r < 30; ++r) {
             QVector<QVariant> row;
             for (int c = 0; c < data.Columns.size(); ++c)
-                row.append(data.Columns[c].type == TFieldType::ftFloat ? QVariant(double(r + 1)) : QVariant(QStringLiteral("v%1").arg(r)));
+                row.append(data.Columns[c].type == TFieldType::ftFloat ? QVariant(double(r + 1))
+                                                                       : QVariant(QStringLiteral("v%1").arg(r)));
             row[kResultIcon] = resultIcons[r % 3];
             row[kActionIcon] = actionIcons[r % 3];
             data.Rows.push_back(row);
@@ -278,8 +287,8 @@ TEST_F(BandedViewTest, ImageColumnsShowThePictureOfEachValue)
         QVariant value;
         int image;
     } cases[] = {
-        {result, 0.0, 0}, {result, 2.0, 2}, {result, 1.0, -1}, {result, QVariant(), -1},
-        {action, 1.0, 2}, {action, 2.0, 1}, {action, 3.0, 0},  {action, QStringLiteral("3"), 0},
+        {result, 0.0, 0},  {result, 2.0, 2}, {result, 1.0, -1}, {result, QVariant(), -1},
+        {action, 1.0, 2},  {action, 2.0, 1}, {action, 3.0, 0},  {action, QStringLiteral("3"), 0},
         {action, 4.0, -1},
     };
     for (const auto &c : cases)
@@ -368,7 +377,8 @@ TEST_F(BandedViewTest, AnActivationChangeRepaintsTheSelectedRowOnly)
 
     QWidget *rows = view.Site()->viewport();
     const QRect selectedRow =
-        view.Site()->visualRect(view.DataController().Model()->index(0, 0))
+        view.Site()
+            ->visualRect(view.DataController().Model()->index(0, 0))
             .united(view.Site()->visualRect(view.DataController().Model()->index(0, int(std::size(kColumns)) - 1)))
             .intersected(rows->rect());
     PaintRecorder recorder(rows);
@@ -525,9 +535,11 @@ TEST_F(TableViewTest, CellsShowFieldTextAndDateColumnsTheDateAlone)
     view.Columns(2)->SetPropertiesClass<TcxDateEditProperties>();
     data.Open();
     TDataSetModel *model = view.DataController().Model();
-    EXPECT_EQ(model->data(model->index(0, 2)).toString(), QStringLiteral("15/12/2026 10:30:00")) << "the field's own text";
+    EXPECT_EQ(model->data(model->index(0, 2)).toString(), QStringLiteral("15/12/2026 10:30:00"))
+        << "the field's own text";
     const TField *field = model->FieldOf(2);
-    EXPECT_EQ(view.Columns(2)->Properties()->DisplayText(model->data(model->index(0, 2), TDataSetModel::ValueRole), field),
+    EXPECT_EQ(view.Columns(2)->Properties()->DisplayText(model->data(model->index(0, 2), TDataSetModel::ValueRole),
+                                                         field),
               QStringLiteral("15/12/2026"));
     EXPECT_EQ(model->data(model->index(4, 0)).toString(), QStringLiteral("5"));
     EXPECT_EQ(view.Columns(1)->HeaderText(), QStringLiteral("Espécie"));
@@ -640,13 +652,10 @@ TEST(TcxDateEdit, ShowsAndReadsDayMonthYear)
         QDate expected;
         const char *shown;
     } cases[] = {
-        {"15/12/2026", QDate(2026, 12, 15), "15/12/2026"},
-        {"1/2/27", QDate(2027, 2, 1), "01/02/2027"},
-        {"07082026", QDate(2026, 8, 7), "07/08/2026"},
-        {"310126", QDate(2026, 1, 31), "31/01/2026"},
+        {"15/12/2026", QDate(2026, 12, 15), "15/12/2026"}, {"1/2/27", QDate(2027, 2, 1), "01/02/2027"},
+        {"07082026", QDate(2026, 8, 7), "07/08/2026"},     {"310126", QDate(2026, 1, 31), "31/01/2026"},
         {"31/02/2026", QDate(2026, 1, 31), "31/01/2026"}, // no such day: the previous date stays
-        {"amanhã", QDate(2026, 1, 31), "31/01/2026"},
-        {"", QDate(), ""},
+        {"amanhã", QDate(2026, 1, 31), "31/01/2026"},      {"", QDate(), ""},
     };
     for (const auto &c : cases) {
         edit.setText(QString::fromUtf8(c.typed));
@@ -698,7 +707,8 @@ TEST_F(DBDateEditTest, ShowsTheFieldAndWritesTheEnteredDate)
     data.Prior();
     type(QStringLiteral("02/01/2027"));
     EXPECT_EQ(data.State(), TDataSetState::dsEdit);
-    EXPECT_EQ(data.FieldByName(QStringLiteral("DATA_CONFERENCIA"))->Value().toDateTime(), QDateTime(QDate(2027, 1, 2), QTime(0, 0)));
+    EXPECT_EQ(data.FieldByName(QStringLiteral("DATA_CONFERENCIA"))->Value().toDateTime(),
+              QDateTime(QDate(2027, 1, 2), QTime(0, 0)));
     data.Post();
     EXPECT_EQ(edit.text(), QStringLiteral("02/01/2027"));
     type(QString());

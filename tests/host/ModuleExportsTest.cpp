@@ -23,10 +23,12 @@ using Export = void (*)(std::intptr_t, std::intptr_t, std::intptr_t);
 TEST(ModuleExports, TheDynamicSymbolTableHoldsExactlyTheThreeExports)
 {
     QProcess nm;
-    nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), QStringLiteral(AFERICAO_MODULE_PATH)});
+    nm.start(QStringLiteral("nm"),
+             {QStringLiteral("-D"), QStringLiteral("--defined-only"), QStringLiteral(AFERICAO_MODULE_PATH)});
     ASSERT_TRUE(nm.waitForFinished());
     QStringList names;
-    for (const QString &line : QString::fromLatin1(nm.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    for (const QString &line :
+         QString::fromLatin1(nm.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         names << line.section(QLatin1Char(' '), -1);
     names.sort();
     EXPECT_EQ(names, (QStringList{QStringLiteral("DBSync"), QStringLiteral("Ex_F_AfericaoTemperaturaVeicular"),
@@ -64,7 +66,8 @@ TEST_F(LoadedModule, HostCallingOrderOnARealDatabase)
     db->Exec(QStringLiteral("delete from veran.veran_session; insert into veran.veran_session(name, c_value, n_value) "
                             "values ('*BDE*LANGUAGE', '2', 2), ('*BDE*DEFAULT COMPANY', '1', 1), ('HOST', 'x', 9)"));
     dbSync(0x1234, reinterpret_cast<std::intptr_t>(db->Connection()), -1); // the ignored arguments are ignored
-    EXPECT_EQ(db->Scalar(QStringLiteral("select string_agg(name, ',') from veran.veran_session")), QStringLiteral("HOST"));
+    EXPECT_EQ(db->Scalar(QStringLiteral("select string_agg(name, ',') from veran.veran_session")),
+              QStringLiteral("HOST"));
 
     // Only the low byte of the mode counts: 0x0101 is modal, the call returns when the screen closes.
     QString modal, novoCaption, placaCaption;
@@ -202,9 +205,9 @@ protected:
 
         // The host between two events: a write, a transaction undone, a setting,
         // and a transaction of its own left open while the user scrolls.
-        for (const char *sql : {"update veran_fro.equipamento set modelo = modelo where codigo_equipamento = -1",
-                                "begin", "delete from veran_fro.equipamento_ctl_temperatura", "rollback",
-                                "set datestyle to 'SQL, MDY'", "begin"})
+        for (const char *sql :
+             {"update veran_fro.equipamento set modelo = modelo where codigo_equipamento = -1", "begin",
+              "delete from veran_fro.equipamento_ctl_temperatura", "rollback", "set datestyle to 'SQL, MDY'", "begin"})
             hostRuns(QString::fromLatin1(sql));
         hostRuns(copy.arg(firstId + 1000).arg(1));
 
@@ -348,7 +351,9 @@ TEST_F(TwoScreens, EachListOpensItsOwnEntryForm)
 TEST_F(LoadedModule, UnloadingIsSafeInEveryOrder)
 {
     const QStringList endings[] = {{QStringLiteral("libexit"), QStringLiteral("dlclose")},
-                                   {QStringLiteral("libexit")}, {}, {QStringLiteral("dlclose")}};
+                                   {QStringLiteral("libexit")},
+                                   {},
+                                   {QStringLiteral("dlclose")}};
     for (const QStringList &ending : endings) {
         SCOPED_TRACE(ending.join(QLatin1Char(' ')).toStdString());
         QProcess host;
@@ -360,4 +365,3 @@ TEST_F(LoadedModule, UnloadingIsSafeInEveryOrder)
 }
 
 } // namespace
-

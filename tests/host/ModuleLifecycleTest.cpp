@@ -125,12 +125,12 @@ TEST_F(ModuleLifecycleTest, DBSyncReplacesTheParameterListWithTheHandOverRows)
     handOver(QStringLiteral("('*BDE*LANGUAGE', '3', 20), ('*BDE*SERVER NAME', 'ERP', 10), "
                             "('*BDE*DEFAULT COMPANY', '2', 30), ('OUTRA', 'fica', 5)"));
     dbSync();
-    EXPECT_EQ(database()->Params.Lines(),
-              (QStringList{QStringLiteral("SERVER NAME=ERP"), QStringLiteral("LANGUAGE=3"),
-                           QStringLiteral("DEFAULT COMPANY=2")}));
+    EXPECT_EQ(database()->Params.Lines(), (QStringList{QStringLiteral("SERVER NAME=ERP"), QStringLiteral("LANGUAGE=3"),
+                                                       QStringLiteral("DEFAULT COMPANY=2")}));
     EXPECT_EQ(database()->Handle(), db->Connection());
     EXPECT_EQ(DataModule_Library->siLangDispatcher_Main->ActiveLanguage(), 3);
-    EXPECT_EQ(db->Scalar(QStringLiteral("select string_agg(name, ',') from veran.veran_session")), QStringLiteral("OUTRA"));
+    EXPECT_EQ(db->Scalar(QStringLiteral("select string_agg(name, ',') from veran.veran_session")),
+              QStringLiteral("OUTRA"));
     EXPECT_EQ(AfericaoModule::EstadoAtual(), AfericaoModule::Estado::Conectado);
 }
 
@@ -139,7 +139,8 @@ TEST_F(ModuleLifecycleTest, DBSyncReplacesTheParameterListWithTheHandOverRows)
 TEST_F(ModuleLifecycleTest, DBSyncRefusesASessionWithoutTheRoleAndChangesNothing)
 {
     PGconn *semPapel = db->ConnectLogin();
-    PQclear(PQexec(semPapel, "insert into veran.veran_session(name, c_value, n_value) values ('*BDE*LANGUAGE', '3', 1)"));
+    PQclear(
+        PQexec(semPapel, "insert into veran.veran_session(name, c_value, n_value) values ('*BDE*LANGUAGE', '3', 1)"));
     try {
         AfericaoModule::DBSync(reinterpret_cast<std::intptr_t>(semPapel));
         ADD_FAILURE() << "DBSync adopted a session without the role";
@@ -168,7 +169,8 @@ TEST_F(ModuleLifecycleTest, LanguageFromTheHandOver)
         if (c.row)
             handOver(QStringLiteral("('*BDE*LANGUAGE', %1, 1)").arg(QLatin1String(c.row)));
         dbSync();
-        EXPECT_EQ(DataModule_Library->siLangDispatcher_Main->ActiveLanguage(), c.language) << (c.row ? c.row : "absent");
+        EXPECT_EQ(DataModule_Library->siLangDispatcher_Main->ActiveLanguage(), c.language)
+            << (c.row ? c.row : "absent");
     }
 }
 
@@ -183,8 +185,8 @@ TEST_F(ModuleLifecycleTest, TheErrorDialogAndTheInconsistencyListSpeakTheHandedO
     } cases[] = {
         {"2", "&OK", "Copiar información técnica", "Cerrar", "Inconsistencias Contables", "&Imprime",
          "Imprimir el informe", "&Salir", "Fecha", "Descripción"},
-        {"3", "&OK", "Copy technical information", "Close", "Accounting Inconsistencies", "&Print",
-         "Print the report", "E&xit", "Date", "Description"},
+        {"3", "&OK", "Copy technical information", "Close", "Accounting Inconsistencies", "&Print", "Print the report",
+         "E&xit", "Date", "Description"},
         {"1", "&OK", "Copiar informações técnicas", "Fechar", "Inconsistências Contábeis", "&Imprime",
          "Imprimir o relatório", "&Sair", "Data", "Descrição"},
     };
@@ -274,10 +276,11 @@ TEST_F(ModuleLifecycleTest, ErrorsGoToAPlainBoxBeforeDBSyncAndToTheErrorDialogAf
     dbSync();
     QString memo;
     {
-        QuandoModal fecha([] { return F_Erro->isVisible(); }, [&] {
-            memo = F_Erro->Memo1->toPlainText();
-            F_Erro->SpeedButton1->Click();
-        });
+        QuandoModal fecha([] { return F_Erro->isVisible(); },
+                          [&] {
+                              memo = F_Erro->Memo1->toPlainText();
+                              F_Erro->SpeedButton1->Click();
+                          });
         // In the database's words, through the adopted connection.
         Application()->HandleException(nullptr, Exception(QStringLiteral("ERROR:  division by zero")));
     }
@@ -394,20 +397,26 @@ TEST_F(ExibeFormularioTest, ModalOpensOnlyWithinThreeHoursOfTheServer)
     const struct {
         double desvio;
         bool abre;
-    } cases[] = {{0, true}, {3 * hora, true}, {-3 * hora, true}, {3 * hora + segundo, false}, {-3 * hora - segundo, false}};
+    } cases[] = {{0, true},
+                 {3 * hora, true},
+                 {-3 * hora, true},
+                 {3 * hora + segundo, false},
+                 {-3 * hora - segundo, false}};
     for (const auto &c : cases) {
         messages.clear();
         int mostradas = 0;
         auto *tela = new TelaDeTeste(Application());
         tela->contador = &mostradas;
         QPointer<TelaDeTeste> vigia = tela;
-        ExibeFormulario(tela, true, [&] { return servidor + c.desvio; }, [&] { return servidor; });
+        ExibeFormulario(
+            tela, true, [&] { return servidor + c.desvio; }, [&] { return servidor; });
         EXPECT_TRUE(vigia.isNull()) << "the form is destroyed in both cases, desvio " << c.desvio;
         EXPECT_EQ(mostradas, c.abre ? 1 : 0) << c.desvio;
         if (c.abre) {
             EXPECT_TRUE(messages.isEmpty()) << c.desvio;
         } else {
-            EXPECT_EQ(messages, QStringList{QStringLiteral("Data/hora do servidor é muito diferente do computador local.")})
+            EXPECT_EQ(messages,
+                      QStringList{QStringLiteral("Data/hora do servidor é muito diferente do computador local.")})
                 << c.desvio;
         }
     }

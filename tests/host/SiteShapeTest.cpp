@@ -68,13 +68,14 @@ PGconn *open(const QByteArray &conninfo)
 void addTransactionPool(const QString &alias, const QString &database)
 {
     const QString folder = TestDatabase::ClusterDir() + QStringLiteral("/pooler");
-    const int lock = ::open((folder + QStringLiteral("/aliases.lock")).toLocal8Bit().constData(), O_CREAT | O_WRONLY, 0600);
+    const int lock = ::open((folder + QStringLiteral("/aliases.lock")).toLocal8Bit().constData(), O_CREAT | O_WRONLY,
+                            0600);
     ASSERT_GE(lock, 0);
     ::flock(lock, LOCK_EX);
     QFile aliases(folder + QStringLiteral("/aliases.ini"));
     ASSERT_TRUE(aliases.open(QIODevice::Append));
-    aliases.write(alias.toUtf8() + " = host=" + TestDatabase::ClusterDir().toUtf8() + " port=5432 dbname="
-                  + database.toUtf8() + " pool_mode=transaction pool_size=2\n");
+    aliases.write(alias.toUtf8() + " = host=" + TestDatabase::ClusterDir().toUtf8()
+                  + " port=5432 dbname=" + database.toUtf8() + " pool_mode=transaction pool_size=2\n");
     aliases.close();
     PGconn *console = open("host=" + folder.toUtf8() + " port=6432 user=postgres dbname=pgbouncer");
     PGresult *r = PQexec(console, "RELOAD");
@@ -107,13 +108,15 @@ TEST_F(ReadLoginTest, ReadsWhatTheListsReadAndWritesNothing)
     if (TestDatabase::InSiteShape())
         EXPECT_TRUE(conninfo.contains("dbname=" + db->Name().toUtf8() + "_leitura")) << conninfo.constData();
     PGconn *reader = open(conninfo);
-    EXPECT_EQ(ask(reader, "select current_user, current_database(), current_setting('default_transaction_read_only')").row,
-              QStringLiteral("afericao_leitor|%1|on").arg(db->Name()));
+    EXPECT_EQ(
+        ask(reader, "select current_user, current_database(), current_setting('default_transaction_read_only')").row,
+        QStringLiteral("afericao_leitor|%1|on").arg(db->Name()));
     EXPECT_EQ(ask(reader, "select pg_is_in_recovery()").row,
               TestDatabase::InSiteShape() ? QStringLiteral("t") : QStringLiteral("f"));
     EXPECT_EQ(ask(reader, "select count(*) from veran_fro.equipamento_ctl_temperatura").row, QStringLiteral("460"));
-    for (const char *write : {"update veran_fro.equipamento set descricao = 'x' where codigo_equipamento = 1",
-                              "delete from veran_fro.equipamento_ctl_temperatura where id_equipamento_ctl_temperatura = 1"}) {
+    for (const char *write :
+         {"update veran_fro.equipamento set descricao = 'x' where codigo_equipamento = 1",
+          "delete from veran_fro.equipamento_ctl_temperatura where id_equipamento_ctl_temperatura = 1"}) {
         SCOPED_TRACE(write);
         EXPECT_EQ(ask(reader, write).state, QStringLiteral("25006"));
     }

@@ -46,8 +46,8 @@ protected:
         // The reading side as a site names it: the read login, straight to the
         // server (through the proxy, so that its round trips count as well).
         const QString reading = QString::fromStdString(proxy->ConnInfo()) + QStringLiteral(" dbname=") + db->Name()
-            + QStringLiteral(" user=afericao_leitor passfile=") + TestDatabase::ClusterDir()
-            + QStringLiteral("/reader.pgpass");
+                                + QStringLiteral(" user=afericao_leitor passfile=") + TestDatabase::ClusterDir()
+                                + QStringLiteral("/reader.pgpass");
         savedReading = qgetenv("AFERICAO_LEITURA_CONNINFO");
         qputenv("AFERICAO_LEITURA_CONNINFO", reading.toUtf8());
         handle = dlopen(AFERICAO_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);

@@ -13,10 +13,7 @@
 namespace {
 
 struct Linha {
-    Linha(const QString &c, const QString &api = {}, TJSONTipoCampo t = tpString)
-        : chave(c), chaveAPI(api), tipo(t)
-    {
-    }
+    Linha(const QString &c, const QString &api = {}, TJSONTipoCampo t = tpString) : chave(c), chaveAPI(api), tipo(t) {}
     QString chave;
     QString chaveAPI; // only in the tables keyed by the dataset column
     TJSONTipoCampo tipo;
@@ -99,23 +96,51 @@ const std::vector<Tabela> &tabelasEsperadas()
 {
     static const std::vector<Tabela> tabelas = {
         {"MapeamentoTitulo", MapeamentoTitulo, true, esperadoTitulo()},
-        {"MapeamentoImpressao", MapeamentoImpressao, true,
-         {{"TIPO_IMPRESSAO_PLUGBOLETO", "TipoImpressao", tpInteger}}},
-        {"MapeamentoCedente", MapeamentoCedente, false,
-         {{"CedenteRazaoSocial"}, {"CedenteNomeFantasia"}, {"CedenteCPFCNPJ"},
-          {"CedenteEnderecoLogradouro"}, {"CedenteEnderecoNumero"},
-          {"CedenteEnderecoComplemento"}, {"CedenteEnderecoBairro"}, {"CedenteEnderecoCEP"},
-          {"CedenteEnderecoCidadeIBGE"}, {"CedenteTelefone"}, {"CedenteEmail"}}},
-        {"MapeamentoConta", MapeamentoConta, false,
-         {{"ContaCodigoBanco"}, {"ContaAgencia"}, {"ContaAgenciaDV"}, {"ContaNumero"},
-          {"ContaNumeroDV"}, {"ContaTipo"}, {"ContaCodigoBeneficiario"}, {"ContaCodigoEmpresa"},
-          {"ContaValidacaoAtiva", {}, tpBoolean}, {"ContaImpressaoAtualizada", {}, tpBoolean}}},
-        {"MapeamentoConvenio", MapeamentoConvenio, false,
-         {{"ConvenioNumero"}, {"ConvenioDescricao"}, {"ConvenioCarteira"}, {"ConvenioEspecie"},
-          {"ConvenioPadraoCNAB"}, {"ConvenioReiniciarDiariamente", {}, tpBoolean},
-          {"ConvenioNumeroRemessa"}, {"ConvenioUtilizaVan", {}, tpBoolean},
-          {"Conta", {}, tpInteger}, {"ConvenioDensidaDeRemessa", {}, tpInteger},
-          {"ConvenioApiId"}, {"ConvenioApiKey"}, {"ConvenioApiSecret"}, {"ConvenioEstacao"},
+        {"MapeamentoImpressao", MapeamentoImpressao, true, {{"TIPO_IMPRESSAO_PLUGBOLETO", "TipoImpressao", tpInteger}}},
+        {"MapeamentoCedente",
+         MapeamentoCedente,
+         false,
+         {{"CedenteRazaoSocial"},
+          {"CedenteNomeFantasia"},
+          {"CedenteCPFCNPJ"},
+          {"CedenteEnderecoLogradouro"},
+          {"CedenteEnderecoNumero"},
+          {"CedenteEnderecoComplemento"},
+          {"CedenteEnderecoBairro"},
+          {"CedenteEnderecoCEP"},
+          {"CedenteEnderecoCidadeIBGE"},
+          {"CedenteTelefone"},
+          {"CedenteEmail"}}},
+        {"MapeamentoConta",
+         MapeamentoConta,
+         false,
+         {{"ContaCodigoBanco"},
+          {"ContaAgencia"},
+          {"ContaAgenciaDV"},
+          {"ContaNumero"},
+          {"ContaNumeroDV"},
+          {"ContaTipo"},
+          {"ContaCodigoBeneficiario"},
+          {"ContaCodigoEmpresa"},
+          {"ContaValidacaoAtiva", {}, tpBoolean},
+          {"ContaImpressaoAtualizada", {}, tpBoolean}}},
+        {"MapeamentoConvenio",
+         MapeamentoConvenio,
+         false,
+         {{"ConvenioNumero"},
+          {"ConvenioDescricao"},
+          {"ConvenioCarteira"},
+          {"ConvenioEspecie"},
+          {"ConvenioPadraoCNAB"},
+          {"ConvenioReiniciarDiariamente", {}, tpBoolean},
+          {"ConvenioNumeroRemessa"},
+          {"ConvenioUtilizaVan", {}, tpBoolean},
+          {"Conta", {}, tpInteger},
+          {"ConvenioDensidaDeRemessa", {}, tpInteger},
+          {"ConvenioApiId"},
+          {"ConvenioApiKey"},
+          {"ConvenioApiSecret"},
+          {"ConvenioEstacao"},
           {"ConvenioNossoNumeroBanco", {}, tpBoolean}}},
     };
     return tabelas;
@@ -174,8 +199,7 @@ TEST_F(MappingTables, EmptyTituloKeysAreAllKeptAsSeparateEntries)
     EXPECT_EQ(chavesAPISemColuna.last(), "TituloTipoCobranca");
     EXPECT_EQ(chavesAPISemColuna.removeDuplicates(), 0);
     std::sort(entradas.begin(), entradas.end());
-    EXPECT_EQ(std::adjacent_find(entradas.begin(), entradas.end()), entradas.end())
-        << "two keys share one entry";
+    EXPECT_EQ(std::adjacent_find(entradas.begin(), entradas.end()), entradas.end()) << "two keys share one entry";
 }
 
 // Across all five tables: VALOR is the only money amount, and
@@ -203,9 +227,7 @@ TEST_F(MappingTables, OneMoneyEntryAndOneIntegerColumn)
 class EntradaContada : public TDeDadosParaJSON {
 public:
     EntradaContada(int &liberadas, bool falha = false)
-        : TDeDadosParaJSON(QStringLiteral("X"), QStringLiteral("Y"), tpString)
-        , liberadas_(liberadas)
-        , falha_(falha)
+        : TDeDadosParaJSON(QStringLiteral("X"), QStringLiteral("Y"), tpString), liberadas_(liberadas), falha_(falha)
     {
     }
     ~EntradaContada() noexcept(false) override

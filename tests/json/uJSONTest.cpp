@@ -78,8 +78,8 @@ TEST_F(SharedValues, EqualityOfNullAndOtherValues)
 TEST_F(SharedValues, CloneOfNullAndOfTheRootRaisesNotImplemented)
 {
     Probe probe;
-    for (const TZAbstractObject *value : {static_cast<const TZAbstractObject *>(NULL_::Instance()),
-                                          static_cast<const TZAbstractObject *>(&probe)}) {
+    for (const TZAbstractObject *value :
+         {static_cast<const TZAbstractObject *>(NULL_::Instance()), static_cast<const TZAbstractObject *>(&probe)}) {
         expectThrowsWith<NotImplmentedFeature>([&] { value->Clone(); }, QStringLiteral("Rotina Não Implementada"),
                                                value->toString().toStdString());
     }

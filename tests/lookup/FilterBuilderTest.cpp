@@ -62,10 +62,7 @@ protected:
         lista->DatabaseName = QStringLiteral("Data_Base");
         abreLista(kLista);
     }
-    void TearDown() override
-    {
-        lista.reset();
-    }
+    void TearDown() override { lista.reset(); }
 
     void abreLista(const QStringList &sql)
     {
@@ -144,7 +141,7 @@ TestDatabase *FilterTest::db = nullptr;
 QStringList filtrada(const QStringList &linhasDosCriterios)
 {
     return kLista.mid(0, 2) + QStringList{kMarcadorWhere, QStringLiteral("WHERE ")} + linhasDosCriterios
-        + kLista.mid(3);
+           + kLista.mid(3);
 }
 
 TEST_F(FilterTest, EveryOperatorByFieldClassBindsItsValues)
@@ -185,8 +182,10 @@ TEST_F(FilterTest, EveryOperatorByFieldClassBindsItsValues)
         if (c.criterio.campo == QLatin1String("Data")) {
             const TParam &p = lista->ParamByName(QStringLiteral("FILTRO_1"));
             EXPECT_EQ(p.DataType(), TFieldType::ftDateTime);
-            EXPECT_DOUBLE_EQ(p.AsFloat(), DateTimeUtil::fromQDateTime(QDateTime(
-                QDate::fromString(c.criterio.valor1, QStringLiteral("d/M/yyyy")), QTime(0, 0))));
+            EXPECT_DOUBLE_EQ(p.AsFloat(),
+                             DateTimeUtil::fromQDateTime(
+                                 QDateTime(QDate::fromString(c.criterio.valor1, QStringLiteral("d/M/yyyy")),
+                                           QTime(0, 0))));
         }
         EXPECT_EQ(r.teste.last(), QStringLiteral("AND 1 = 0"));
     }
@@ -199,9 +198,9 @@ TEST_F(FilterTest, ConnectorsJoinTheCriteriaInOrder)
                 {"OU", "Nome", "IGUAL", "Beta", ""},
                 {"E", "Valor", "MAIOR", "15", ""}};
     ASSERT_TRUE(filtra().ok);
-    EXPECT_EQ(lista->SQL().Lines(), filtrada({QStringLiteral("  \"Nome\" = :FILTRO_1"),
-                                              QStringLiteral("OR  \"Nome\" = :FILTRO_2"),
-                                              QStringLiteral("AND  \"Valor\" > :FILTRO_3")}));
+    EXPECT_EQ(lista->SQL().Lines(),
+              filtrada({QStringLiteral("  \"Nome\" = :FILTRO_1"), QStringLiteral("OR  \"Nome\" = :FILTRO_2"),
+                        QStringLiteral("AND  \"Valor\" > :FILTRO_3")}));
     EXPECT_EQ(codigos(), (QList<int>{2, 1}));
 }
 
@@ -229,9 +228,11 @@ TEST_F(FilterTest, TheListsOwnParametersKeepValueAndTypeAcrossRefinements)
         d.Q_Criterio->FieldByName(QStringLiteral("VALOR1"))->SetAsString(QStringLiteral("30"));
     });
     ASSERT_TRUE(r.ok);
-    EXPECT_EQ(lista->SQL().Lines(), QStringList(sql.mid(0, 2) + QStringList{kMarcadorWhere, QStringLiteral("WHERE "),
-                                                QStringLiteral("  \"Nome\" LIKE :FILTRO_1"),
-                                                QStringLiteral("OR  \"Valor\" = :FILTRO_2")} + sql.mid(3)));
+    EXPECT_EQ(lista->SQL().Lines(), QStringList(sql.mid(0, 2)
+                                                + QStringList{kMarcadorWhere, QStringLiteral("WHERE "),
+                                                              QStringLiteral("  \"Nome\" LIKE :FILTRO_1"),
+                                                              QStringLiteral("OR  \"Valor\" = :FILTRO_2")}
+                                                + sql.mid(3)));
     EXPECT_EQ(lista->ParamByName(QStringLiteral("desde")).DataType(), TFieldType::ftDateTime);
     EXPECT_EQ(codigos(), (QList<int>{6, 3}));
     EXPECT_EQ(mantidos.size(), 2);

@@ -328,7 +328,8 @@ TEST_F(LookupTest, ARejectedSearchReachesTheHandlerAndTheNextSearchReplacesIt)
         type(dialog.Word_Search, QStringLiteral("abc"));
         QTest::keyClick(dialog.Word_Search, Qt::Key_Return);
         ASSERT_EQ(errors.size(), 1);
-        EXPECT_TRUE(errors[0].contains(QStringLiteral("operator does not exist: numeric < text"))) << errors[0].toStdString();
+        EXPECT_TRUE(errors[0].contains(QStringLiteral("operator does not exist: numeric < text")))
+            << errors[0].toStdString();
         errors.clear();
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         EXPECT_EQ(linesContaining(dialog.Query, QStringLiteral("WHERE \"Código\" < :WordSearch")), 1);
@@ -374,22 +375,112 @@ TEST_F(LookupTest, Lookup2BuildsOneWhereLinePerOperatorAndCaseMode)
         QString word, line, value;
         QList<int> codes;
     } cases[] = {
-        {"Nome", "Contendo", Maiusculas, QStringLiteral("souza"), QStringLiteral("WHERE Upper(\"Nome\") LIKE :WordSearch"), QStringLiteral("%SOUZA%"), {1, 3}},
-        {"Nome", "Iniciado", Minusculas, QStringLiteral("JO"), QStringLiteral("WHERE Lower(\"Nome\") LIKE :WordSearch"), QStringLiteral("jo%"), {2, 3}},
-        {"Nome", "Finalizado", Identico, QStringLiteral(" Souza "), QStringLiteral("WHERE \"Nome\" LIKE :WordSearch"), QStringLiteral("%Souza"), {1, 3}},
-        {"Nome", "Finalizado", Identico, QStringLiteral("souza"), QStringLiteral("WHERE \"Nome\" LIKE :WordSearch"), QStringLiteral("%souza"), {}},
-        {"Nome", "Contendo", Maiusculas, QStringLiteral("JOSÉ"), QStringLiteral("WHERE Upper(\"Nome\") LIKE :WordSearch"), QStringLiteral("%JOSÉ%"), {2}},
-        {"Nome", "Contendo", Maiusculas, QStringLiteral("josé"), QStringLiteral("WHERE Upper(\"Nome\") LIKE :WordSearch"), QStringLiteral("%JOSé%"), {}},
-        {"Nome", "Contendo", Maiusculas, QStringLiteral("50%"), QStringLiteral("WHERE Upper(\"Nome\") LIKE :WordSearch"), QStringLiteral("%50%%"), {5, 6}},
-        {"Código", "=", Identico, QStringLiteral(" 3 "), QStringLiteral("WHERE \"Código\" = :WordSearch"), QStringLiteral("3"), {3}},
-        {"Código", ">=", Identico, QStringLiteral("5"), QStringLiteral("WHERE \"Código\" >= :WordSearch"), QStringLiteral("5"), {5, 6, 7}},
-        {"Código", "<", Identico, QStringLiteral("2"), QStringLiteral("WHERE \"Código\" < :WordSearch"), QStringLiteral("2"), {1}},
-        {"Código", "<>", Identico, QStringLiteral("1"), QStringLiteral("WHERE \"Código\" <> :WordSearch"), QStringLiteral("1"), {2, 3, 4, 5, 6, 7}},
+        {"Nome",
+         "Contendo",
+         Maiusculas,
+         QStringLiteral("souza"),
+         QStringLiteral("WHERE Upper(\"Nome\") LIKE :WordSearch"),
+         QStringLiteral("%SOUZA%"),
+         {1, 3}},
+        {"Nome",
+         "Iniciado",
+         Minusculas,
+         QStringLiteral("JO"),
+         QStringLiteral("WHERE Lower(\"Nome\") LIKE :WordSearch"),
+         QStringLiteral("jo%"),
+         {2, 3}},
+        {"Nome",
+         "Finalizado",
+         Identico,
+         QStringLiteral(" Souza "),
+         QStringLiteral("WHERE \"Nome\" LIKE :WordSearch"),
+         QStringLiteral("%Souza"),
+         {1, 3}},
+        {"Nome",
+         "Finalizado",
+         Identico,
+         QStringLiteral("souza"),
+         QStringLiteral("WHERE \"Nome\" LIKE :WordSearch"),
+         QStringLiteral("%souza"),
+         {}},
+        {"Nome",
+         "Contendo",
+         Maiusculas,
+         QStringLiteral("JOSÉ"),
+         QStringLiteral("WHERE Upper(\"Nome\") LIKE :WordSearch"),
+         QStringLiteral("%JOSÉ%"),
+         {2}},
+        {"Nome",
+         "Contendo",
+         Maiusculas,
+         QStringLiteral("josé"),
+         QStringLiteral("WHERE Upper(\"Nome\") LIKE :WordSearch"),
+         QStringLiteral("%JOSé%"),
+         {}},
+        {"Nome",
+         "Contendo",
+         Maiusculas,
+         QStringLiteral("50%"),
+         QStringLiteral("WHERE Upper(\"Nome\") LIKE :WordSearch"),
+         QStringLiteral("%50%%"),
+         {5, 6}},
+        {"Código",
+         "=",
+         Identico,
+         QStringLiteral(" 3 "),
+         QStringLiteral("WHERE \"Código\" = :WordSearch"),
+         QStringLiteral("3"),
+         {3}},
+        {"Código",
+         ">=",
+         Identico,
+         QStringLiteral("5"),
+         QStringLiteral("WHERE \"Código\" >= :WordSearch"),
+         QStringLiteral("5"),
+         {5, 6, 7}},
+        {"Código",
+         "<",
+         Identico,
+         QStringLiteral("2"),
+         QStringLiteral("WHERE \"Código\" < :WordSearch"),
+         QStringLiteral("2"),
+         {1}},
+        {"Código",
+         "<>",
+         Identico,
+         QStringLiteral("1"),
+         QStringLiteral("WHERE \"Código\" <> :WordSearch"),
+         QStringLiteral("1"),
+         {2, 3, 4, 5, 6, 7}},
         // A number column compared as text goes through TO_CHAR, as Oracle converts it.
-        {"Código", "Contendo", Maiusculas, QStringLiteral("7"), QStringLiteral("WHERE Upper(TO_CHAR(\"Código\")) LIKE :WordSearch"), QStringLiteral("%7%"), {7}},
-        {"Código", "Iniciado", Identico, QStringLiteral("2"), QStringLiteral("WHERE TO_CHAR(\"Código\") LIKE :WordSearch"), QStringLiteral("2%"), {2}},
-        {"Cidade", "<=", Maiusculas, QStringLiteral("c"), QStringLiteral("WHERE Upper(\"Cidade\") <= :WordSearch"), QStringLiteral("C"), {5, 6}},
-        {"Cidade", ">", Minusculas, QStringLiteral("K"), QStringLiteral("WHERE Lower(\"Cidade\") > :WordSearch"), QStringLiteral("k"), {7}},
+        {"Código",
+         "Contendo",
+         Maiusculas,
+         QStringLiteral("7"),
+         QStringLiteral("WHERE Upper(TO_CHAR(\"Código\")) LIKE :WordSearch"),
+         QStringLiteral("%7%"),
+         {7}},
+        {"Código",
+         "Iniciado",
+         Identico,
+         QStringLiteral("2"),
+         QStringLiteral("WHERE TO_CHAR(\"Código\") LIKE :WordSearch"),
+         QStringLiteral("2%"),
+         {2}},
+        {"Cidade",
+         "<=",
+         Maiusculas,
+         QStringLiteral("c"),
+         QStringLiteral("WHERE Upper(\"Cidade\") <= :WordSearch"),
+         QStringLiteral("C"),
+         {5, 6}},
+        {"Cidade",
+         ">",
+         Minusculas,
+         QStringLiteral("K"),
+         QStringLiteral("WHERE Lower(\"Cidade\") > :WordSearch"),
+         QStringLiteral("k"),
+         {7}},
     };
     TF_PesquisaGlobal2 dialog(app.get());
     whileShown(&dialog, [&] {
@@ -398,8 +489,9 @@ TEST_F(LookupTest, Lookup2BuildsOneWhereLinePerOperatorAndCaseMode)
             SCOPED_TRACE(c.line.toStdString() + " / " + c.word.toStdString());
             choose(dialog.ComboBox1, QString::fromUtf8(c.campo));
             choose(dialog.ComboBox2, QString::fromUtf8(c.operador));
-            (c.mode == Maiusculas ? dialog.RadioMaiuscula : c.mode == Minusculas ? dialog.RadioMinuscula
-                                                                                  : dialog.RadioIdentico)
+            (c.mode == Maiusculas   ? dialog.RadioMaiuscula
+             : c.mode == Minusculas ? dialog.RadioMinuscula
+                                    : dialog.RadioIdentico)
                 ->setChecked(true);
             type(dialog.Word_Search, c.word);
             QTest::keyClick(dialog.Word_Search, Qt::Key_Return);
@@ -508,7 +600,8 @@ TEST_F(BaseLookupTest, TheWordFillsWordSearchByModeAndEveryColumnIsKept)
 TEST_F(BaseLookupTest, WithoutWordSearchThePanelIsHiddenAndTheCallersQueryRuns)
 {
     dialog->WordSearch = false;
-    dialog->Query->SQL().Assign({QStringLiteral("SELECT codigo \"Código\", nome \"Nome\" FROM pessoa ORDER BY codigo")});
+    dialog->Query->SQL().Assign(
+        {QStringLiteral("SELECT codigo \"Código\", nome \"Nome\" FROM pessoa ORDER BY codigo")});
     whileShown(dialog.get(), [&] {
         EXPECT_FALSE(dialog->Panel1->isVisible());
         EXPECT_FALSE(dialog->Pesquisar1->isEnabled());
@@ -557,8 +650,8 @@ TEST_F(BaseLookupTest, TitleClicksAlternateTheDirectionAndKeepTheWhere)
 TEST_F(BaseLookupTest, ATitleMatchingTheCallersOrderByLeavesNoOrderBy)
 {
     dialog->WordSearch = false;
-    dialog->Query->SQL().Assign({QStringLiteral("SELECT codigo \"Código\", nome \"Nome\" FROM pessoa"),
-                                 QStringLiteral("ORDER BY \"Nome\"")});
+    dialog->Query->SQL().Assign(
+        {QStringLiteral("SELECT codigo \"Código\", nome \"Nome\" FROM pessoa"), QStringLiteral("ORDER BY \"Nome\"")});
     whileShown(dialog.get(), [&] {
         clickTitle(1);
         EXPECT_EQ(dialog->Query->SQL().Lines(),

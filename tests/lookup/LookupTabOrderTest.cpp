@@ -33,8 +33,7 @@ TEST(LookupTabOrder, PanelControlsThenTheGrid)
         QWidget *janela;
         QStringList ordem;
     } casos[] = {
-        {&global,
-         {"RadioButton1", "RadioButton2", "RadioButton3", "Word_Search", "DBGrid1"}},
+        {&global, {"RadioButton1", "RadioButton2", "RadioButton3", "Word_Search", "DBGrid1"}},
         {&global2,
          {"ComboBox1", "ComboBox2", "Word_Search", "RadioMaiuscula", "RadioMinuscula", "RadioIdentico", "DBGrid1"}},
         {&global5,

@@ -39,7 +39,10 @@ const char *kGaugings = R"(SELECT T.ID_EQUIPAMENTO_CTL_TEMPERATURA "Código",
  ORDER BY T.ID_EQUIPAMENTO_CTL_TEMPERATURA)";
 
 enum class Source { Grid, TableView, BandedView };
-const char *nameOf(Source s) { return s == Source::Grid ? "data grid" : s == Source::TableView ? "table view" : "banded view"; }
+const char *nameOf(Source s)
+{
+    return s == Source::Grid ? "data grid" : s == Source::TableView ? "table view" : "banded view";
+}
 
 struct Column {
     const char *field;
@@ -157,8 +160,8 @@ protected:
 TestDatabase *ListagemTest::db = nullptr;
 
 const std::vector<Column> kFiveColumns = {
-    {"Código", "Código", 80}, {"Placa", "Placa", 100}, {"Motorista", "Motorista", 200},
-    {"Data", "Data", 120},    {"Temperatura", "Temperatura", 90},
+    {"Código", "Código", 80},           {"Placa", "Placa", 100}, {"Motorista", "Motorista", 200}, {"Data", "Data", 120},
+    {"Temperatura", "Temperatura", 90},
 };
 
 TEST_F(ListagemTest, ColumnsThatFitPrintInPortraitWithTheFooterAtItsPlaces)
@@ -192,8 +195,8 @@ TEST_F(ListagemTest, ColumnsThatFitPrintInPortraitWithTheFooterAtItsPlaces)
     EXPECT_GE(pages, 4) << "200 rows of 17 pixels";
     for (int p = 1; p <= pages; ++p) {
         const QString text = PdfProbe::Text(file, p);
-        for (const char *expected : {"Listagem Aferições", "VERAN - Sistemas Corporativos", "Emissão:", "Página:",
-                                     "Código", "Placa", "Motorista", "Temperatura"})
+        for (const char *expected : {"Listagem Aferições", "VERAN - Sistemas Corporativos",
+                                     "Emissão:", "Página:", "Código", "Placa", "Motorista", "Temperatura"})
             EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << "page " << p << ": " << expected;
     }
     // Every row once: the keys 1 .. 200 in order over the pages.
@@ -273,8 +276,9 @@ TEST_F(ListagemTest, WithoutADatasetOnlyHeaderAndFooterPrint)
 
 TEST_F(ListagemTest, HiddenColumnsPrintFromGridAndTableViewButNotFromBandedView)
 {
-    const std::vector<Column> columns = {
-        {"Código", "Código", 80}, {"Placa", "Placa", 130, /*hidden=*/true}, {"Motorista", "Motorista", 200}};
+    const std::vector<Column> columns = {{"Código", "Código", 80},
+                                         {"Placa", "Placa", 130, /*hidden=*/true},
+                                         {"Motorista", "Motorista", 200}};
     const struct {
         Source source;
         QStringList titles;
@@ -293,7 +297,8 @@ TEST_F(ListagemTest, HiddenColumnsPrintFromGridAndTableViewButNotFromBandedView)
             EXPECT_EQ(title(1)->WidthPx(), 130) << nameOf(c.source);
         }
         const QString text = PdfProbe::Text(pdf(), 1);
-        EXPECT_EQ(text.contains(QStringLiteral("Placa")), c.titles.contains(QStringLiteral("Placa"))) << nameOf(c.source);
+        EXPECT_EQ(text.contains(QStringLiteral("Placa")), c.titles.contains(QStringLiteral("Placa")))
+            << nameOf(c.source);
         const QString plate = query.FieldByName(QStringLiteral("Placa"))->AsString();
         EXPECT_EQ(text.contains(plate), c.titles.contains(QStringLiteral("Placa"))) << nameOf(c.source);
     }
@@ -342,7 +347,7 @@ TEST_F(ListagemTest, TextsAndDatesAreRightAlignedOnlyFromTheViews)
         int under = 0;
         for (const PdfProbe::Word &word : words)
             under += word.page == 1 && word.yMin > fora->yMax && word.yMax < footer && word.xMax > left
-                && word.xMin < right;
+                     && word.xMin < right;
         EXPECT_EQ(under, 0) << nameOf(c.source);
         if (c.text)
             EXPECT_NEAR(w->xMax, (10 + Rp::PxToMm(1 + 150)) * PdfProbe::kPtPerMm, 1.5) << nameOf(c.source);
@@ -443,7 +448,8 @@ TEST_F(ListagemTest, AMultiPageListingPreviewsPagesZoomsAndSavesAsPdf)
     EXPECT_EQ(pages, (200 + rowsPerPage - 1) / rowsPerPage);
     EXPECT_LT(PdfProbe::PageSize(file).width(), PdfProbe::PageSize(file).height());
     const QString last = PdfProbe::Text(file, pages);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("Página:\\s+%1\\b").arg(pages)).match(last).hasMatch()) << qPrintable(last);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Página:\\s+%1\\b").arg(pages)).match(last).hasMatch())
+        << qPrintable(last);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("\\b200\\b")).match(last).hasMatch());
 
     // The first page as an image: logo, title, column band and footer where they belong.

@@ -35,16 +35,14 @@ protected:
         report.DataSet = &data;
         report.DeviceType = QStringLiteral("Screen");
         report.BeforePrint = [this](QObject *) { ++generations; };
-        report.AddBand(TRpBandKind::bkPageHeader, QStringLiteral("h"), 16)->Add<TRpLabel>()->Caption = QStringLiteral("Topo");
+        report.AddBand(TRpBandKind::bkPageHeader, QStringLiteral("h"), 16)->Add<TRpLabel>()->Caption = QStringLiteral(
+            "Topo");
         auto *text = report.AddBand(TRpBandKind::bkDetail, QStringLiteral("d"), 10)->Add<TRpDBText>();
         text->DataSet = &data;
         text->DataField = QStringLiteral("nome");
         report.AddBand(TRpBandKind::bkPageFooter, QStringLiteral("f"), 8);
     }
-    void TearDown() override
-    {
-        Rp::DeviceHooks() = savedHooks;
-    }
+    void TearDown() override { Rp::DeviceHooks() = savedHooks; }
 
     // Opens the preview as a caller does and runs the checks while it is shown.
     void preview(const std::function<void(TF_Preview &)> &checks)

@@ -304,7 +304,7 @@ TEST(ReportImage, PlacementInItsBox)
     TRpBand *band = report.AddBand(TRpBandKind::bkPageHeader, QStringLiteral("h"), 20);
     auto *image = band->Add<TRpImage>();
     image->Picture = solid(64, 32, Qt::red); // 2:1
-    image->Picture.setDotsPerMeterX(2000);    // 2 dots a millimetre at its own size
+    image->Picture.setDotsPerMeterX(2000);   // 2 dots a millimetre at its own size
     image->Picture.setDotsPerMeterY(2000);
     const QRectF box(0, 1.1, 40.7, 16.4);
     const struct {
@@ -424,10 +424,7 @@ protected:
             return chosen;
         };
     }
-    void TearDown() override
-    {
-        Rp::DeviceHooks() = saved;
-    }
+    void TearDown() override { Rp::DeviceHooks() = saved; }
 
     Rp::TDeviceHooks saved;
     QStringList suggestions;

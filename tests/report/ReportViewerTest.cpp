@@ -31,7 +31,8 @@ struct Pages60 {
         data.Open();
         report.DataSet = &data;
         report.Title = QStringLiteral("Sessenta");
-        report.AddBand(TRpBandKind::bkPageHeader, QStringLiteral("h"), 16)->Add<TRpLabel>()->Caption = QStringLiteral("Topo");
+        report.AddBand(TRpBandKind::bkPageHeader, QStringLiteral("h"), 16)->Add<TRpLabel>()->Caption = QStringLiteral(
+            "Topo");
         auto *text = report.AddBand(TRpBandKind::bkDetail, QStringLiteral("d"), 10)->Add<TRpDBText>();
         text->DataSet = &data;
         text->DataField = QStringLiteral("nome");
@@ -74,8 +75,8 @@ TEST_F(ViewerTest, PagesTurnInsideTheReportAndReportEachChange)
         std::function<void()> step;
         int page;
     } steps[] = {
-        {[&] { viewer.NextPage(); }, 2},  {[&] { viewer.NextPage(); }, 3}, {[&] { viewer.NextPage(); }, 3},
-        {[&] { viewer.FirstPage(); }, 1}, {[&] { viewer.PriorPage(); }, 1}, {[&] { viewer.LastPage(); }, 3},
+        {[&] { viewer.NextPage(); }, 2},  {[&] { viewer.NextPage(); }, 3},   {[&] { viewer.NextPage(); }, 3},
+        {[&] { viewer.FirstPage(); }, 1}, {[&] { viewer.PriorPage(); }, 1},  {[&] { viewer.LastPage(); }, 3},
         {[&] { viewer.GotoPage(2); }, 2}, {[&] { viewer.GotoPage(99); }, 3}, {[&] { viewer.GotoPage(-4); }, 1},
     };
     for (const auto &s : steps) {

@@ -47,12 +47,11 @@ struct CargoUnit {
 };
 
 const CargoUnit kUnits[] = {
-    {"WSCargas", WSCargas::Register, WSCargas::ICargas::StaticInfo, "{84AE44A1-D31A-3469-0250-07F89224BC94}", 101,
-     234, 89, 91},
+    {"WSCargas", WSCargas::Register, WSCargas::ICargas::StaticInfo, "{84AE44A1-D31A-3469-0250-07F89224BC94}", 101, 234,
+     89, 91},
     {"WSCTe", WSCTe::Register, WSCTe::ICTe::StaticInfo, "{34419398-8DEB-8BCA-3692-08ABF2F5E622}", 42, 119, 49, 62},
     {"WSNFe", WSNFe::Register, WSNFe::INFe::StaticInfo, "{962A44B6-80C1-3A54-84D7-09A893F36BCC}", 34, 87, 30, 50},
-    {"WSMDFe", WSMDFe::Register, WSMDFe::IMDFe::StaticInfo, "{5C66A51F-2581-396D-29FE-2EF0CA825275}", 11, 47, 17,
-     32},
+    {"WSMDFe", WSMDFe::Register, WSMDFe::IMDFe::StaticInfo, "{5C66A51F-2581-396D-29FE-2EF0CA825275}", 11, 47, 17, 32},
 };
 
 // Empty registries around each test; records the registrations made meanwhile.
@@ -334,9 +333,8 @@ protected:
 
     static std::shared_ptr<XmlNode> object(const TRemotable &value)
     {
-        return ParseXml(WrittenXml([&](QXmlStreamWriter &xml) {
-            TSoapXmlWriter(xml).WriteObject(kTarget, QStringLiteral("x"), value);
-        }));
+        return ParseXml(WrittenXml(
+            [&](QXmlStreamWriter &xml) { TSoapXmlWriter(xml).WriteObject(kTarget, QStringLiteral("x"), value); }));
     }
 
     static std::shared_ptr<XmlNode> request(const TIntfInfo &intf, const char *operation,
@@ -391,8 +389,9 @@ TEST_F(CargoWire, EnumerationAndStreamParametersAreQualifiedByTheirNamespace)
     Protocolos3 protocolo;
     protocolo.SetprotocoloIntegracaoCarga(77);
     auto ctes = request(WSCTe::ICTe::StaticInfo, "BuscarCTes",
-                        {SoapValueOf(&protocolo), EnumSoapValue(TypeInfo_TipoDocumentoRetorno, int(TipoDocumentoRetorno::PDF)),
-                         SoapValueOf(0), SoapValueOf(50)});
+                        {SoapValueOf(&protocolo),
+                         EnumSoapValue(TypeInfo_TipoDocumentoRetorno, int(TipoDocumentoRetorno::PDF)), SoapValueOf(0),
+                         SoapValueOf(50)});
     EXPECT_EQ(ctes->childNames(), (QStringList{"protocolo", "tipoDocumentoRetorno", "inicio", "limite"}));
     const XmlNode &tipo = ctes->child("tipoDocumentoRetorno");
     EXPECT_EQ(tipo.text, QStringLiteral("PDF"));
@@ -404,7 +403,8 @@ TEST_F(CargoWire, EnumerationAndStreamParametersAreQualifiedByTheirNamespace)
 
     const TXSDateTime evento(QDateTime(QDate(2024, 5, 10), QTime(8, 30), Qt::UTC));
     auto situacao = request(WSMDFe::IMDFe::StaticInfo, "AtualizarSituacaoMDFeAquaviario",
-                            {SoapValueOf(QStringLiteral("3524")), EnumSoapValue(TypeInfo_StatusMDFe, int(StatusMDFe::Encerrado)),
+                            {SoapValueOf(QStringLiteral("3524")),
+                             EnumSoapValue(TypeInfo_StatusMDFe, int(StatusMDFe::Encerrado)),
                              SoapValueOf(QStringLiteral("1")), SoapValueOf(&evento), SoapValueOf(QString()),
                              SoapValueOf(QString())});
     EXPECT_EQ(situacao->child("statusMDFe").text, QStringLiteral("Encerrado"));
@@ -428,12 +428,12 @@ TEST_F(CargoWire, EnviarImagemCanhotoSendsItsTenParametersInTheTargetNamespace)
 {
     auto call = request(WSNFe::INFe::StaticInfo, "EnviarImagemCanhoto",
                         {SoapValueOf(QStringLiteral("-23.5")), SoapValueOf(QStringLiteral("-46.6")), SoapValueOf(3),
-                         SoapValueOf(4), SoapValueOf(QStringLiteral("tok")), SoapValueOf(static_cast<const TXSDateTime *>(nullptr)),
-                         SoapValueOf(QStringLiteral("3524")), SoapValueOf(10), SoapValueOf(1),
-                         SoapValueOf(QStringLiteral("123"))});
-    EXPECT_EQ(call->childNames(), (QStringList{"latitude", "longitude", "usuario", "canhoto", "tokenImagem",
-                                               "dataEntregaNotaCliente", "chaveNFe", "numeroNota", "serieNota",
-                                               "cnpjCpfEmissor"}));
+                         SoapValueOf(4), SoapValueOf(QStringLiteral("tok")),
+                         SoapValueOf(static_cast<const TXSDateTime *>(nullptr)), SoapValueOf(QStringLiteral("3524")),
+                         SoapValueOf(10), SoapValueOf(1), SoapValueOf(QStringLiteral("123"))});
+    EXPECT_EQ(call->childNames(),
+              (QStringList{"latitude", "longitude", "usuario", "canhoto", "tokenImagem", "dataEntregaNotaCliente",
+                           "chaveNFe", "numeroNota", "serieNota", "cnpjCpfEmissor"}));
     for (const auto &child : call->children)
         EXPECT_EQ(child->ns, kTarget) << child->name.toStdString();
     EXPECT_TRUE(call->child("dataEntregaNotaCliente").isNil());
@@ -513,11 +513,11 @@ TEST_F(CargoWire, PagedContainerWithoutItensKeepsAnEmptyArrayNotPresent)
     EXPECT_TRUE(empty->NumeroTotalDeRegistro_Specified());
 
     auto page = TSoapXmlReader::Read<PaginacaoOfProtocolosVQbIXuKl>(
-        "<p xmlns='" + duv + "' xmlns:c='" + objetos("WebService.Carga") + "' xmlns:i='"
-        + XMLSchemaInstanceNamespace() + "'><Itens><c:Protocolos><c:Remetente><RazaoSocial>R</RazaoSocial>"
-        "</c:Remetente><c:protocoloIntegracaoCarga>5</c:protocoloIntegracaoCarga></c:Protocolos>"
-        "<c:Protocolos><c:Destinatario i:nil='true'/></c:Protocolos></Itens>"
-        "<NumeroTotalDeRegistro>2</NumeroTotalDeRegistro><Extra>x</Extra></p>");
+        "<p xmlns='" + duv + "' xmlns:c='" + objetos("WebService.Carga") + "' xmlns:i='" + XMLSchemaInstanceNamespace()
+        + "'><Itens><c:Protocolos><c:Remetente><RazaoSocial>R</RazaoSocial>"
+          "</c:Remetente><c:protocoloIntegracaoCarga>5</c:protocoloIntegracaoCarga></c:Protocolos>"
+          "<c:Protocolos><c:Destinatario i:nil='true'/></c:Protocolos></Itens>"
+          "<NumeroTotalDeRegistro>2</NumeroTotalDeRegistro><Extra>x</Extra></p>");
     ASSERT_TRUE(page->Itens_Specified());
     ASSERT_EQ(page->Itens().Count(), 2);
     const Protocolos3 &first = *page->Itens()[0];

@@ -39,12 +39,12 @@ GeneratorRun soapgen(const QTemporaryDir &dir, const QString &unit, const QStrin
 TEST(SoapGenerator, AcceptsAMinimalUnit)
 {
     QTemporaryDir dir;
-    const GeneratorRun run = soapgen(dir, QStringLiteral("Mini"), QStringLiteral(
-        "unit Mini\nnamespace svc = HOST + \"/x\"\n"
-        "interface IMini {00000000-0000-0000-0000-000000000000}\n"
-        "  namespace svc\n  encoding \"utf-8\"\n  action \"\"\n"
-        "  op Ping(texto: string): Resposta\nend\n"
-        "class Resposta in svc element\n  Texto: string 1\nend\n"));
+    const GeneratorRun run = soapgen(dir, QStringLiteral("Mini"),
+                                     QStringLiteral("unit Mini\nnamespace svc = HOST + \"/x\"\n"
+                                                    "interface IMini {00000000-0000-0000-0000-000000000000}\n"
+                                                    "  namespace svc\n  encoding \"utf-8\"\n  action \"\"\n"
+                                                    "  op Ping(texto: string): Resposta\nend\n"
+                                                    "class Resposta in svc element\n  Texto: string 1\nend\n"));
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("out/Mini.h"))));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("out/Mini.cpp"))));
@@ -74,7 +74,8 @@ TEST(SoapGenerator, ReportsMistakesWithFileAndLine)
         {"missing end", "unit U\nclass A in \"urn:a\"\n  x: int 0\n", "2: missing 'end'"},
         {"unbalanced parenthesis", "unit U\ninterface I {00000000-0000-0000-0000-000000000000}\n op F(a: int\n",
          "3: unbalanced '('"},
-        {"malformed identifier", "unit U\ninterface I {E24CA0A5-92F0-51BF}\nend\n", "2: malformed interface identifier"},
+        {"malformed identifier", "unit U\ninterface I {E24CA0A5-92F0-51BF}\nend\n",
+         "2: malformed interface identifier"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.mistake);
@@ -130,10 +131,11 @@ const char *const kLibrary = "library Lib\nnamespace lib = HOST + \"/lib\"\n"
 TEST(SoapGenerator, UnitsRegisterTheSharedTypesTheyName)
 {
     QTemporaryDir dir;
-    const GeneratorRun run = soapgenFiles(dir, {{"Lib", kLibrary},
-        {"Use", "unit Use\nuse Lib\ninterface I {00000000-0000-0000-0000-000000000000}\n"
-                "  namespace lib\n  encoding \"\"\n  action \"\"\n  op F(p: Pessoa, t: Tipo): ArrayOfPessoa\n"
-                "    param p namespace lib flags 4\nend\nregister Tipo Pessoa\n"}});
+    const GeneratorRun run = soapgenFiles(
+        dir, {{"Lib", kLibrary},
+              {"Use", "unit Use\nuse Lib\ninterface I {00000000-0000-0000-0000-000000000000}\n"
+                      "  namespace lib\n  encoding \"\"\n  action \"\"\n  op F(p: Pessoa, t: Tipo): ArrayOfPessoa\n"
+                      "    param p namespace lib flags 4\nend\nregister Tipo Pessoa\n"}});
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
     // The registration is a table of type rows, in the order the registry receives them.
     const QString text = generated(dir, QStringLiteral("Use.cpp"));
@@ -159,16 +161,18 @@ TEST(SoapGenerator, UnitsRegisterTheSharedTypesTheyName)
 TEST(SoapGenerator, SplitsALibraryIntoParts)
 {
     QTemporaryDir dir;
-    const GeneratorRun run = soapgenFiles(dir, {{"Lib", "library Lib\nnamespace lib = HOST + \"/lib\"\n"
-                                                        "class Endereco in lib element\n  Rua: string 0\n  Numero: int 0\n"
-                                                        "  Bairro: string 0\nend\n"
-                                                        "class Pessoa in lib element\n  Nome: string 0\n"
-                                                        "  Endereco: Endereco 1\n  Outros: ArrayOfEndereco 1\nend\n"
-                                                        "array ArrayOfEndereco in lib of Endereco\n"},
-                                                {"Use", "unit Use\nuse Lib\ninterface I {00000000-0000-0000-0000-000000000000}\n"
-                                                        "  namespace lib\n  encoding \"\"\n  action \"\"\n"
-                                                        "  op F(p: Pessoa): Endereco\nend\nregister Pessoa\n"}},
-                                           2);
+    const GeneratorRun run = soapgenFiles(dir,
+                                          {{"Lib", "library Lib\nnamespace lib = HOST + \"/lib\"\n"
+                                                   "class Endereco in lib element\n  Rua: string 0\n  Numero: int 0\n"
+                                                   "  Bairro: string 0\nend\n"
+                                                   "class Pessoa in lib element\n  Nome: string 0\n"
+                                                   "  Endereco: Endereco 1\n  Outros: ArrayOfEndereco 1\nend\n"
+                                                   "array ArrayOfEndereco in lib of Endereco\n"},
+                                           {"Use",
+                                            "unit Use\nuse Lib\ninterface I {00000000-0000-0000-0000-000000000000}\n"
+                                            "  namespace lib\n  encoding \"\"\n  action \"\"\n"
+                                            "  op F(p: Pessoa): Endereco\nend\nregister Pessoa\n"}},
+                                          2);
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
     const QString all = generated(dir, QStringLiteral("Lib.h"));
     for (const char *header : {"#include \"LibTypes.h\"", "#include \"LibPart1.h\"", "#include \"LibPart2.h\""})
@@ -184,7 +188,8 @@ TEST(SoapGenerator, SplitsALibraryIntoParts)
     // the array's own code lives with its item class.
     const QString code2 = generated(dir, QStringLiteral("LibPart2.cpp"));
     EXPECT_TRUE(code2.contains(QStringLiteral("#include \"LibPart1.h\"")));
-    EXPECT_TRUE(generated(dir, QStringLiteral("LibPart1.cpp")).contains(QStringLiteral("ArrayOfEndereco::~ArrayOfEndereco()")));
+    EXPECT_TRUE(
+        generated(dir, QStringLiteral("LibPart1.cpp")).contains(QStringLiteral("ArrayOfEndereco::~ArrayOfEndereco()")));
     EXPECT_FALSE(generated(dir, QStringLiteral("LibPart1.cpp")).contains(QStringLiteral("LibPart2.h")));
     const QString types = generated(dir, QStringLiteral("LibTypes.h"));
     EXPECT_TRUE(types.contains(QStringLiteral("class ArrayOfEndereco final")));
@@ -202,13 +207,17 @@ TEST(SoapGenerator, ReportsMistakesWithSharedTypes)
         const char *message;
     };
     const Case cases[] = {
-        {"register an unknown type", {{"Lib", kLibrary}, {"Use", "unit Use\nuse Lib\nregister Nada\n"}},
+        {"register an unknown type",
+         {{"Lib", kLibrary}, {"Use", "unit Use\nuse Lib\nregister Nada\n"}},
          "Use.soapdef:3: 'Nada' is no type of a used library"},
-        {"register an element class", {{"Lib", kLibrary}, {"Use", "unit Use\nuse Lib\nregister Pessoa2\n"}},
+        {"register an element class",
+         {{"Lib", kLibrary}, {"Use", "unit Use\nuse Lib\nregister Pessoa2\n"}},
          "Use.soapdef:3: 'Pessoa2' is an element class"},
-        {"register twice", {{"Lib", kLibrary}, {"Use", "unit Use\nuse Lib\nregister Tipo\nregister Tipo\n"}},
+        {"register twice",
+         {{"Lib", kLibrary}, {"Use", "unit Use\nuse Lib\nregister Tipo\nregister Tipo\n"}},
          "Use.soapdef:4: 'Tipo' registered twice"},
-        {"library given after its user", {{"Use", "unit Use\nuse Lib\n"}, {"Lib", kLibrary}},
+        {"library given after its user",
+         {{"Use", "unit Use\nuse Lib\n"}, {"Lib", kLibrary}},
          "Use.soapdef:2: unknown library 'Lib'"},
         {"library with an interface",
          {{"Lib", "library Lib\ninterface I {00000000-0000-0000-0000-000000000000}\n namespace \"urn:i\"\n"

@@ -59,8 +59,8 @@ TEST_F(Ownership, FreesArrayElementsFirstThenObjectMembersInMemberOrder)
     entrega->SetNotasFiscais(std::move(notas));
 
     entrega.reset();
-    EXPECT_EQ(freed, (std::vector<std::string>{"nota 1", "nota 1 Peso", "nota 2", "Latitude", "EstimativaInicio",
-                                               "Peso"}));
+    EXPECT_EQ(freed,
+              (std::vector<std::string>{"nota 1", "nota 1 Peso", "nota 2", "Latitude", "EstimativaInicio", "Peso"}));
 }
 
 TEST_F(Ownership, NestedObjectsAndTheirArraysAreFreedThroughEveryLevel)
@@ -77,9 +77,9 @@ TEST_F(Ownership, NestedObjectsAndTheirArraysAreFreedThroughEveryLevel)
     programacao->Setdestinatarios(std::move(destinatarios));
 
     programacao.reset();
-    EXPECT_EQ(freed, (std::vector<std::string>{"destinatario A", "destinatario A chegada", "destinatario A valor",
-                                               "destinatario B", "destinatario B chegada", "destinatario B valor",
-                                               "vlPeso"}));
+    EXPECT_EQ(freed,
+              (std::vector<std::string>{"destinatario A", "destinatario A chegada", "destinatario A valor",
+                                        "destinatario B", "destinatario B chegada", "destinatario B valor", "vlPeso"}));
 }
 
 TEST_F(Ownership, ReplacingAnObjectMemberFreesTheOldOneOnce)

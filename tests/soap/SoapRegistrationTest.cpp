@@ -64,9 +64,9 @@ TEST_F(Load, RegistersTheFourteenInterfacesInUnitOrder)
     QStringList names;
     for (const TInterfaceRegistration *entry : InvRegistry().Interfaces())
         names << QString::fromUtf8(entry->Info->Name);
-    EXPECT_EQ(names, (QStringList{"ICargas", "ICTe", "INFe", "IMDFe", "SiviraFullWebServiceSoap", "SiviraFullWebServiceHttpGet",
-                                  "SiviraFullWebServiceHttpPost", "IXWQCep", "IXWQ", "WSTransacional",
-                                  "InvoiceCareServicesSoap", "LeitorCarnesWS", "ATMWebSvrPortType",
+    EXPECT_EQ(names, (QStringList{"ICargas", "ICTe", "INFe", "IMDFe", "SiviraFullWebServiceSoap",
+                                  "SiviraFullWebServiceHttpGet", "SiviraFullWebServiceHttpPost", "IXWQCep", "IXWQ",
+                                  "WSTransacional", "InvoiceCareServicesSoap", "LeitorCarnesWS", "ATMWebSvrPortType",
                                   "VisiLog_Rotas_PRO_WSSoap"}));
 }
 
@@ -87,8 +87,8 @@ TEST_F(Load, InterfaceRegistrationsMatchTheServiceDescriptions)
     const Expected cases[] = {
         {WSIntegracaoRavex::SiviraFullWebServiceSoap::StaticInfo, "{E24CA0A5-92F0-51BF-1AA6-0E95E3A55D99}", kRavexNs,
          "utf-8", kRavexNs + "/%operationName%", true, 27},
-        {WSIntegracaoRavex::SiviraFullWebServiceHttpGet::StaticInfo, "{B967EE7D-5068-8102-A688-E873E4CF59D9}",
-         kRavexNs, "utf-8", QString(), false, 11},
+        {WSIntegracaoRavex::SiviraFullWebServiceHttpGet::StaticInfo, "{B967EE7D-5068-8102-A688-E873E4CF59D9}", kRavexNs,
+         "utf-8", QString(), false, 11},
         {WSIntegracaoRavex::SiviraFullWebServiceHttpPost::StaticInfo, "{6C49A10C-1583-6431-6EDC-3E776CC236E0}",
          kRavexNs, "utf-8", QString(), false, 11},
         {WS_CEP::IXWQCep::StaticInfo, "{FBC15975-7967-BAC4-3087-4AD43087F34B}", "urn:U_XWQ-IXWQCep", "utf-8",
@@ -103,8 +103,8 @@ TEST_F(Load, InterfaceRegistrationsMatchTheServiceDescriptions)
          QString(), true, 1},
         {ATMWebSvr::ATMWebSvrPortType::StaticInfo, "{7B838219-78E4-EEC2-9CDB-E58C0CBE8435}", "urn:ATMWebSvr",
          "ISO-8859-1", "urn:ATMWebSvr#%operationName%", false, 7},
-        {VisiLog_Rotas_PRO_WS::VisiLog_Rotas_PRO_WSSoap::StaticInfo, "{9077118E-58D1-808B-0617-66BCB229FBDB}",
-         tempuri, "utf-8", tempuri + "%operationName%", true, 3},
+        {VisiLog_Rotas_PRO_WS::VisiLog_Rotas_PRO_WSSoap::StaticInfo, "{9077118E-58D1-808B-0617-66BCB229FBDB}", tempuri,
+         "utf-8", tempuri + "%operationName%", true, 3},
     };
     RegisterSoapBindings();
     for (const Expected &c : cases) {
@@ -163,11 +163,14 @@ TEST_F(Load, RegistersEveryTypeOnce)
 {
     RegisterSoapBindings();
     const auto cargoLines = [this](const QString &operation) {
-        return logOf(operation).filter(QRegularExpression(QStringLiteral("schemas\\.(datacontract\\.org|microsoft\\.com)")))
+        return logOf(operation)
+            .filter(QRegularExpression(QStringLiteral("schemas\\.(datacontract\\.org|microsoft\\.com)")))
             .size();
     };
-    EXPECT_EQ(logOf("RegisterXSClass").size() - cargoLines("RegisterXSClass"), 39);  // 31 + 4 element classes; CepStruct, NFeStruct, requestTO, fieldTO
-    EXPECT_EQ(logOf("RegisterXSInfo").size() - cargoLines("RegisterXSInfo"), 21);   // 13 + 3 fleet arrays; 2 small-service arrays, responseTO, 2 results
+    EXPECT_EQ(logOf("RegisterXSClass").size() - cargoLines("RegisterXSClass"),
+              39); // 31 + 4 element classes; CepStruct, NFeStruct, requestTO, fieldTO
+    EXPECT_EQ(logOf("RegisterXSInfo").size() - cargoLines("RegisterXSInfo"),
+              21); // 13 + 3 fleet arrays; 2 small-service arrays, responseTO, 2 results
     EXPECT_EQ(logOf("RegisterXSClass").size(), 39 + 2 * (234 + 119 + 87 + 47));
     EXPECT_EQ(logOf("RegisterXSInfo").size(), 21 + 89 + 91 + 49 + 62 + 30 + 50 + 17 + 32);
     EXPECT_EQ(logOf("RegisterExternalPropName").size(), 7 + 98);
@@ -180,8 +183,8 @@ TEST_F(Load, FleetMonitoringElementClassesAndSecondBindings)
     using namespace WSIntegracaoRavex;
     RegisterSoapBindings();
     // Each of the four element classes shares namespace and XML name with its type class.
-    for (const char *name : {"sgrRetornaReservasClienteResult", "Retorno", "sgrCancelaProgramacaoResult",
-                             "StatusVeiculo"}) {
+    for (const char *name :
+         {"sgrRetornaReservasClienteResult", "Retorno", "sgrCancelaProgramacaoResult", "StatusVeiculo"}) {
         const auto found = RemClassRegistry().FindByXML(kRavexNs, QString::fromLatin1(name));
         ASSERT_EQ(found.size(), 2) << name;
         EXPECT_EQ(found[1]->Name, QString::fromLatin1(name) + "2");
@@ -193,7 +196,8 @@ TEST_F(Load, FleetMonitoringElementClassesAndSecondBindings)
         EXPECT_EQ(RemClassRegistry().FindByXML(kRavexNs, QString::fromLatin1(name)).size(), 2) << name;
 
     // The HTTP ports return the element classes and arrays; the SOAP port the types.
-    const TMethodInfo *getAutenticar = FindMethod(SiviraFullWebServiceHttpGet::StaticInfo, QStringLiteral("Autenticar"));
+    const TMethodInfo *getAutenticar = FindMethod(SiviraFullWebServiceHttpGet::StaticInfo,
+                                                  QStringLiteral("Autenticar"));
     const TMethodInfo *soapAutenticar = FindMethod(SiviraFullWebServiceSoap::StaticInfo, QStringLiteral("Autenticar"));
     EXPECT_EQ(getAutenticar->Result, &Retorno2::StaticInfo);
     EXPECT_EQ(soapAutenticar->Result, &Retorno::StaticInfo);
@@ -210,8 +214,9 @@ TEST_F(Load, ProceduresAndDataProviderParameters)
 {
     using WSIntegracaoRavex::SiviraFullWebServiceSoap;
     static_assert(std::is_void_v<decltype(std::declval<SiviraFullWebServiceSoap &>().GravarLog({}, {}, {}, {}))>);
-    static_assert(std::is_void_v<decltype(std::declval<WS_CEP::IXWQCep &>().AS_Execute(
-                      {}, {}, std::declval<QVariant &>(), std::declval<QVariant &>()))>);
+    static_assert(
+        std::is_void_v<decltype(std::declval<WS_CEP::IXWQCep &>().AS_Execute({}, {}, std::declval<QVariant &>(),
+                                                                             std::declval<QVariant &>()))>);
     for (const TIntfInfo *intf : {&WSIntegracaoRavex::SiviraFullWebServiceSoap::StaticInfo,
                                   &WSIntegracaoRavex::SiviraFullWebServiceHttpGet::StaticInfo,
                                   &WSIntegracaoRavex::SiviraFullWebServiceHttpPost::StaticInfo})

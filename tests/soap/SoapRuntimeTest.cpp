@@ -39,11 +39,11 @@ TEST(SoapAttributes, FormatsPairsInOrderAndParsesThemBack)
 TEST(SoapAttributes, RejectsMalformedStrings)
 {
     const char *malformed[] = {
-        R"(ArrayItemName="x")",                 // no brackets
-        R"([ArrayItemName=x])",                 // value not quoted
-        R"([ArrayItemName="x])",                // unterminated value
+        R"(ArrayItemName="x")",                  // no brackets
+        R"([ArrayItemName=x])",                  // value not quoted
+        R"([ArrayItemName="x])",                 // unterminated value
         R"([ArrayItemName="x",ReturnName="y"])", // separator without blank
-        R"([="x"])",                            // no key
+        R"([="x"])",                             // no key
     };
     for (const char *text : malformed)
         EXPECT_THROW(SoapAttributes::Parse(QString::fromLatin1(text)), ESOAPRegistryError) << text;
@@ -192,7 +192,7 @@ TEST_F(RemotableRegistry, RefusesWhatCannotBeRight)
     registry.RegisterXSClass(Anomalia::StaticInfo, ns, QStringLiteral("Anomalia"), {}, false,
                              TObjectMultiReference::ocDefault);
     EXPECT_THROW(registry.RegisterXSClass(Anomalia::StaticInfo, QStringLiteral("http://other"),
-                                         QStringLiteral("Anomalia"), {}, false, TObjectMultiReference::ocDefault),
+                                          QStringLiteral("Anomalia"), {}, false, TObjectMultiReference::ocDefault),
                  ESOAPRegistryError);
     EXPECT_EQ(registry.Types().size(), 1);
     registry.Clear();

@@ -34,14 +34,15 @@ protected:
 
     static std::shared_ptr<XmlNode> object(const QString &name, const TRemotable &value)
     {
-        return ParseXml(WrittenXml([&](QXmlStreamWriter &xml) { TSoapXmlWriter(xml).WriteObject(kRavexNs, name, value); }));
+        return ParseXml(
+            WrittenXml([&](QXmlStreamWriter &xml) { TSoapXmlWriter(xml).WriteObject(kRavexNs, name, value); }));
     }
 
     static std::shared_ptr<XmlNode> request(const TIntfInfo &intf, const QString &operation,
                                             const QList<TSoapValue> &arguments)
     {
-        return ParseXml(WrittenXml(
-            [&](QXmlStreamWriter &xml) { TSoapXmlWriter(xml).WriteRequest(intf, operation, arguments); }));
+        return ParseXml(
+            WrittenXml([&](QXmlStreamWriter &xml) { TSoapXmlWriter(xml).WriteRequest(intf, operation, arguments); }));
     }
 };
 
@@ -145,8 +146,7 @@ TEST_F(Wire, ViagemWithOnlyRequiredAndNillableMembers)
 
     // Setting a string member makes it appear, in its place in the sequence.
     viagem.SetPlaca(QStringLiteral("ABC1D23"));
-    EXPECT_EQ(object("Viagem", viagem)->childNames().mid(8, 3),
-              (QStringList{"TemperaturaMaxima", "Placa", "Peso"}));
+    EXPECT_EQ(object("Viagem", viagem)->childNames().mid(8, 3), (QStringList{"TemperaturaMaxima", "Placa", "Peso"}));
 }
 
 TEST_F(Wire, RequiredMemberWithoutValueIsRefused)
@@ -194,8 +194,7 @@ TEST_F(Wire, EnumerationValuesAreWrittenLetterForLetter)
 {
     SoapFixture::Pagamento pagamento;
     pagamento.SetForma(SoapFixture::FormaPagamento::Poupança);
-    SoapFixture::ArrayOfFormaPagamento formas{SoapFixture::FormaPagamento::A_Pagar,
-                                               SoapFixture::FormaPagamento::Pago};
+    SoapFixture::ArrayOfFormaPagamento formas{SoapFixture::FormaPagamento::A_Pagar, SoapFixture::FormaPagamento::Pago};
     pagamento.SetFormas(std::move(formas));
 
     auto written = object("Pagamento", pagamento);
@@ -287,10 +286,9 @@ TEST_F(Wire, PamCardFieldsAreUnqualifiedSiblingsWithoutWrapper)
 
     WS_PamCard::requestTO bare;
     bare.Setcontext(QStringLiteral("x"));
-    EXPECT_EQ(request(WS_PamCard::WSTransacional::StaticInfo, "execute", {SoapValueOf(&bare)})
-                  ->child("arg0")
-                  .childNames(),
-              QStringList{"context"});
+    EXPECT_EQ(
+        request(WS_PamCard::WSTransacional::StaticInfo, "execute", {SoapValueOf(&bare)})->child("arg0").childNames(),
+        QStringList{"context"});
 }
 
 TEST_F(Wire, GravarLogIsAProcedureWithItsFourParameters)
@@ -320,7 +318,9 @@ TEST_F(Wire, AParameterWithoutValueIsNilOmittedOrRefusedByItsFlags)
     } casos[] = {
         {"all given", {valor, valor, valor}, {"pessoa", "referencia", "responsavel"}, {}},
         {"optional (1) without value", {nada, valor, valor}, {"referencia", "responsavel"}, {}},
-        {"optional and nillable (5) without value", {valor, nada, valor}, {"pessoa", "referencia", "responsavel"},
+        {"optional and nillable (5) without value",
+         {valor, nada, valor},
+         {"pessoa", "referencia", "responsavel"},
          {"referencia"}},
         {"required (no flags) without value", {valor, valor, nada}, {}, {}},
     };
@@ -434,8 +434,9 @@ TEST_F(Wire, ADatasetResultReadsBackItsSchemaDocument)
     }
     EXPECT_EQ(xs, XMLSchemaNamespace());
     EXPECT_FALSE(again.hasError()) << again.errorString().toStdString();
-    EXPECT_EQ(elements, (QStringList{XMLSchemaNamespace() + QStringLiteral(" schema"),
-                                     XMLSchemaNamespace() + QStringLiteral(" element"), QStringLiteral("urn:outro Outro")}));
+    EXPECT_EQ(elements,
+              (QStringList{XMLSchemaNamespace() + QStringLiteral(" schema"),
+                           XMLSchemaNamespace() + QStringLiteral(" element"), QStringLiteral("urn:outro Outro")}));
 }
 
 // RPC style: parameters by name without namespace, typed with xsi:type; in-out

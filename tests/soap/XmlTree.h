@@ -49,7 +49,7 @@ struct XmlNode {
     bool isNil() const
     {
         return attributes.value(QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"), QStringLiteral("nil"))
-            == QLatin1String("true");
+               == QLatin1String("true");
     }
 
     QString attribute(const QString &attrNs, const QString &attrName) const
@@ -91,7 +91,8 @@ inline QString Canonical(const XmlNode &node)
 {
     QString line = QLatin1Char('{') + node.ns + QLatin1Char('}') + node.name;
     for (const QXmlStreamAttribute &a : node.attributes)
-        line += QStringLiteral(" {%1}%2=\"%3\"").arg(a.namespaceUri().toString(), a.name().toString(), a.value().toString());
+        line += QStringLiteral(" {%1}%2=\"%3\"")
+                    .arg(a.namespaceUri().toString(), a.name().toString(), a.value().toString());
     line += QStringLiteral(" [") + node.text + QLatin1Char(']');
     for (const auto &child : node.children)
         line += QLatin1Char('(') + Canonical(*child) + QLatin1Char(')');

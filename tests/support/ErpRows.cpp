@@ -103,8 +103,8 @@ int ErpRows::Insere(const Afericao &a) const
          " data_hora_finalizacao, odometro_horimetro, marca_equipamento_frio, observacao)"
          " values ($1, $2, $3, $4, coalesce($5::timestamp, current_date - $6::int + $7::interval), $8,"
          "         $9, $10, $11, $12, $13, $14, $15, $16)",
-         {a.id, a.empresa, a.equipamento, a.tipo, a.data.isValid() ? QVariant(a.data) : QVariant(), a.diasAtras,
-          a.hora, a.transportadora, a.temperaturaVeiculo, a.temperaturaTermometro, a.motorista, a.nomeMotorista,
-          a.finalizacao, a.odometro, a.marcaFrio, a.observacao});
+         {a.id, a.empresa, a.equipamento, a.tipo, a.data.isValid() ? QVariant(a.data) : QVariant(), a.diasAtras, a.hora,
+          a.transportadora, a.temperaturaVeiculo, a.temperaturaTermometro, a.motorista, a.nomeMotorista, a.finalizacao,
+          a.odometro, a.marcaFrio, a.observacao});
     return a.id;
 }

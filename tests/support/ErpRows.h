@@ -27,7 +27,7 @@ public:
     struct Empresa {
         int codigo;
         QString razaoSocial; // "Empresa <codigo>" when empty
-        QByteArray logotipo;  // the stored bitmap's bytes; null: none
+        QByteArray logotipo; // the stored bitmap's bytes; null: none
         bool comParametros = true;
         Faixas faixas;
         QVariant diasInspecao = 10;

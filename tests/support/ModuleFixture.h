@@ -30,10 +30,10 @@ protected:
     std::unique_ptr<TApplication> app;
     std::unique_ptr<TDatabase> database; // null without a suite database
 
-    QStringList errors;           // texts of the exceptions the handler was given; a test
-                                  // that expects some clears them once checked
-    QList<TMessageRequest> boxes; // every message box asked, in order
-    QStringList messages, titles; // their texts and captions
-    int answer = mrOk;            // what each box answers ...
+    QStringList errors;                                   // texts of the exceptions the handler was given; a test
+                                                          // that expects some clears them once checked
+    QList<TMessageRequest> boxes;                         // every message box asked, in order
+    QStringList messages, titles;                         // their texts and captions
+    int answer = mrOk;                                    // what each box answers ...
     std::function<int(const TMessageRequest &)> answerOf; // ... unless this decides
 };

@@ -44,8 +44,7 @@ QByteArray templateName()
 }
 
 // `host` empty: the PG environment's.
-PGconn *connectTo(const QByteArray &dbname, const QByteArray &user = TestDatabase::kLogin,
-                  const QByteArray &host = {})
+PGconn *connectTo(const QByteArray &dbname, const QByteArray &user = TestDatabase::kLogin, const QByteArray &host = {})
 {
     const QByteArray port = host.isEmpty() ? qgetenv("PGPORT") : QByteArray("5432");
     const QByteArray where = host.isEmpty() ? qgetenv("PGHOST") : host;
@@ -55,8 +54,7 @@ PGconn *connectTo(const QByteArray &dbname, const QByteArray &user = TestDatabas
     if (PQstatus(c) != CONNECTION_OK) {
         const std::string msg = PQerrorMessage(c);
         PQfinish(c);
-        throw std::runtime_error("cannot connect to the test cluster (" + dbname.toStdString()
-                                 + "): " + msg);
+        throw std::runtime_error("cannot connect to the test cluster (" + dbname.toStdString() + "): " + msg);
     }
     return c;
 }
@@ -77,8 +75,8 @@ void run(PGconn *c, const QByteArray &sql)
 QString scalarOf(PGconn *c, const QByteArray &sql)
 {
     PGresult *r = PQexec(c, sql.constData());
-    const QString v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0
-        ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
+    const QString v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 ? QString::fromUtf8(PQgetvalue(r, 0, 0))
+                                                                               : QString();
     PQclear(r);
     return v;
 }
@@ -186,8 +184,8 @@ void TestDatabase::OpenRole(PGconn *conn)
     const QByteArray password = RolePassword().toUtf8();
     const char *values[] = {password.constData()};
     run(conn, "BEGIN");
-    PGresult *r = PQexecParams(conn, "SELECT veran.verifica_senha_papel('VERAN_USER', $1)", 1, nullptr, values,
-                               nullptr, nullptr, 0);
+    PGresult *r = PQexecParams(conn, "SELECT veran.verifica_senha_papel('VERAN_USER', $1)", 1, nullptr, values, nullptr,
+                               nullptr, 0);
     const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
     const std::string msg = PQresultErrorMessage(r);
     PQclear(r);

@@ -49,28 +49,40 @@ protected:
         db = new TestDatabase(QStringLiteral("afericao_detalhe"));
         const ErpRows erp(*db);
         erp.Insere(ErpRows::Empresa{.codigo = 77, .razaoSocial = QStringLiteral("Empresa Detalhe")});
-        erp.Insere(ErpRows::Empresa{.codigo = 78, .razaoSocial = QStringLiteral("Empresa Faixas Invertidas"),
+        erp.Insere(ErpRows::Empresa{.codigo = 78,
+                                    .razaoSocial = QStringLiteral("Empresa Faixas Invertidas"),
                                     .faixas = {5, 0, -12, -18, -15, -25}});
-        erp.Insere(ErpRows::Proprietario{.codigo = 77001, .nome = QStringLiteral("Dono Detalhe"),
+        erp.Insere(ErpRows::Proprietario{.codigo = 77001,
+                                         .nome = QStringLiteral("Dono Detalhe"),
                                          .cnpjCpf = QStringLiteral("11222333000181")});
         erp.Insere(ErpRows::Proprietario{.codigo = 77002, .nome = QStringLiteral("Dono Sem Documento")});
         // Two carriers share the owner's document: the equipment check must still find it once.
-        erp.Insere(ErpRows::Transportadora{.sequencial = 77001, .razaoSocial = QStringLiteral("Frio Sul Transportes"),
+        erp.Insere(ErpRows::Transportadora{.sequencial = 77001,
+                                           .razaoSocial = QStringLiteral("Frio Sul Transportes"),
                                            .cgc = QStringLiteral("11222333000181")});
-        erp.Insere(ErpRows::Transportadora{.sequencial = 77002, .razaoSocial = QStringLiteral("Rodo Gelo Ltda"),
+        erp.Insere(ErpRows::Transportadora{.sequencial = 77002,
+                                           .razaoSocial = QStringLiteral("Rodo Gelo Ltda"),
                                            .cgc = QStringLiteral("11222333000181")});
         erp.Insere(ErpRows::Transportadora{.sequencial = -6, .razaoSocial = QStringLiteral("Transportadora Negativa")});
         erp.Insere(ErpRows::Funcionario{.codigo = 77001, .nome = QStringLiteral("  ZEFERINO ATIVO  ")});
-        erp.Insere(ErpRows::Funcionario{.codigo = 77002, .nome = QStringLiteral("DEMITIDO SILVA"),
+        erp.Insere(ErpRows::Funcionario{.codigo = 77002,
+                                        .nome = QStringLiteral("DEMITIDO SILVA"),
                                         .demissao = QDate(2020, 1, 31)});
-        erp.Insere(ErpRows::Equipamento{.codigo = 77001, .placa = QStringLiteral("TST-7701"), .proprietario = 77001,
+        erp.Insere(ErpRows::Equipamento{.codigo = 77001,
+                                        .placa = QStringLiteral("TST-7701"),
+                                        .proprietario = 77001,
                                         .descricao = QStringLiteral("Carreta frigorifica"),
                                         .modelo = QStringLiteral("Modelo X")});
-        erp.Insere(ErpRows::Equipamento{.codigo = 77002, .placa = QStringLiteral("TST-7702"), .proprietario = 77001,
+        erp.Insere(ErpRows::Equipamento{.codigo = 77002,
+                                        .placa = QStringLiteral("TST-7702"),
+                                        .proprietario = 77001,
                                         .descricao = QStringLiteral("Carreta baixada"),
                                         .baixa = QDateTime(QDate(2025, 1, 1), QTime(0, 0))});
-        erp.Insere(ErpRows::Equipamento{.codigo = 77003, .placa = QStringLiteral("TST-7703"), .proprietario = 77002,
-                                        .descricao = QStringLiteral("Truck bau"), .modelo = QStringLiteral("Curto")});
+        erp.Insere(ErpRows::Equipamento{.codigo = 77003,
+                                        .placa = QStringLiteral("TST-7703"),
+                                        .proprietario = 77002,
+                                        .descricao = QStringLiteral("Truck bau"),
+                                        .modelo = QStringLiteral("Curto")});
     }
     static void TearDownTestSuite()
     {
@@ -156,7 +168,9 @@ protected:
     static void nega(int update)
     {
         db->Admin(QStringLiteral("insert into veran.permissao_usuario(usuario, no_insert, no_update, no_delete) "
-                                 "values ('%1', 0, %2, 0)").arg(TestDatabase::kLogin).arg(update));
+                                 "values ('%1', 0, %2, 0)")
+                      .arg(TestDatabase::kLogin)
+                      .arg(update));
     }
 
     // Types into the focused control and presses Enter, as a dock operator does.
@@ -219,22 +233,23 @@ protected:
     QString coluna(int id, const char *nome) const
     {
         return db->Scalar(QStringLiteral("select %1::text from veran_fro.equipamento_ctl_temperatura "
-                                                    "where id_equipamento_ctl_temperatura = %2")
-                                         .arg(QLatin1String(nome)).arg(id));
+                                         "where id_equipamento_ctl_temperatura = %2")
+                              .arg(QLatin1String(nome))
+                              .arg(id));
     }
     int existe(int id) const
     {
-        return db->Scalar(QStringLiteral("select count(*) from veran_fro.equipamento_ctl_temperatura "
-                                         "where id_equipamento_ctl_temperatura = %1").arg(id)).toInt();
+        return db
+            ->Scalar(QStringLiteral("select count(*) from veran_fro.equipamento_ctl_temperatura "
+                                    "where id_equipamento_ctl_temperatura = %1")
+                         .arg(id))
+            .toInt();
     }
     int chaveEmEdicao() const
     {
         return lista->MainTable->FieldByName(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA"))->AsInteger();
     }
-    QString campo(const char *nome) const
-    {
-        return lista->MainTable->FieldByName(QLatin1String(nome))->AsString();
-    }
+    QString campo(const char *nome) const { return lista->MainTable->FieldByName(QLatin1String(nome))->AsString(); }
     static QColor cor(QWidget *w) { return w->palette().color(QPalette::WindowText); }
     // The three verdicts as shown: "A" green, "R" red, "-" hidden, "?" otherwise.
     QString vereditos() const
@@ -278,10 +293,10 @@ TEST_F(AfericaoDetalheTest, NewGaugingTypedWithEnterIsSavedOnLeavingTheTemperatu
         // Equipment without gaugings: the new one is its latest, so the list's
         // "last per plate" mode still finds it when the texts are reloaded.
         digita(QStringLiteral("77003"));
-        digita(QStringLiteral("77001"));  // driver: an employee, so the name box is skipped over read-only
+        digita(QStringLiteral("77001")); // driver: an employee, so the name box is skipped over read-only
         EXPECT_EQ(foco(), form->edtNomeMotorista);
         digita(QString());
-        digita(QStringLiteral("77001"));  // carrier
+        digita(QStringLiteral("77001")); // carrier
         focoNoTipo = foco();
         QTest::keyClick(foco(), Qt::Key_Left); // from the chosen "Carreta" to "Truk", the item before it
         QTest::keyClick(foco(), Qt::Key_Return);
@@ -294,7 +309,7 @@ TEST_F(AfericaoDetalheTest, NewGaugingTypedWithEnterIsSavedOnLeavingTheTemperatu
         veredito = vereditos();
         texto1 = form->DBText1->text();
         texto2 = form->DBText2->text();
-        digita(QStringLiteral("-15,5")); // thermometer, typed after the save
+        digita(QStringLiteral("-15,5"));         // thermometer, typed after the save
         QTest::keyClick(foco(), Qt::Key_Escape); // "&Sair"; the save question is answered No
     });
     EXPECT_EQ(focoNoTipo, form->cxDBRadioGroup1->Buttons(1)) << "Enter into the type group lands on the chosen item";
@@ -321,10 +336,11 @@ TEST_F(AfericaoDetalheTest, EveryControlShowsAndWritesItsOwnColumn)
     QStringList mostrado;
     bool nomeSomenteLeitura = false;
     altera(770001, [&] {
-        for (QWidget *w : std::initializer_list<QWidget *>{
-                 form->txtEmpresa, form->txtCodigo, form->edtData, form->edtEquipamento, form->txtEquipamento,
-                 form->edtMotorista, form->edtNomeMotorista, form->edtTransp, form->txtTransp, form->edtTemp,
-                 form->edtHorimetro, form->edtTempVeiculo, form->edtTempTermometro}) {
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{form->txtEmpresa, form->txtCodigo, form->edtData, form->edtEquipamento,
+                                              form->txtEquipamento, form->edtMotorista, form->edtNomeMotorista,
+                                              form->edtTransp, form->txtTransp, form->edtTemp, form->edtHorimetro,
+                                              form->edtTempVeiculo, form->edtTempTermometro}) {
             if (auto *l = qobject_cast<QLabel *>(w))
                 mostrado << l->text();
             else
@@ -405,13 +421,10 @@ TEST_F(AfericaoDetalheTest, VerdictsFollowTheRecordsOwnRangesInEitherOrderWithTh
     const struct {
         const char *temperatura, *normal, *invertida;
     } casos[] = {
-        {"5", "ARR", "ARR"},      // a bound of the chilled range
-        {"0", "ARR", "ARR"},
-        {"5,1", "RRR", "RRR"},
-        {"-12", "RAR", "RAR"},    // a bound of the frozen internal range
-        {"-16", "RAA", "RAA"},    // inside both frozen ranges
-        {"-25", "RRA", "RRA"},
-        {"-30", "RRR", "RRR"},
+        {"5", "ARR", "ARR"},                                                 // a bound of the chilled range
+        {"0", "ARR", "ARR"},   {"5,1", "RRR", "RRR"}, {"-12", "RAR", "RAR"}, // a bound of the frozen internal range
+        {"-16", "RAA", "RAA"},                                               // inside both frozen ranges
+        {"-25", "RRA", "RRA"}, {"-30", "RRR", "RRR"},
     };
     for (int empresa : {77, 78}) {
         cbEmpresasSeleciona(empresa);
@@ -517,7 +530,7 @@ TEST_F(AfericaoDetalheTest, F3OpensTheLookupOfItsFieldAndOnlyTheDriversInTheRead
         QString antes, depois;
         altera(770001, [&] {
             antes = campo("CODIGO_MOTORISTA") + QLatin1Char('/') + campo("SEQUENCIAL_TRANSPORTADORA") + QLatin1Char('/')
-                + campo("CODIGO_EQUIPAMENTO");
+                    + campo("CODIGO_EQUIPAMENTO");
             const struct {
                 TDBEdit *edit;
                 Qt::KeyboardModifiers modificadores;
@@ -529,8 +542,8 @@ TEST_F(AfericaoDetalheTest, F3OpensTheLookupOfItsFieldAndOnlyTheDriversInTheRead
                 t.edit->setFocus();
                 QTest::keyClick(t.edit, Qt::Key_F3, t.modificadores);
             }
-            depois = campo("CODIGO_MOTORISTA") + QLatin1Char('/') + campo("SEQUENCIAL_TRANSPORTADORA") + QLatin1Char('/')
-                + campo("CODIGO_EQUIPAMENTO");
+            depois = campo("CODIGO_MOTORISTA") + QLatin1Char('/') + campo("SEQUENCIAL_TRANSPORTADORA")
+                     + QLatin1Char('/') + campo("CODIGO_EQUIPAMENTO");
             form->B_Sair->Click();
         });
         EXPECT_EQ(pesquisas, c.abertas) << "denial " << c.negaAlteracao;

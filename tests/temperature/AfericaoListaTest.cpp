@@ -47,10 +47,7 @@ protected:
         form = std::make_unique<TF_AfericaoTemperaturaVeicular>();
         F_AfericaoTemperaturaVeicular = form.get();
     }
-    void TearDown() override
-    {
-        form.reset();
-    }
+    void TearDown() override { form.reset(); }
 
     void showForm()
     {
@@ -62,7 +59,8 @@ protected:
     // Oracle's "09" format with the sign position blank.
     int itemDaEmpresa(int codigo) const
     {
-        return form->cbEmpresas->findText(QStringLiteral("%1) ").arg(codigo, 2, 10, QLatin1Char('0')), Qt::MatchContains);
+        return form->cbEmpresas->findText(QStringLiteral("%1) ").arg(codigo, 2, 10, QLatin1Char('0')),
+                                          Qt::MatchContains);
     }
     void escolheEmpresa(int codigo)
     {
@@ -153,7 +151,8 @@ TEST_F(AfericaoListaTest, ChoosingAModeOrACompanyReruns)
 TEST_F(AfericaoListaTest, CurrentCompanyNotAllowedLeavesTheBoxBlankOnTheFirstCompany)
 {
     db->Admin(QStringLiteral("insert into veran.permissao_usuario_empresa(usuario, codigo_empresa) "
-                             "values ('%1', 2), ('%1', 3)").arg(TestDatabase::kLogin));
+                             "values ('%1', 2), ('%1', 3)")
+                  .arg(TestDatabase::kLogin));
     showForm();
     EXPECT_EQ(form->cbEmpresas->currentIndex(), -1);
     // First by display name: "(02) …" sorts before "(03) …".
@@ -177,7 +176,7 @@ TEST_F(AfericaoListaTest, PlateBoxFiltersAndChecksWhatWasTyped)
     } cases[] = {
         {placa, true, daPlaca},
         {QLatin1Char(' ') + placa, false, -2}, // compared exactly: not found, search stopped
-        {QStringLiteral("   "), false, -2},      // blanks: the exit check warns
+        {QStringLiteral("   "), false, -2},    // blanks: the exit check warns
         {QStringLiteral("ZZZ-0000"), false, -2},
     };
     for (const auto &c : cases) {
@@ -275,7 +274,8 @@ TEST_F(AfericaoListaTest, NewRecordTakesTheBoxCompanyAndTheLastSearchedRanges)
     showForm();
     // Company 2 chosen in the box: searched at once, so its ranges are the last searched.
     escolheEmpresa(2);
-    const int proximo = db->Scalar(QStringLiteral("select last_value + 1 from veran_fro.sq_equipamento_ctl_temperatura")).toInt();
+    const int proximo =
+        db->Scalar(QStringLiteral("select last_value + 1 from veran_fro.sq_equipamento_ctl_temperatura")).toInt();
 
     form->MainTable->Insert();
     auto campo = [this](const char *nome) { return form->MainTable->FieldByName(QLatin1String(nome)); };
@@ -288,10 +288,8 @@ TEST_F(AfericaoListaTest, NewRecordTakesTheBoxCompanyAndTheLastSearchedRanges)
     EXPECT_EQ(campo("TEMPERATURA_RESFRIADO_FIM")->AsFloat(), 1);
     EXPECT_EQ(campo("TEMPERATURA_CONGELADO_ME_INI")->AsFloat(), -18);
     EXPECT_EQ(campo("DESCRICAO_TEMP_RESFRIADO")->AsString(), QStringLiteral("Temperatura esperada de 8 à 1 Cº"));
-    EXPECT_EQ(campo("DESCRICAO_TEMP_CONGELADO_MI")->AsString(),
-              QStringLiteral("Temperatura esperada de -12 à -20 Cº"));
-    EXPECT_EQ(campo("DESCRICAO_TEMP_CONGELADO_ME")->AsString(),
-              QStringLiteral("Temperatura esperada de -18 à -24 Cº"));
+    EXPECT_EQ(campo("DESCRICAO_TEMP_CONGELADO_MI")->AsString(), QStringLiteral("Temperatura esperada de -12 à -20 Cº"));
+    EXPECT_EQ(campo("DESCRICAO_TEMP_CONGELADO_ME")->AsString(), QStringLiteral("Temperatura esperada de -18 à -24 Cº"));
     form->MainTable->Cancel();
 }
 
@@ -358,8 +356,8 @@ TEST_F(AfericaoListaTest, TabRunsThroughCompanyModePlateAndTheList)
             return QStringLiteral("(nenhum)");
         if (form->rdgAfericoes->isAncestorOf(w))
             return w == form->rdgAfericoes->Buttons(form->rdgAfericoes->ItemIndex())
-                ? QStringLiteral("rdgAfericoes")
-                : QStringLiteral("rdgAfericoes, no item não escolhido");
+                       ? QStringLiteral("rdgAfericoes")
+                       : QStringLiteral("rdgAfericoes, no item não escolhido");
         if (form->cxGrid1->isAncestorOf(w))
             return form->cxGrid1->objectName();
         return w->objectName();
@@ -392,14 +390,17 @@ TEST_F(AfericaoListaTest, HistoryOfTheCurrentRowsEquipmentOpensInThePreview)
     const QString placa = form->MainTable->FieldByName(QStringLiteral("PLACA"))->AsString();
     const QString equipamento = form->MainTable->FieldByName(QStringLiteral("CODIGO_EQUIPAMENTO"))->AsString();
     const int leituras = db->Scalar(QStringLiteral("select count(*) from veran_fro.equipamento_ctl_temperatura "
-                                                   "where codigo_equipamento = %1").arg(equipamento)).toInt();
+                                                   "where codigo_equipamento = %1")
+                                        .arg(equipamento))
+                             .toInt();
     EXPECT_EQ(form->HistoricoEquipamento1->text(), QStringLiteral("Histórico do equipamento"));
     QStringList textos;
     bool mostrada = false;
     QTimer::singleShot(0, [&] {
         if (F_Preview && F_Preview->isVisible()) {
             mostrada = true;
-            EXPECT_TRUE(QTest::qWaitFor([] { return F_Preview->ppViewer1->Pages() != nullptr; }, 5000)); // laid out once shown
+            EXPECT_TRUE(
+                QTest::qWaitFor([] { return F_Preview->ppViewer1->Pages() != nullptr; }, 5000)); // laid out once shown
             const TRpPreparedReportPtr paginas = F_Preview->ppViewer1->Pages();
             if (paginas)
                 for (const TRpDrawCommand &c : paginas->Page(0).commands)
@@ -411,8 +412,10 @@ TEST_F(AfericaoListaTest, HistoryOfTheCurrentRowsEquipmentOpensInThePreview)
     QWidget *foco = QApplication::focusWidget();
     QTest::keyClick(foco ? foco : form.get(), Qt::Key_H, Qt::ControlModifier);
     EXPECT_TRUE(mostrada);
-    EXPECT_TRUE(textos.contains(QStringLiteral("Histórico do Equipamento"))) << textos.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(textos.filter(QStringLiteral("Leituras: %1 ").arg(leituras)).size() == 1) << "every gauging of " << placa.toStdString();
+    EXPECT_TRUE(textos.contains(QStringLiteral("Histórico do Equipamento")))
+        << textos.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(textos.filter(QStringLiteral("Leituras: %1 ").arg(leituras)).size() == 1)
+        << "every gauging of " << placa.toStdString();
     EXPECT_EQ(F_Preview, nullptr);
 }
 
@@ -448,11 +451,11 @@ TEST_F(AfericaoListaTest, ALostHostConnectionGivesOneMessagePerActionAndTheScree
         ASSERT_GT(rows(), 0);
         if (c.serverGone)
             proxy->Stop();
-        else
-        {
+        else {
             // The server's own process id: behind a pooler PQbackendPID is the pooler's key.
             PGresult *pid = PQexec(host, "select pg_backend_pid()");
-            db->Admin(QStringLiteral("select pg_terminate_backend(%1, 5000)").arg(QString::fromLatin1(PQgetvalue(pid, 0, 0))));
+            db->Admin(QStringLiteral("select pg_terminate_backend(%1, 5000)")
+                          .arg(QString::fromLatin1(PQgetvalue(pid, 0, 0))));
             PQclear(pid);
         }
 
@@ -502,8 +505,10 @@ TEST_F(AfericaoListaTest, ALostHostConnectionGivesOneMessagePerActionAndTheScree
         EXPECT_TRUE(form->Q_Parametros->Active());
         // What the database holds now: each case deletes one gauging.
         auto naBase = [] {
-            return db->Scalar(QStringLiteral("select count(*) from veran_fro.equipamento_ctl_temperatura "
-                                             "where codigo_empresa = 1")).toInt();
+            return db
+                ->Scalar(QStringLiteral("select count(*) from veran_fro.equipamento_ctl_temperatura "
+                                        "where codigo_empresa = 1"))
+                .toInt();
         };
         EXPECT_TRUE(acao(form->B_Localiza).isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
         const int antes = naBase();

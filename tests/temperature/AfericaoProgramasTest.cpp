@@ -51,8 +51,8 @@ protected:
     }
     static Saida resultado(QProcess &p)
     {
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
     }
     // `ajusta` sets the process up further before it starts (its output, its limits).
     static Saida executa(const QString &programa, const QStringList &argumentos,
@@ -106,7 +106,8 @@ TEST_F(AfericaoProgramasTest, ListIsTheScreensListAsCsv)
                             " where id_equipamento_ctl_temperatura = (select max(id_equipamento_ctl_temperatura)"
                             " from veran_fro.equipamento_ctl_temperatura where codigo_empresa = 1)"));
     const QString arquivo = pasta.filePath(QStringLiteral("lista.csv"));
-    const Saida s = cli({QStringLiteral("list"), QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--output"), arquivo});
+    const Saida s = cli({QStringLiteral("list"), QStringLiteral("--company"), QStringLiteral("1"),
+                         QStringLiteral("--output"), arquivo});
     ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
     QFile f(arquivo);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -144,7 +145,8 @@ TEST_F(AfericaoProgramasTest, ListModesAndPlateFollowTheScreen)
         {{QStringLiteral("--plate"), QStringLiteral("MHJ-2204")}, 1},
     };
     for (const auto &c : casos) {
-        const Saida s = cli(QStringList{QStringLiteral("list"), QStringLiteral("--company"), QStringLiteral("2")} + c.argumentos);
+        const Saida s = cli(QStringList{QStringLiteral("list"), QStringLiteral("--company"), QStringLiteral("2")}
+                            + c.argumentos);
         ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
         EXPECT_EQ(s.out.count(QStringLiteral("\r\n")), c.linhas + 1) << c.argumentos.join(' ').toStdString();
     }
@@ -164,7 +166,8 @@ TEST_F(AfericaoProgramasTest, BadInputEndsWithAClearMessage)
          "Placa informada não encontrada"},
         {{QStringLiteral("list")}, "falta --company"},
         // An empty plate is no plate, not "every plate".
-        {{QStringLiteral("list"), QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--plate"), QString()},
+        {{QStringLiteral("list"), QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--plate"),
+          QString()},
          "--plate precisa de uma placa"},
         {{QStringLiteral("sheet"), QStringLiteral("--id"), QStringLiteral("999999"), QStringLiteral("--output"), pdf},
          "Aferição 999999 não encontrada"},
@@ -174,9 +177,11 @@ TEST_F(AfericaoProgramasTest, BadInputEndsWithAClearMessage)
          "Empresa 1234567 não encontrada"},
         {{QStringLiteral("sheet"), QStringLiteral("--id"), QStringLiteral("1234567"), QStringLiteral("--output"), pdf},
          "Aferição 1234567 não encontrada."},
-        {{QStringLiteral("sheet"), QStringLiteral("--id"), QStringLiteral("9007199254740992"), QStringLiteral("--output"), pdf},
+        {{QStringLiteral("sheet"), QStringLiteral("--id"), QStringLiteral("9007199254740992"),
+          QStringLiteral("--output"), pdf},
          "Aferição 9007199254740992 não encontrada."},
-        {{QStringLiteral("sheet"), QStringLiteral("--id"), QStringLiteral("9007199254740993"), QStringLiteral("--output"), pdf},
+        {{QStringLiteral("sheet"), QStringLiteral("--id"), QStringLiteral("9007199254740993"),
+          QStringLiteral("--output"), pdf},
          "--id passa do maior código aceito"},
         {{QStringLiteral("sheet"), QStringLiteral("--id"), QStringLiteral("123456789012345678901234567890"),
           QStringLiteral("--output"), pdf},
@@ -203,11 +208,14 @@ TEST_F(AfericaoProgramasTest, BadInputEndsWithAClearMessage)
 
 TEST_F(AfericaoProgramasTest, SheetIsTheScreensSheetAsPdf)
 {
-    const QString id = db->Scalar(QStringLiteral("select max(id_equipamento_ctl_temperatura) from veran_fro.equipamento_ctl_temperatura"
-                                                 " where codigo_empresa = 3"));
-    const QString placa = db->Scalar(QStringLiteral("select e.numero_placa from veran_fro.equipamento_ctl_temperatura c join "
-                                                    "veran_fro.equipamento e using (codigo_equipamento) "
-                                                    "where id_equipamento_ctl_temperatura = %1").arg(id));
+    const QString id = db->Scalar(
+        QStringLiteral("select max(id_equipamento_ctl_temperatura) from veran_fro.equipamento_ctl_temperatura"
+                       " where codigo_empresa = 3"));
+    const QString placa = db->Scalar(
+        QStringLiteral("select e.numero_placa from veran_fro.equipamento_ctl_temperatura c join "
+                       "veran_fro.equipamento e using (codigo_equipamento) "
+                       "where id_equipamento_ctl_temperatura = %1")
+            .arg(id));
     const QString pdf = pasta.filePath(QStringLiteral("folha.pdf"));
     const Saida s = cli({QStringLiteral("sheet"), QStringLiteral("--id"), id, QStringLiteral("--output"), pdf});
     ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
@@ -319,7 +327,8 @@ TEST_F(AfericaoProgramasTest, ReplacedFileIsWholeAndKeepsItsPermissions)
             });
         });
         EXPECT_EQ(limitado.codigo, 1);
-        EXPECT_TRUE(limitado.err.contains(QStringLiteral("não foi possível gravar ") + arquivo)) << limitado.err.toStdString();
+        EXPECT_TRUE(limitado.err.contains(QStringLiteral("não foi possível gravar ") + arquivo))
+            << limitado.err.toStdString();
         EXPECT_EQ(conteudo(arquivo), antigo);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QString::fromLatin1(c.arquivo)})
             << "nothing left beside it";
@@ -348,8 +357,8 @@ TEST_F(AfericaoProgramasTest, ReplacedFileIsWholeAndKeepsItsPermissions)
 TEST_F(AfericaoProgramasTest, HostOpensTheScreenThroughTheExport)
 {
     const QString png = pasta.filePath(QStringLiteral("tela.png"));
-    const Saida s = executa(QStringLiteral(VERAN_HOST), {QStringLiteral("--company"), QStringLiteral("1"),
-                                                          QStringLiteral("--screenshot"), png});
+    const Saida s = executa(QStringLiteral(VERAN_HOST),
+                            {QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--screenshot"), png});
     EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
     QImage imagem(png);
     ASSERT_FALSE(imagem.isNull()) << s.err.toStdString();
@@ -366,10 +375,13 @@ protected:
     {
         AfericaoProgramasTest::SetUpTestSuite();
         const ErpRows erp(*db);
-        const int dono = db->Scalar(QStringLiteral("select min(codigo_proprietario) from veran_fro.proprietario")).toInt();
+        const int dono =
+            db->Scalar(QStringLiteral("select min(codigo_proprietario) from veran_fro.proprietario")).toInt();
         for (int n = 1; n <= 2; ++n)
-            erp.Insere(ErpRows::Equipamento{.codigo = 96000 + n, .placa = QStringLiteral("ZZC-000%1").arg(n),
-                                            .proprietario = dono, .descricao = QStringLiteral("Carreta de teste"),
+            erp.Insere(ErpRows::Equipamento{.codigo = 96000 + n,
+                                            .placa = QStringLiteral("ZZC-000%1").arg(n),
+                                            .proprietario = dono,
+                                            .descricao = QStringLiteral("Carreta de teste"),
                                             .modelo = QStringLiteral("M")});
         const struct {
             int id, empresa, equipamento, diasAtras;
@@ -379,21 +391,27 @@ protected:
             {960004, 2, 96001, 5, 3, 3.5},      {960005, 1, 96002, 5, 3, 3},
         };
         for (const auto &a : afericoes)
-            erp.Insere(ErpRows::Afericao{.id = a.id, .empresa = a.empresa, .equipamento = a.equipamento,
-                                         .transportadora = 1, .diasAtras = a.diasAtras,
-                                         .temperaturaVeiculo = a.veiculo, .temperaturaTermometro = a.termometro});
+            erp.Insere(ErpRows::Afericao{.id = a.id,
+                                         .empresa = a.empresa,
+                                         .equipamento = a.equipamento,
+                                         .transportadora = 1,
+                                         .diasAtras = a.diasAtras,
+                                         .temperaturaVeiculo = a.veiculo,
+                                         .temperaturaTermometro = a.termometro});
     }
     // Pixels of this colour (give or take a few levels) on the first page drawn at 50 dpi.
     static int pixels(const QString &pdf, QRgb cor)
     {
         const QString base = QFileInfo(pdf).absolutePath() + QStringLiteral("/pagina");
-        QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"),
-                                                       QStringLiteral("-singlefile"), pdf, base});
+        QProcess::execute(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"),
+                           QStringLiteral("-singlefile"), pdf, base});
         const QImage imagem(base + QStringLiteral(".png"));
         int n = 0;
         for (int y = 0; y < imagem.height(); ++y)
             for (int x = 0; x < imagem.width(); ++x)
-                n += std::abs(qRed(imagem.pixel(x, y)) - qRed(cor)) <= 8 && std::abs(qGreen(imagem.pixel(x, y)) - qGreen(cor)) <= 8
+                n += std::abs(qRed(imagem.pixel(x, y)) - qRed(cor)) <= 8
+                             && std::abs(qGreen(imagem.pixel(x, y)) - qGreen(cor)) <= 8
                              && std::abs(qBlue(imagem.pixel(x, y)) - qBlue(cor)) <= 8
                          ? 1
                          : 0;
@@ -411,7 +429,7 @@ TEST_F(HistoricoPeloCli, HistoryAsPdfWithItsChartAndAsCsv)
     EXPECT_TRUE(texto.out.contains(QStringLiteral("Histórico do Equipamento")));
     EXPECT_TRUE(texto.out.contains(QStringLiteral("Período: todas as datas")));
     EXPECT_TRUE(texto.out.contains(QRegularExpression(QStringLiteral("Leituras: 4\\s+Reprovadas: 1\\s+Com deriva do "
-                                                                      "termômetro \\(diferença acima de 2,0 Cº\\): 1"))))
+                                                                     "termômetro \\(diferença acima de 2,0 Cº\\): 1"))))
         << texto.out.toStdString();
     // The drifted reading says so; the failed one is company 1's 30 degrees.
     EXPECT_TRUE(texto.out.contains(QRegularExpression(QStringLiteral("960003 \\(2\\)[^\\n]*3,0 Sim"))));
@@ -423,15 +441,19 @@ TEST_F(HistoricoPeloCli, HistoryAsPdfWithItsChartAndAsCsv)
 
     const QString semFalha = pasta.filePath(QStringLiteral("sem_falha.pdf"));
     ASSERT_EQ(cli({QStringLiteral("history"), QStringLiteral("--equipment"), QStringLiteral("96002"),
-                   QStringLiteral("--output"), semFalha}).codigo, 0);
+                   QStringLiteral("--output"), semFalha})
+                  .codigo,
+              0);
     EXPECT_EQ(pixels(semFalha, vermelho), 0) << "nothing failed, nothing marked";
 
     const Saida csv = cli({QStringLiteral("history"), QStringLiteral("--plate"), QStringLiteral("ZZC-0001"),
-                           QStringLiteral("--from"), QStringLiteral("01/01/2000"), QStringLiteral("--output"), QStringLiteral("-")});
+                           QStringLiteral("--from"), QStringLiteral("01/01/2000"), QStringLiteral("--output"),
+                           QStringLiteral("-")});
     ASSERT_EQ(csv.codigo, 0) << csv.err.toStdString();
     const QStringList linhas = csv.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(linhas.size(), 5);
-    EXPECT_TRUE(linhas[0].startsWith(QStringLiteral("Data,Código,Empresa,Veículo Cº,Termômetro Cº,Diferença Cº,Deriva")));
+    EXPECT_TRUE(
+        linhas[0].startsWith(QStringLiteral("Data,Código,Empresa,Veículo Cº,Termômetro Cº,Diferença Cº,Deriva")));
     EXPECT_TRUE(linhas[3].contains(QStringLiteral(",2,5,3,Sim,"))) << linhas[3].toStdString();
 }
 
@@ -444,17 +466,27 @@ TEST_F(HistoricoPeloCli, ToolErrorsOfHistoryAndDue)
         const char *mensagem;
     } casos[] = {
         {{QStringLiteral("history"), QStringLiteral("--output"), saida}, 2, "informe --plate ou --equipment"},
-        {{QStringLiteral("history"), QStringLiteral("--plate"), QStringLiteral("ZZC-0001"), QStringLiteral("--equipment"),
-          QStringLiteral("96001"), QStringLiteral("--output"), saida}, 2, "informe --plate ou --equipment"},
-        {{QStringLiteral("history"), QStringLiteral("--plate"), QStringLiteral("ZZZ-9999"), QStringLiteral("--output"), saida},
-         1, "Placa informada não encontrada!"},
+        {{QStringLiteral("history"), QStringLiteral("--plate"), QStringLiteral("ZZC-0001"),
+          QStringLiteral("--equipment"), QStringLiteral("96001"), QStringLiteral("--output"), saida},
+         2,
+         "informe --plate ou --equipment"},
+        {{QStringLiteral("history"), QStringLiteral("--plate"), QStringLiteral("ZZZ-9999"), QStringLiteral("--output"),
+          saida},
+         1,
+         "Placa informada não encontrada!"},
         {{QStringLiteral("history"), QStringLiteral("--equipment"), QStringLiteral("96001"), QStringLiteral("--from"),
-          QStringLiteral("31/02/2026"), QStringLiteral("--output"), saida}, 1, "--from precisa de uma data"},
+          QStringLiteral("31/02/2026"), QStringLiteral("--output"), saida},
+         1,
+         "--from precisa de uma data"},
         {{QStringLiteral("history"), QStringLiteral("--equipment"), QStringLiteral("96001"), QStringLiteral("--from"),
-          QStringLiteral("02/01/2026"), QStringLiteral("--to"), QStringLiteral("01/01/2026"), QStringLiteral("--output"), saida},
-         1, "--from depois de --to"},
-        {{QStringLiteral("due"), QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--days"), QStringLiteral("-1"),
-          QStringLiteral("--output"), saida}, 1, "--days precisa de um número inteiro"},
+          QStringLiteral("02/01/2026"), QStringLiteral("--to"), QStringLiteral("01/01/2026"),
+          QStringLiteral("--output"), saida},
+         1,
+         "--from depois de --to"},
+        {{QStringLiteral("due"), QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--days"),
+          QStringLiteral("-1"), QStringLiteral("--output"), saida},
+         1,
+         "--days precisa de um número inteiro"},
         {{QStringLiteral("due"), QStringLiteral("--company"), QStringLiteral("1")}, 2, "falta --output"},
     };
     for (const auto &c : casos) {
@@ -472,11 +504,17 @@ TEST_F(HistoricoPeloCli, DueListOfACompanyWithoutParameters)
 {
     const ErpRows erp(*db);
     erp.Insere(ErpRows::Empresa{.codigo = 97, .razaoSocial = QStringLiteral("Sem Parâmetros"), .comParametros = false});
-    erp.Insere(ErpRows::Afericao{.id = 960101, .empresa = 97, .equipamento = 96002, .transportadora = 1,
-                                 .diasAtras = 1, .temperaturaVeiculo = 3, .temperaturaTermometro = 3});
+    erp.Insere(ErpRows::Afericao{.id = 960101,
+                                 .empresa = 97,
+                                 .equipamento = 96002,
+                                 .transportadora = 1,
+                                 .diasAtras = 1,
+                                 .temperaturaVeiculo = 3,
+                                 .temperaturaTermometro = 3});
     const Saida csv = cli({QStringLiteral("due"), QStringLiteral("--company"), QStringLiteral("97"),
                            QStringLiteral("--output"), QStringLiteral("-")});
-    db->Exec(QStringLiteral("delete from veran_fro.equipamento_ctl_temperatura where id_equipamento_ctl_temperatura = 960101"));
+    db->Exec(QStringLiteral(
+        "delete from veran_fro.equipamento_ctl_temperatura where id_equipamento_ctl_temperatura = 960101"));
     ASSERT_EQ(csv.codigo, 0) << csv.err.toStdString();
     const QStringList linhas = csv.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(linhas.size(), 2) << csv.out.toStdString();
@@ -486,17 +524,19 @@ TEST_F(HistoricoPeloCli, DueListOfACompanyWithoutParameters)
 
 TEST_F(HistoricoPeloCli, DueListOfTheDemoCompany)
 {
-    const Saida csv = cli({QStringLiteral("due"), QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--days"),
-                           QStringLiteral("10"), QStringLiteral("--output"), QStringLiteral("-")});
+    const Saida csv = cli({QStringLiteral("due"), QStringLiteral("--company"), QStringLiteral("1"),
+                           QStringLiteral("--days"), QStringLiteral("10"), QStringLiteral("--output"),
+                           QStringLiteral("-")});
     ASSERT_EQ(csv.codigo, 0) << csv.err.toStdString();
     // The demo company 1 (erp/db/demo.sql) with the suite's ZZC-0002 (gauged 5
     // days ago): of its equipment in service, three whose latest gauging failed,
     // then seven due within 10 days, most urgent first.
     const QStringList esperadas = {
-        QStringLiteral("Reprovada,JKL-7789"), QStringLiteral("Reprovada,IVD-1039"), QStringLiteral("Reprovada,HPA-9173"),
-        QStringLiteral("A vencer,HPA-9472"),  QStringLiteral("A vencer,FRJ-1202"),  QStringLiteral("A vencer,ZZC-0002"),
-        QStringLiteral("A vencer,BCK-7711"),  QStringLiteral("A vencer,DXT-5590"),  QStringLiteral("A vencer,KTP-8014"),
-        QStringLiteral("A vencer,QWE-4410"),
+        QStringLiteral("Reprovada,JKL-7789"), QStringLiteral("Reprovada,IVD-1039"),
+        QStringLiteral("Reprovada,HPA-9173"), QStringLiteral("A vencer,HPA-9472"),
+        QStringLiteral("A vencer,FRJ-1202"),  QStringLiteral("A vencer,ZZC-0002"),
+        QStringLiteral("A vencer,BCK-7711"),  QStringLiteral("A vencer,DXT-5590"),
+        QStringLiteral("A vencer,KTP-8014"),  QStringLiteral("A vencer,QWE-4410"),
     };
     QStringList linhas = csv.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_FALSE(linhas.isEmpty());
@@ -506,7 +546,10 @@ TEST_F(HistoricoPeloCli, DueListOfTheDemoCompany)
         listadas << l.section(QLatin1Char(','), 0, 1);
     EXPECT_EQ(listadas, esperadas);
     const QString pdf = pasta.filePath(QStringLiteral("vencimentos.pdf"));
-    ASSERT_EQ(cli({QStringLiteral("due"), QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--output"), pdf}).codigo, 0);
+    ASSERT_EQ(cli({QStringLiteral("due"), QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--output"),
+                   pdf})
+                  .codigo,
+              0);
     const Saida texto = executa(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     EXPECT_TRUE(texto.out.contains(QStringLiteral("Vencimento das Aferições")));
     // Three days ahead (the default) only HPA-9472 is due.

@@ -112,10 +112,7 @@ protected:
             ids.push_back(int(q.FieldByName(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA"))->AsFloat()));
         return ids;
     }
-    static QString texto(TQuery &q, const char *campo)
-    {
-        return q.FieldByName(QString::fromLatin1(campo))->AsString();
-    }
+    static QString texto(TQuery &q, const char *campo) { return q.FieldByName(QString::fromLatin1(campo))->AsString(); }
     static bool nulo(TQuery &q, const char *campo) { return q.FieldByName(QString::fromLatin1(campo))->IsNull(); }
     // Server's today + offset, as a day count.
     static double hojeMais(int dias)
@@ -136,8 +133,8 @@ struct CasoStatus {
     const char *t;
     const char *status;
     int icone;
-    const char *resfriado, *mi, *me;                   // per-range verdicts
-    const char *varResfriado, *varMi, *varMe;          // deviation texts, nullptr = null
+    const char *resfriado, *mi, *me;          // per-range verdicts
+    const char *varResfriado, *varMi, *varMe; // deviation texts, nullptr = null
 };
 
 TEST_F(ClassificacaoTest, StatusVerdictsAndDeviationTexts)
@@ -153,24 +150,24 @@ TEST_F(ClassificacaoTest, StatusVerdictsAndDeviationTexts)
          "Reprovado", "Variação: 0 Cº", "Variação: -17 Cº", "Variação: -20 Cº"},
         {"lower bound of chilled", kPadrao, "0", "Aprovado Resfriado - MI", 2, "Aprovado", "Reprovado", "Reprovado",
          "Variação: 0 Cº", "Variação: -12 Cº", "Variação: -15 Cº"},
-        {"above every range", kPadrao, "8", "Reprovado", 0, "Reprovado", "Reprovado", "Reprovado",
-         "Variação: 3 Cº", "Variação: -20 Cº", "Variação: -23 Cº"},
+        {"above every range", kPadrao, "8", "Reprovado", 0, "Reprovado", "Reprovado", "Reprovado", "Variação: 3 Cº",
+         "Variação: -20 Cº", "Variação: -23 Cº"},
         {"inside both frozen ranges", kPadrao, "-16", "Aprovado Congelado - MI/ME", 2, "Reprovado", "Aprovado",
          "Aprovado", "Variação: -16 Cº", nullptr, nullptr},
         {"export range upside down", meInvertido, "-16", "Aprovado Congelado - MI", 2, "Reprovado", "Aprovado",
          "Aprovado", "Variação: -16 Cº", nullptr, "Variação: 1 Cº"},
-        {"both frozen ranges upside down", congeladosInvertidos, "-16", "Aprovado Congelado - MI/ME", 2,
-         "Reprovado", "Aprovado", "Aprovado", "Variação: -16 Cº", "Variação: 4 Cº", "Variação: 1 Cº"},
+        {"both frozen ranges upside down", congeladosInvertidos, "-16", "Aprovado Congelado - MI/ME", 2, "Reprovado",
+         "Aprovado", "Aprovado", "Variação: -16 Cº", "Variação: 4 Cº", "Variação: 1 Cº"},
         {"frozen internal market only", kPadrao, "-13", "Aprovado Congelado - MI", 2, "Reprovado", "Aprovado",
          "Reprovado", "Variação: -13 Cº", nullptr, "Variação: -2 Cº"},
         {"frozen export only", kPadrao, "-20", "Aprovado Congelado - ME", 2, "Reprovado", "Reprovado", "Aprovado",
          "Variação: -20 Cº", "Variação: 2 Cº", nullptr},
-        {"no temperature", kPadrao, "null", "Reprovado", 0, "Reprovado", "Reprovado", "Reprovado", nullptr,
-         nullptr, nullptr},
+        {"no temperature", kPadrao, "null", "Reprovado", 0, "Reprovado", "Reprovado", "Reprovado", nullptr, nullptr,
+         nullptr},
         // The stand-in writes a fraction below one with its leading zero, and
         // (as a Brazilian install's numeric characters) a decimal comma.
-        {"fractions", fracionado, "-3", "Reprovado", 0, "Reprovado", "Reprovado", "Reprovado",
-         "Variação: 0,5 Cº", "Variação: -9 Cº", "Variação: -12 Cº"},
+        {"fractions", fracionado, "-3", "Reprovado", 0, "Reprovado", "Reprovado", "Reprovado", "Variação: 0,5 Cº",
+         "Variação: -9 Cº", "Variação: -12 Cº"},
     };
     empresa(81);
     afericao({900001, 81, 1});
@@ -178,7 +175,8 @@ TEST_F(ClassificacaoTest, StatusVerdictsAndDeviationTexts)
         SCOPED_TRACE(c.nome);
         faixas(81, c.faixas);
         db->Exec(QStringLiteral("update veran_fro.equipamento_ctl_temperatura set temperatura_veiculo = %1"
-                                " where id_equipamento_ctl_temperatura = 900001").arg(QString::fromLatin1(c.t)));
+                                " where id_equipamento_ctl_temperatura = 900001")
+                     .arg(QString::fromLatin1(c.t)));
         auto q = umRegistro(81, 900001);
         EXPECT_EQ(texto(*q, "STATUS"), QString::fromUtf8(c.status));
         EXPECT_EQ(q->FieldByName(QStringLiteral("ICONE_RESULTADO"))->AsFloat(), c.icone);
@@ -195,9 +193,10 @@ TEST_F(ClassificacaoTest, StatusVerdictsAndDeviationTexts)
                 EXPECT_TRUE(nulo(*q, campo)) << campo << ": " << texto(*q, campo).toStdString();
         }
         // Expected-range text, then two blanks, then the deviation (nothing when there is none).
-        const QString esperado = QStringLiteral("Temperatura esperada de %1 à %2 Cº")
-                                     .arg(QString::fromLatin1(c.faixas.resfriadoIni).replace(QLatin1Char('.'), QLatin1Char(',')),
-                                          QString::fromLatin1(c.faixas.resfriadoFim).replace(QLatin1Char('.'), QLatin1Char(',')));
+        const QString esperado =
+            QStringLiteral("Temperatura esperada de %1 à %2 Cº")
+                .arg(QString::fromLatin1(c.faixas.resfriadoIni).replace(QLatin1Char('.'), QLatin1Char(',')),
+                     QString::fromLatin1(c.faixas.resfriadoFim).replace(QLatin1Char('.'), QLatin1Char(',')));
         EXPECT_EQ(texto(*q, "DESCRICAO_TEMP_RESFRIADO_TEMP"), esperado);
         EXPECT_EQ(texto(*q, "DESCRICAO_TEMP_RESFRIADO"),
                   esperado + QStringLiteral("  ") + (c.varResfriado ? QString::fromUtf8(c.varResfriado) : QString()));
@@ -227,23 +226,25 @@ TEST_F(ClassificacaoTest, NextActionDateAndIcon)
         int icone;
     };
     const Caso casos[] = {
-        {10, 0, 1},   // share 0
-        {10, 7, 1},   // 70
-        {10, 8, 2},   // 80
-        {100, 99, 2}, // 99
+        {10, 0, 1},    // share 0
+        {10, 7, 1},    // 70
+        {10, 8, 2},    // 80
+        {100, 99, 2},  // 99
         {200, 199, 3}, // 99.5: neither below 80 nor within 80..99
-        {10, 10, 3},  // 100
-        {10, 15, 3},  // overdue
+        {10, 10, 3},   // 100
+        {10, 15, 3},   // overdue
     };
     empresa(83);
     afericao({900021, 83, 3});
     for (const Caso &c : casos) {
         SCOPED_TRACE(testing::Message() << c.diasAtras << " of " << c.intervalo << " days");
         db->Exec(QStringLiteral("update veran_ven.parametros set quantidade_dias_inspecao = %1"
-                                " where codigo_empresa = 83").arg(c.intervalo));
+                                " where codigo_empresa = 83")
+                     .arg(c.intervalo));
         db->Exec(QStringLiteral("update veran_fro.equipamento_ctl_temperatura"
                                 " set data_conferencia = current_date - %1 + interval '23:59'"
-                                " where id_equipamento_ctl_temperatura = 900021").arg(c.diasAtras));
+                                " where id_equipamento_ctl_temperatura = 900021")
+                     .arg(c.diasAtras));
         auto q = umRegistro(83, 900021);
         EXPECT_EQ(q->FieldByName(QStringLiteral("STATUS_ICONE_ACAO"))->AsFloat(), c.icone);
         // The gauging's time of day is cut off before the interval is added.
@@ -263,12 +264,12 @@ TEST_F(ClassificacaoTest, IntervalNullGivesNoDateAndRedIconZeroIsRejected)
 
     empresa(85, kPadrao, 0);
     afericao({900032, 85, 5, "3", 2});
-    expectThrowsWith<EDatabaseError>(
-        [] { lista(85, 1); },
-        [](const EDatabaseError &e) {
-            EXPECT_EQ(e.SqlState(), QStringLiteral("22012")) << e.Message().toStdString(); // division_by_zero
-        },
-        "an interval of 0 days must make the database reject the list");
+    expectThrowsWith<EDatabaseError>([] { lista(85, 1); },
+                                     [](const EDatabaseError &e) {
+                                         EXPECT_EQ(e.SqlState(), QStringLiteral("22012"))
+                                             << e.Message().toStdString(); // division_by_zero
+                                     },
+                                     "an interval of 0 days must make the database reject the list");
 }
 
 TEST_F(ClassificacaoTest, DescriptiveColumns)
@@ -278,8 +279,8 @@ TEST_F(ClassificacaoTest, DescriptiveColumns)
     afericao({900042, 86, 7, "1", 0, 2, 90001, QStringLiteral("Nome Digitado")}); // employee, name typed
     afericao({900043, 86, 8, "1", 0, 3, {}, QStringLiteral("Zé Avulso")});        // no employee
     // Today at midnight, no temperature, no driver, not finished.
-    ErpRows(*db).Insere(ErpRows::Afericao{.id = 900044, .empresa = 86, .equipamento = 90009, .transportadora = 90001,
-                                          .tipo = 3});
+    ErpRows(*db).Insere(
+        ErpRows::Afericao{.id = 900044, .empresa = 86, .equipamento = 90009, .transportadora = 90001, .tipo = 3});
     struct Caso {
         int id;
         const char *tipo, *motorista, *codigoFuncionario;
@@ -415,9 +416,10 @@ TEST_F(ClassificacaoTest, CompanyListDisplayNamesAndPermission)
 
     const QString usuario = db->Scalar(QStringLiteral("select lower(session_user)"));
     db->Admin(QStringLiteral("insert into veran.permissao_usuario_empresa(usuario, codigo_empresa)"
-                            " values ('%1', 9), ('%1', 2)").arg(usuario));
-    EXPECT_EQ(empresas(), (QStringList{QStringLiteral("( 02) Laticínios Serra Azul S.A."),
-                                      QStringLiteral("( 09) Alfa Nove")}));
+                             " values ('%1', 9), ('%1', 2)")
+                  .arg(usuario));
+    EXPECT_EQ(empresas(),
+              (QStringList{QStringLiteral("( 02) Laticínios Serra Azul S.A."), QStringLiteral("( 09) Alfa Nove")}));
     db->Admin(QStringLiteral("delete from veran.permissao_usuario_empresa where usuario = '%1'").arg(usuario));
 }
 

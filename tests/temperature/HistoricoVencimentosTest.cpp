@@ -41,11 +41,14 @@ protected:
         erp.Insere(ErpRows::Empresa{97, QStringLiteral("Empresa Noventa e Sete")});
         // Out of service: 13 written off 20 days ago, 14 inactive; 15 is to be written off next month.
         erp.Insere(ErpRows::Equipamento{95013, QStringLiteral("ZZB-0013"), 95001, QStringLiteral("Carreta frigorífica"),
-                                        QStringLiteral("M13"), QDateTime(QDate::currentDate().addDays(-20), QTime(8, 0))});
+                                        QStringLiteral("M13"),
+                                        QDateTime(QDate::currentDate().addDays(-20), QTime(8, 0))});
         erp.Insere(ErpRows::Equipamento{95014, QStringLiteral("ZZB-0014"), 95001});
-        db->Exec(QStringLiteral("update veran_fro.equipamento set ativo_inativo = 'I' where codigo_equipamento = 95014"));
+        db->Exec(
+            QStringLiteral("update veran_fro.equipamento set ativo_inativo = 'I' where codigo_equipamento = 95014"));
         erp.Insere(ErpRows::Equipamento{95015, QStringLiteral("ZZB-0015"), 95001, QStringLiteral("Carreta frigorífica"),
-                                        QStringLiteral("M15"), QDateTime(QDate::currentDate().addDays(30), QTime(8, 0))});
+                                        QStringLiteral("M15"),
+                                        QDateTime(QDate::currentDate().addDays(30), QTime(8, 0))});
     }
     static void TearDownTestSuite()
     {
@@ -82,7 +85,7 @@ TEST_F(HistoricoVencimentosTest, HistoryCrossesCompaniesWithTheirOwnRangesOldest
     afericao(950003, 91, 1, 20, -14, -16); // congelado MI in 91; differs by 2.0
     afericao(950004, 92, 1, 10, 3, 0.9);   // 92 chills at 6..8: failed; differs by 2.1
     afericao(950005, 92, 1, 5, 7, QVariant());
-    afericao(950006, 92, 2, 5, 7, 7);      // another equipment
+    afericao(950006, 92, 2, 5, 7, 7); // another equipment
 
     const HistoricoEquipamento h = LeHistoricoEquipamento(95001, hoje().addDays(-35), hoje().addDays(-5), 2.0);
     EXPECT_EQ(h.placa, QStringLiteral("ZZB-0001"));
@@ -125,7 +128,8 @@ TEST_F(HistoricoVencimentosTest, HistoryCrossesCompaniesWithTheirOwnRangesOldest
     EXPECT_EQ(depois.leituras[2].resfriadoIni.toDouble(), 0.0);
     EXPECT_EQ(depois.leituras[3].status, QStringLiteral("Reprovado")) << "7 degrees is out of 0..5";
     EXPECT_EQ(depois.reprovadas, 1);
-    db->Exec(QStringLiteral("delete from veran_fro.equipamento_ctl_temperatura where id_equipamento_ctl_temperatura >= 950001"));
+    db->Exec(QStringLiteral(
+        "delete from veran_fro.equipamento_ctl_temperatura where id_equipamento_ctl_temperatura >= 950001"));
 }
 
 TEST_F(HistoricoVencimentosTest, PlatesAndEquipmentThatDoNotExistAreNamed)
@@ -161,9 +165,8 @@ TEST(DerivaTermometroTest, ToleranceSettingIsReadOrRefusedNeverGuessed)
     const struct {
         const char *valor;
         double lido; // < 0: refused
-    } casos[] = {{"1.5", 1.5}, {"2,5", 2.5}, {" 3 ", 3.0}, {"0", 0.0}, {",5", 0.5},
-                 {"abc", -1},  {"-1", -1},   {"", -1},    {"nan", -1}, {"inf", -1},
-                 {"1e999", -1}, {"2,5,1", -1}, {"1.000,5", -1}};
+    } casos[] = {{"1.5", 1.5}, {"2,5", 2.5}, {" 3 ", 3.0}, {"0", 0.0},    {",5", 0.5},   {"abc", -1},    {"-1", -1},
+                 {"", -1},     {"nan", -1},  {"inf", -1},  {"1e999", -1}, {"2,5,1", -1}, {"1.000,5", -1}};
     for (const auto &c : casos) {
         SCOPED_TRACE(c.valor);
         qputenv("AFERICAO_TOLERANCIA_TERMOMETRO", c.valor);
@@ -172,8 +175,9 @@ TEST(DerivaTermometroTest, ToleranceSettingIsReadOrRefusedNeverGuessed)
             continue;
         }
         expectThrowsWith<Exception>([] { ToleranciaTermometro(); },
-                                    QStringLiteral("O ajuste AFERICAO_TOLERANCIA_TERMOMETRO tem o valor \"%1\", que não é "
-                                                   "um número a partir de 0 (use vírgula ou ponto para os decimais).")
+                                    QStringLiteral(
+                                        "O ajuste AFERICAO_TOLERANCIA_TERMOMETRO tem o valor \"%1\", que não é "
+                                        "um número a partir de 0 (use vírgula ou ponto para os decimais).")
                                         .arg(QString::fromLatin1(c.valor)),
                                     "read as a number");
     }
@@ -190,7 +194,7 @@ TEST_F(HistoricoVencimentosTest, DueListBoundariesMostUrgentFirstAndNoIntervalAp
     afericao(950104, 93, 6, 6, 2, 2);    // due in 4 days: not yet
     afericao(950105, 93, 7, 30, 2, 2);   // its latest gauging is company 91's: not 93's
     afericao(950106, 91, 7, 2, 2, 2);
-    afericao(950107, 94, 8, 50, 2, 2);   // no interval
+    afericao(950107, 94, 8, 50, 2, 2); // no interval
     // Older readings (lower keys): equipment 3 drifted in each of its last
     // three readings, 4 in two of three.
     afericao(950091, 93, 3, 40, 2, 4.5);
@@ -243,7 +247,8 @@ TEST_F(HistoricoVencimentosTest, DueListTakesTheLatestByDateAndLeavesOutEquipmen
     const ListaVencimentos lista = LeVencimentos(97, 3, 2.0);
     QStringList vistos;
     for (const Vencimento &v : lista.itens)
-        vistos << QStringLiteral("%1 %2 %3 %4").arg(v.placa, TextoSituacao(v.situacao)).arg(v.dias).arg(v.ultimaAfericao);
+        vistos
+            << QStringLiteral("%1 %2 %3 %4").arg(v.placa, TextoSituacao(v.situacao)).arg(v.dias).arg(v.ultimaAfericao);
     EXPECT_EQ(vistos, (QStringList{QStringLiteral("ZZB-0015 Vencida -20 950205")}));
 
     const ListaVencimentos amplo = LeVencimentos(97, 9, 2.0);
@@ -255,7 +260,8 @@ TEST_F(HistoricoVencimentosTest, DueListTakesTheLatestByDateAndLeavesOutEquipmen
     EXPECT_EQ(amplo.itens[2].status, QStringLiteral("Aprovado Resfriado - MI"));
     EXPECT_EQ(amplo.itens[2].dias, 9);
     EXPECT_EQ(amplo.itens[2].dataUltima.time(), QTime(15, 30)) << "the time of the gauging is kept";
-    db->Exec(QStringLiteral("delete from veran_fro.equipamento_ctl_temperatura where id_equipamento_ctl_temperatura between 950201 and 950299"));
+    db->Exec(QStringLiteral(
+        "delete from veran_fro.equipamento_ctl_temperatura where id_equipamento_ctl_temperatura between 950201 and 950299"));
 }
 
 // A failed latest gauging is not cleared: listed first, whatever its date.
@@ -274,7 +280,8 @@ TEST_F(HistoricoVencimentosTest, DueListPutsAFailedLatestGaugingFirst)
     EXPECT_TRUE(lista.itens[1].ultimaDerivou) << "a latest difference of 3.5 is flagged";
     EXPECT_FALSE(lista.itens[1].ultimasTresDerivaram);
     EXPECT_EQ(lista.contagem(SituacaoVencimento::Reprovada), 1);
-    db->Exec(QStringLiteral("delete from veran_fro.equipamento_ctl_temperatura where id_equipamento_ctl_temperatura between 950301 and 950399"));
+    db->Exec(QStringLiteral(
+        "delete from veran_fro.equipamento_ctl_temperatura where id_equipamento_ctl_temperatura between 950301 and 950399"));
 }
 
 // A company with no parameters row still has gaugings: the history shows them
@@ -302,7 +309,8 @@ TEST_F(HistoricoVencimentosTest, CompanyWithoutParametersKeepsItsGaugings)
 
     expectThrowsWith<Exception>([] { LeVencimentos(9999, 3, 2.0); },
                                 QStringLiteral("Empresa 9999 não encontrada ou não permitida a este usuário."));
-    db->Exec(QStringLiteral("delete from veran_fro.equipamento_ctl_temperatura where id_equipamento_ctl_temperatura between 950401 and 950499"));
+    db->Exec(QStringLiteral(
+        "delete from veran_fro.equipamento_ctl_temperatura where id_equipamento_ctl_temperatura between 950401 and 950499"));
 }
 
 // The range and deviation texts are the database's TO_CHAR of a number, which
@@ -317,10 +325,12 @@ TEST_F(HistoricoVencimentosTest, NumberTextFollowsTheSessionNumericCharacters)
         return QStringList{q->Fields(0)->AsString(), q->Fields(1)->AsString(), q->Fields(2)->AsString()};
     };
     EXPECT_EQ(texto(), (QStringList{QStringLiteral("-16,5"), QStringLiteral("-1,5"), QStringLiteral("3")}));
-    auto set = temporaryQuery({QStringLiteral("SELECT set_config('veran.nls_numeric_characters', '.,', false) FROM DUAL")});
+    auto set = temporaryQuery(
+        {QStringLiteral("SELECT set_config('veran.nls_numeric_characters', '.,', false) FROM DUAL")});
     set->Open();
     EXPECT_EQ(texto(), (QStringList{QStringLiteral("-16.5"), QStringLiteral("-1.5"), QStringLiteral("3")}));
-    auto volta = temporaryQuery({QStringLiteral("SELECT set_config('veran.nls_numeric_characters', '', false) FROM DUAL")});
+    auto volta = temporaryQuery(
+        {QStringLiteral("SELECT set_config('veran.nls_numeric_characters', '', false) FROM DUAL")});
     volta->Open();
     EXPECT_EQ(texto()[0], QStringLiteral("-16,5"));
 }

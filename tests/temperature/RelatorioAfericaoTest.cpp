@@ -89,8 +89,8 @@ QByteArray bitmap(QSize size, QColor cor)
 
 int imagensNoPdf(const QString &pdf)
 {
-    const QStringList linhas =
-        PdfProbe::run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList linhas = PdfProbe::run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return int(linhas.size()) - 2; // two header lines
 }
 
@@ -106,8 +106,11 @@ protected:
         erp.Insere(ErpRows::Proprietario{.codigo = 71001});
         erp.Insere(ErpRows::Transportadora{.sequencial = 71001, .razaoSocial = QStringLiteral("Transportes Frio Sul")});
         erp.Insere(ErpRows::Funcionario{.codigo = 71001, .nome = QStringLiteral("João Motorista")});
-        erp.Insere(ErpRows::Equipamento{.codigo = 71001, .placa = QStringLiteral("ZZB-0001"), .proprietario = 71001,
-                                        .descricao = QStringLiteral("Baú frigorífico"), .modelo = QStringLiteral("X1")});
+        erp.Insere(ErpRows::Equipamento{.codigo = 71001,
+                                        .placa = QStringLiteral("ZZB-0001"),
+                                        .proprietario = 71001,
+                                        .descricao = QStringLiteral("Baú frigorífico"),
+                                        .modelo = QStringLiteral("X1")});
     }
     static void TearDownTestSuite()
     {
@@ -203,11 +206,9 @@ TEST_F(RelatorioAfericaoTest, SheetShowsEveryLabelWithItsValueOnOneA4Page)
         {"Horário de Finalização:", "Horário de Finalização: 07:08:09"},
         {"Temperatura Final do Veículo:", "Temperatura Final do Veículo: -18,0 Cº"},
         {"Temperatura Final do Termômetro:", "Temperatura Final do Termômetro: -17,5 Cº"},
-        {"Resfriado Mercado Interno:",
-         "Resfriado Mercado Interno: Reprovado " + faixa("DESCRICAO_TEMP_RESFRIADO")},
+        {"Resfriado Mercado Interno:", "Resfriado Mercado Interno: Reprovado " + faixa("DESCRICAO_TEMP_RESFRIADO")},
         {"Congelado Mercado Interno", "Congelado Mercado Interno Aprovado " + faixa("DESCRICAO_TEMP_CONGELADO_MI")},
-        {"Congelado Mercado Externo:",
-         "Congelado Mercado Externo: Aprovado " + faixa("DESCRICAO_TEMP_CONGELADO_ME")},
+        {"Congelado Mercado Externo:", "Congelado Mercado Externo: Aprovado " + faixa("DESCRICAO_TEMP_CONGELADO_ME")},
         {"Validade:", "Validade: 14/03/2026"},
         {"Observação", "Observação"},
         {"Carga de", "Carga de frango congelado"},
@@ -216,15 +217,17 @@ TEST_F(RelatorioAfericaoTest, SheetShowsEveryLabelWithItsValueOnOneA4Page)
     };
     for (const auto &l : linhas)
         EXPECT_EQ(linhaDe(texto, l.rotulo), l.linha);
-    EXPECT_EQ(texto.count(QRegularExpression(QStringLiteral("^[ \\t]*Aferição[ \\t]*$"),
-                                             QRegularExpression::MultilineOption)),
+    EXPECT_EQ(texto.count(
+                  QRegularExpression(QStringLiteral("^[ \\t]*Aferição[ \\t]*$"), QRegularExpression::MultilineOption)),
               1)
-        << "the first grey bar's title\n" << qPrintable(texto);
+        << "the first grey bar's title\n"
+        << qPrintable(texto);
 
     const QString usuario = db->Scalar(QStringLiteral("select session_user"));
-    const QRegularExpression rodape(QStringLiteral(
-        "^TALVOREN - Software Usuário: %1 Emissão: \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d Página 1 de 1$")
-                                        .arg(QRegularExpression::escape(usuario)));
+    const QRegularExpression rodape(
+        QStringLiteral(
+            "^TALVOREN - Software Usuário: %1 Emissão: \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d Página 1 de 1$")
+            .arg(QRegularExpression::escape(usuario)));
     EXPECT_TRUE(rodape.match(linhaDe(texto, QStringLiteral("TALVOREN"))).hasMatch()) << qPrintable(texto);
     EXPECT_FALSE(texto.contains(QStringLiteral("Todas"))) << qPrintable(texto);
     EXPECT_FALSE(texto.contains(QStringLiteral("NomeUsuario")));
@@ -235,20 +238,22 @@ TEST_F(RelatorioAfericaoTest, LabelsEndAndValuesStartWhereTheSheetPlacesThem)
     afericao({710002});
     Folha folha;
     const auto palavras = PdfProbe::Words(folha.Imprime(71, 710002, pdf(QStringLiteral("posicoes.pdf"))));
-    const auto mm = [](const PdfProbe::Word *w, double PdfProbe::Word::*borda) { return w->*borda / PdfProbe::kPtPerMm; };
+    const auto mm = [](const PdfProbe::Word *w, double PdfProbe::Word::*borda) {
+        return w->*borda / PdfProbe::kPtPerMm;
+    };
     const struct {
         const char *palavra;
         double PdfProbe::Word::*borda;
         double esperado; // mm from the paper's edge
     } casos[] = {
-        {"Data:", &PdfProbe::Word::xMax, kMargem + 57.7},          // labels end at 57.7
+        {"Data:", &PdfProbe::Word::xMax, kMargem + 57.7}, // labels end at 57.7
         {"Termômetro:", &PdfProbe::Word::xMax, kMargem + 57.7},
-        {"04/03/2026", &PdfProbe::Word::xMin, kMargem + 59.0},      // values start at 59.0
+        {"04/03/2026", &PdfProbe::Word::xMin, kMargem + 59.0}, // values start at 59.0
         {"-17,5", &PdfProbe::Word::xMin, kMargem + 59.0},
-        {"Veicular", &PdfProbe::Word::xMax, kMargem + 193.7},       // the title ends at 193.7
+        {"Veicular", &PdfProbe::Word::xMax, kMargem + 193.7}, // the title ends at 193.7
         {"TALVOREN", &PdfProbe::Word::xMin, kMargem + 0.5},
         {"Emissão:", &PdfProbe::Word::xMin, kMargem + 128.9},
-        {"Carga", &PdfProbe::Word::xMin, kMargem + 6.35},           // the notes below the header
+        {"Carga", &PdfProbe::Word::xMin, kMargem + 6.35}, // the notes below the header
         {"Data:", &PdfProbe::Word::yMin, kMargem + 20.9},
         {"Validade:", &PdfProbe::Word::yMin, kMargem + 96.0},
         {"Carga", &PdfProbe::Word::yMin, kMargem + 107.7},
@@ -302,8 +307,8 @@ TEST_F(RelatorioAfericaoTest, TemperaturesPrintWithOneDecimalCommaAndUnit)
         afericao({.id = c.id, .temperatura = temperatura, .termometro = temperatura});
         Folha folha;
         const QString texto = PdfProbe::Text(folha.Imprime(71, c.id, pdf(QStringLiteral("t%1.pdf").arg(c.id))));
-        for (const QString &rotulo : {QStringLiteral("Temperatura Final do Veículo:"),
-                                     QStringLiteral("Temperatura Final do Termômetro:")})
+        for (const QString &rotulo :
+             {QStringLiteral("Temperatura Final do Veículo:"), QStringLiteral("Temperatura Final do Termômetro:")})
             EXPECT_EQ(linhaDe(texto, rotulo), (rotulo + QLatin1Char(' ') + c.impresso).trimmed());
     }
 }
@@ -389,7 +394,8 @@ TEST_F(RelatorioAfericaoTest, UserNameIsReadAtEveryPrint)
     PQfinish(outra);
     db->Admin(QStringLiteral("drop role %1").arg(papel));
     const QString usuario = db->Scalar(QStringLiteral("select session_user"));
-    EXPECT_TRUE(linhaDe(antes, QStringLiteral("Usuário:")).contains(QStringLiteral("Usuário: %1 Emissão").arg(usuario)));
+    EXPECT_TRUE(
+        linhaDe(antes, QStringLiteral("Usuário:")).contains(QStringLiteral("Usuário: %1 Emissão").arg(usuario)));
     EXPECT_TRUE(linhaDe(depois, QStringLiteral("Usuário:")).contains(QStringLiteral("Usuário: %1 Emissão").arg(papel)))
         << qPrintable(linhaDe(depois, QStringLiteral("Usuário:")));
 }

@@ -102,16 +102,16 @@ struct WireProxy::State {
     // One client and its server connection.
     struct Pair {
         int client = -1, server = -1;
-        size_t record = 0;        // index into connections
-        bool typed = false;       // the client's start packet has gone
-        bool loggedIn = false;    // the first ReadyForQuery came
-        bool waiting = false;     // the client sent since the last ReadyForQuery
-        bool cutAtSync = false;   // a cut armed After a Parse: at its Sync
-        int unanswered = 0;       // Query and Sync messages the server has not answered yet
+        size_t record = 0;           // index into connections
+        bool typed = false;          // the client's start packet has gone
+        bool loggedIn = false;       // the first ReadyForQuery came
+        bool waiting = false;        // the client sent since the last ReadyForQuery
+        bool cutAtSync = false;      // a cut armed After a Parse: at its Sync
+        int unanswered = 0;          // Query and Sync messages the server has not answered yet
         Clock::time_point busySince; // when the server last went from idle to busy
         Clock::time_point lastFromClient;
         std::string fromClient, fromServer;
-        std::deque<Held> held;    // answers kept back for the delay
+        std::deque<Held> held; // answers kept back for the delay
     };
     std::map<int, Pair> pairs; // by client socket; only the proxy's thread touches it
 
@@ -252,8 +252,8 @@ std::string WireProxy::Report() const
     for (const Connection &c : Connections()) {
         out << "connection " << c.id << (c.open ? "" : " (closed)") << ": " << c.roundTrips << " round trips, "
             << c.messages << " messages (Q " << c.count('Q') << ", P " << c.count('P') << ", B " << c.count('B')
-            << ", E " << c.count('E') << ", S " << c.count('S') << "), server "
-            << double(c.serverTime.count()) / 1000.0 << " ms\n";
+            << ", E " << c.count('E') << ", S " << c.count('S') << "), server " << double(c.serverTime.count()) / 1000.0
+            << " ms\n";
         for (const Message &m : c.log) {
             out << "  " << m.type;
             if (!m.name.empty())
@@ -478,8 +478,8 @@ bool WireProxy::State::serverData(Pair &p)
             ready = true;
             if (p.loggedIn && p.unanswered > 0 && --p.unanswered == 0) {
                 std::lock_guard lock(mutex);
-                connections[p.record].serverTime +=
-                    std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - p.busySince);
+                connections[p.record].serverTime += std::chrono::duration_cast<std::chrono::microseconds>(
+                    Clock::now() - p.busySince);
             }
             p.loggedIn = true;
         }

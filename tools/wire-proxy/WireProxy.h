@@ -32,10 +32,10 @@ public:
     };
     // One client connection as the proxy saw it.
     struct Connection {
-        int id = 0;           // in the order the connections came
+        int id = 0; // in the order the connections came
         bool open = true;
-        int roundTrips = 0;   // not counting the connection's start (login)
-        int messages = 0;     // every message the client sent after its start
+        int roundTrips = 0; // not counting the connection's start (login)
+        int messages = 0;   // every message the client sent after its start
         // How long the server had work of the client's in hand: from a
         // message that found it idle to the ReadyForQuery that left it idle
         // again (the server's side of the round trips, without the delay).

@@ -8,10 +8,7 @@ namespace soapgen {
 
 namespace {
 
-bool isWordByte(unsigned char c)
-{
-    return std::isalnum(c) || c == '_' || c == '.' || c == '-' || c >= 0x80;
-}
+bool isWordByte(unsigned char c) { return std::isalnum(c) || c == '_' || c == '.' || c == '-' || c >= 0x80; }
 
 std::vector<Token> tokenize(const std::string &text, const Location &at)
 {

@@ -73,17 +73,17 @@ enum class DeclKind { Class, Element, Array, Enum, Alias };
 struct Decl {
     Location at;
     DeclKind kind;
-    std::string owner;           // the unit (or library) that declares it: its C++ namespace
+    std::string owner; // the unit (or library) that declares it: its C++ namespace
     std::string xmlName;
     std::string binding;
     Expr ns;
-    std::vector<Member> members; // Class
-    std::string parent;          // Element: the type class's binding name
-    bool elementOfPrevious = false; // Element written as 'class ... element'
-    std::string itemType;        // Array
+    std::vector<Member> members;     // Class
+    std::string parent;              // Element: the type class's binding name
+    bool elementOfPrevious = false;  // Element written as 'class ... element'
+    std::string itemType;            // Array
     std::vector<std::string> values; // Enum
-    std::string scalar;          // Alias
-    int part = -1;               // a library's data class or element class: its part, from 0
+    std::string scalar;              // Alias
+    int part = -1;                   // a library's data class or element class: its part, from 0
 };
 
 // A type of a library that a unit registers ('register' line).

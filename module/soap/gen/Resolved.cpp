@@ -7,8 +7,7 @@
 
 namespace soapgen {
 
-Resolved::Resolved(Unit &unit, std::vector<const Resolved *> libraries)
-    : unit_(unit), libraries_(std::move(libraries))
+Resolved::Resolved(Unit &unit, std::vector<const Resolved *> libraries) : unit_(unit), libraries_(std::move(libraries))
 {
     nameBindings();
     for (const Decl &d : unit_.decls)
@@ -59,10 +58,7 @@ std::string Resolved::headerOf(const Decl &d) const
     return d.part < 0 ? d.owner + ".h" : d.owner + "Part" + std::to_string(d.part + 1) + ".h";
 }
 
-const Decl *Resolved::classDecl(const Decl &d) const
-{
-    return d.kind == DeclKind::Element ? find(d.parent) : &d;
-}
+const Decl *Resolved::classDecl(const Decl &d) const { return d.kind == DeclKind::Element ? find(d.parent) : &d; }
 
 const Resolved *Resolved::ownerOf(const Decl &d) const
 {
@@ -178,12 +174,11 @@ void Resolved::check(const Interface &i) const
         }
         if (!op.result.empty())
             requireType(op.at, op.result);
-        const std::string resultElement =
-            op.method && !op.method->returnName.empty() ? op.method->returnName : op.name + "Result";
+        const std::string resultElement = op.method && !op.method->returnName.empty() ? op.method->returnName
+                                                                                      : op.name + "Result";
         for (const ParamReg &r : op.paramRegs)
             if (!params.count(r.name) && r.name != resultElement)
-                fail(op.at, "'param " + r.name + "' is neither a parameter nor the result element "
-                                + resultElement);
+                fail(op.at, "'param " + r.name + "' is neither a parameter nor the result element " + resultElement);
     }
 }
 

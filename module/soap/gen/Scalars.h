@@ -8,13 +8,13 @@ namespace soapgen {
 
 struct Scalar {
     const char *name;
-    const char *info;      // run-time descriptor
-    const char *field;     // C++ type of a member
-    const char *getter;    // getter's return type
-    const char *setter;    // setter's parameter type
-    const char *inParam;   // by-value parameter type
-    const char *result;    // result type
-    bool object;           // owned object (freed by the data object)
+    const char *info;    // run-time descriptor
+    const char *field;   // C++ type of a member
+    const char *getter;  // getter's return type
+    const char *setter;  // setter's parameter type
+    const char *inParam; // by-value parameter type
+    const char *result;  // result type
+    bool object;         // owned object (freed by the data object)
 };
 
 const std::vector<Scalar> &scalars();

@@ -94,7 +94,8 @@ private:
                 enumDefinition(s, d);
             else if (d.kind == DeclKind::Alias)
                 s << "constinit const TScalarTypeInfo TypeInfo_" << d.binding << "{{TSoapTypeKind::Scalar, "
-                  << cppString(d.xmlName) << "}, " << "TXSScalar::" << scalarEnum(d.scalar) << ", "
+                  << cppString(d.xmlName) << "}, "
+                  << "TXSScalar::" << scalarEnum(d.scalar) << ", "
                   << cppString(findScalar(d.scalar)->name == std::string("widestring") ? "string" : d.scalar)
                   << "};\n\n";
         for (const Decl &d : u_.decls)
@@ -112,8 +113,9 @@ private:
         std::set<std::string> headers;
         for (const Member &m : d.members) {
             const MemberKind k = kindOf(m.type);
-            const Decl *cls = k.isClass() ? k.decl : k.isArray() && isObjectArray(*k.decl) ? r_.find(k.decl->itemType)
-                                                                                         : nullptr;
+            const Decl *cls = k.isClass()                             ? k.decl
+                              : k.isArray() && isObjectArray(*k.decl) ? r_.find(k.decl->itemType)
+                                                                      : nullptr;
             if (cls && (cls->owner != u_.name || u_.library))
                 headers.insert(r_.headerOf(*cls));
         }
@@ -224,9 +226,9 @@ private:
     static std::string scalarEnum(const std::string &scalar)
     {
         static const std::map<std::string, std::string> names = {
-            {"string", "String"}, {"widestring", "String"}, {"int", "Int"}, {"long", "Long"},
-            {"short", "Short"}, {"unsignedByte", "UnsignedByte"}, {"double", "Double"},
-            {"boolean", "Boolean"}, {"anyType", "AnyType"}};
+            {"string", "String"}, {"widestring", "String"}, {"int", "Int"},
+            {"long", "Long"},     {"short", "Short"},       {"unsignedByte", "UnsignedByte"},
+            {"double", "Double"}, {"boolean", "Boolean"},   {"anyType", "AnyType"}};
         return names.at(scalar);
     }
 
@@ -266,8 +268,8 @@ private:
     void arrayDeclaration(std::ostream &h, const Decl &d) const
     {
         if (isObjectArray(d)) {
-            h << "// Owns its elements.\nclass " << d.binding << " final : public TObjectArray<"
-              << itemCppType(d) << "> {\npublic:\n"
+            h << "// Owns its elements.\nclass " << d.binding << " final : public TObjectArray<" << itemCppType(d)
+              << "> {\npublic:\n"
               << "    " << d.binding << "();\n"
               << "    " << d.binding << "(" << d.binding << " &&) noexcept;\n"
               << "    " << d.binding << " &operator=(" << d.binding << " &&) noexcept;\n"
@@ -453,8 +455,8 @@ private:
             s << "};\n";
         }
         const std::string parent = d.kind == DeclKind::Element ? "&" + r_.typeInfo(*r_.find(d.parent)) : "nullptr";
-        s << "constinit const TRemotableClassInfo TypeInfo_" << c << "{{TSoapTypeKind::Class, " << cppString(c)
-          << "}, " << parent << ", " << (d.members.empty() ? "{}" : c + "::Props") << ", &" << c << "::Create};\n"
+        s << "constinit const TRemotableClassInfo TypeInfo_" << c << "{{TSoapTypeKind::Class, " << cppString(c) << "}, "
+          << parent << ", " << (d.members.empty() ? "{}" : c + "::Props") << ", &" << c << "::Create};\n"
           << "TRemotable *" << c << "::Create() { return new " << c << "; }\n";
         if (d.kind == DeclKind::Class && ownsObjects(d)) {
             // Arrays of objects first, then object members, each in member order.
@@ -541,7 +543,10 @@ private:
             s << "constinit const TParamInfo Params_" << i.name << "_" << cppName(op.name) << "[] = {\n";
             for (const Param &p : op.params)
                 s << "    {" << cppString(p.name) << ", " << r_.info(p.type) << ", TParamDirection::"
-                  << (p.direction == Param::In ? "In" : p.direction == Param::InOut ? "InOut" : "Out") << "},\n";
+                  << (p.direction == Param::In      ? "In"
+                      : p.direction == Param::InOut ? "InOut"
+                                                    : "Out")
+                  << "},\n";
             s << "};\n";
         }
         s << "constinit const TMethodInfo Methods_" << i.name << "[] = {\n";
@@ -550,8 +555,8 @@ private:
               << (op.params.empty() ? "{}" : "Params_" + i.name + "_" + cppName(op.name)) << ", "
               << (op.result.empty() ? "nullptr" : r_.info(op.result)) << "},\n";
         s << "};\n} // namespace\n"
-          << "constinit const TIntfInfo " << i.name << "::StaticInfo{" << cppString(i.name) << ", "
-          << cppString(i.guid) << ", Methods_" << i.name << "};\n\n";
+          << "constinit const TIntfInfo " << i.name << "::StaticInfo{" << cppString(i.name) << ", " << cppString(i.guid)
+          << ", Methods_" << i.name << "};\n\n";
     }
 
     // --- registration --------------------------------------------------------
@@ -605,11 +610,11 @@ private:
             if (!isParam)
                 paramRow(r);
         }
-        t.operations.push_back("{&" + i.name + "::StaticInfo, " + cppString(op.name) + ", "
-                               + (op.method ? "true, " + cppString(op.method->returnName) + ", "
-                                                  + std::to_string(op.method->flags)
-                                            : std::string("false, \"\", 0"))
-                               + ", " + std::to_string(first) + ", " + std::to_string(t.params.size() - first) + "}");
+        t.operations.push_back(
+            "{&" + i.name + "::StaticInfo, " + cppString(op.name) + ", "
+            + (op.method ? "true, " + cppString(op.method->returnName) + ", " + std::to_string(op.method->flags)
+                         : std::string("false, \"\", 0"))
+            + ", " + std::to_string(first) + ", " + std::to_string(t.params.size() - first) + "}");
     }
 
     void typeRow(Table &t, const Decl &d) const
@@ -619,8 +624,8 @@ private:
         for (const Member &m : d.members)
             if (!m.item.empty())
                 t.itemNames.push_back("{" + cppString(m.name) + ", " + cppString(m.item) + "}");
-        t.types.push_back(std::string("{SoapTable::TypeKind::") + (isClass ? "Class" : "Info") + ", &"
-                          + r_.typeInfo(d) + ", " + std::to_string(text(t, d.ns)) + ", " + cppString(d.binding) + ", "
+        t.types.push_back(std::string("{SoapTable::TypeKind::") + (isClass ? "Class" : "Info") + ", &" + r_.typeInfo(d)
+                          + ", " + std::to_string(text(t, d.ns)) + ", " + cppString(d.binding) + ", "
                           + cppString(d.binding == d.xmlName ? "" : d.xmlName) + ", " + std::to_string(first) + ", "
                           + std::to_string(t.itemNames.size() - first) + "}");
     }
@@ -672,8 +677,8 @@ private:
         };
         s << "static constexpr TSoapRegistrationTable kRegistrations{" << span(t.terms, "kTerms") << ", "
           << span(t.texts, "kTexts") << ", " << span(t.interfaces, "kInterfaces") << ", "
-          << span(t.operations, "kOperations") << ", " << span(t.params, "kParams") << ", "
-          << span(t.types, "kTypes") << ", " << span(t.itemNames, "kItemNames") << "};\n\n"
+          << span(t.operations, "kOperations") << ", " << span(t.params, "kParams") << ", " << span(t.types, "kTypes")
+          << ", " << span(t.itemNames, "kItemNames") << "};\n\n"
           << "void Register(const TSoapSettings &settings) { RegisterSoapTable(kRegistrations, settings); }\n\n";
     }
 
