@@ -113,6 +113,27 @@ protected:
         abreLista();
     }
     // The list and with it the entry form, shown on "Data_Base" as it stands.
+    // The host's login steps on its connection: the role, company 77.
+    static void entraComoHost(PGconn *host)
+    {
+        TestDatabase::OpenRole(host);
+        PQclear(PQexec(host, "select set_config('veran.empresa', '77', false)"));
+    }
+
+    // The host's connection through the test's wire proxy, logged in and
+    // adopted, the list of company 77 open; the caller finishes it.
+    PGconn *hostPeloProxy(WireProxy &proxy)
+    {
+        proxy.Start();
+        PGconn *host = PQconnectdb((proxy.ConnInfo() + " dbname=" + db->Name().toStdString()).c_str());
+        entraComoHost(host);
+        db->Adopt(*database, host);
+        abreLista();
+        cbEmpresasSeleciona(77);
+        messages.clear();
+        return host;
+    }
+
     void abreLista()
     {
         delete lista;
@@ -751,17 +772,8 @@ TEST_F(AfericaoDetalheTest, AGaugingWhoseCommitAnswerWasLostIsToldSavedOrNotAndS
         SCOPED_TRACE(c.told);
         QTemporaryDir dir;
         auto proxy = WireProxy::InFrontOfEnvironment(dir.path().toStdString(), 7004);
-        proxy->Start();
-        PGconn *host = PQconnectdb((proxy->ConnInfo() + " dbname=" + db->Name().toStdString()).c_str());
-        auto login = [&] {
-            TestDatabase::OpenRole(host);
-            PQclear(PQexec(host, "select set_config('veran.empresa', '77', false)"));
-        };
-        login();
-        db->Adopt(*database, host);
-        abreLista();
-        cbEmpresasSeleciona(77);
-        messages.clear();
+        PGconn *host = hostPeloProxy(*proxy);
+        auto login = [&] { entraComoHost(host); };
         int chave = 0, salvaLogo = -1;
         QStringList ditas;
         QString temperatura;
@@ -814,14 +826,7 @@ TEST_F(AfericaoDetalheTest, AGravaWhoseCommitAnswerWasLostIsToldAsTheDatabaseHol
         SCOPED_TRACE(c.told);
         QTemporaryDir dir;
         auto proxy = WireProxy::InFrontOfEnvironment(dir.path().toStdString(), 7006);
-        proxy->Start();
-        PGconn *host = PQconnectdb((proxy->ConnInfo() + " dbname=" + db->Name().toStdString()).c_str());
-        TestDatabase::OpenRole(host);
-        PQclear(PQexec(host, "select set_config('veran.empresa', '77', false)"));
-        db->Adopt(*database, host);
-        abreLista();
-        cbEmpresasSeleciona(77);
-        messages.clear();
+        PGconn *host = hostPeloProxy(*proxy);
         int chave = 0;
         QStringList ditas;
         novo([&] {
@@ -857,17 +862,8 @@ TEST_F(AfericaoDetalheTest, AConnectionLostAsTheListReadsAgainAfterASaveIsNoFail
 {
     QTemporaryDir dir;
     auto proxy = WireProxy::InFrontOfEnvironment(dir.path().toStdString(), 7005);
-    proxy->Start();
-    PGconn *host = PQconnectdb((proxy->ConnInfo() + " dbname=" + db->Name().toStdString()).c_str());
-    auto login = [&] {
-        TestDatabase::OpenRole(host);
-        PQclear(PQexec(host, "select set_config('veran.empresa', '77', false)"));
-    };
-    login();
-    db->Adopt(*database, host);
-    abreLista();
-    cbEmpresasSeleciona(77);
-    messages.clear();
+    PGconn *host = hostPeloProxy(*proxy);
+    auto login = [&] { entraComoHost(host); };
     int chave = 0;
     novo([&] {
         chave = chaveEmEdicao();
