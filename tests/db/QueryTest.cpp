@@ -893,6 +893,17 @@ TEST_F(CachedUpdatesOnTheWire, QueriesOpenedTogetherTakeOneRoundTrip)
 // may have saved the same meanwhile), a delete by the row's absence.
 TEST_F(CachedUpdatesTest, ASaveInDoubtIsSettledByTheTransactionAndTheRowsAsWritten)
 {
+    const auto insereSaco = [](TQuery &t) {
+        t.Append();
+        t.FieldByName(QStringLiteral("codigo"))->SetAsFloat(7);
+        t.FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Saco"));
+        t.FieldByName(QStringLiteral("preco"))->SetAsFloat(5.5);
+        t.Post();
+    };
+    const auto excluiPalete = [](TQuery &t) { // the second row, code 2
+        t.Next();
+        t.Delete();
+    };
     const struct {
         const char *what;
         WireProxy::Cut cut;
@@ -900,23 +911,8 @@ TEST_F(CachedUpdatesTest, ASaveInDoubtIsSettledByTheTransactionAndTheRowsAsWritt
         const char *meanwhile; // by another session, once the cut is done
         TCommitOutcome outcome;
     } cases[] = {
-        {"insert not committed", WireProxy::Cut::Before,
-         [](TQuery &t) {
-             t.Append();
-             t.FieldByName(QStringLiteral("codigo"))->SetAsFloat(7);
-             t.FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Saco"));
-             t.FieldByName(QStringLiteral("preco"))->SetAsFloat(5.5);
-             t.Post();
-         },
-         nullptr, TCommitOutcome::NotSaved},
-        {"insert saved by another session as written", WireProxy::Cut::Before,
-         [](TQuery &t) {
-             t.Append();
-             t.FieldByName(QStringLiteral("codigo"))->SetAsFloat(7);
-             t.FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Saco"));
-             t.FieldByName(QStringLiteral("preco"))->SetAsFloat(5.5);
-             t.Post();
-         },
+        {"insert not committed", WireProxy::Cut::Before, insereSaco, nullptr, TCommitOutcome::NotSaved},
+        {"insert saved by another session as written", WireProxy::Cut::Before, insereSaco,
          "insert into item(codigo, nome, preco) values (7, 'Saco', 5.50)", TCommitOutcome::Saved},
         {"same key, other values", WireProxy::Cut::Before,
          [](TQuery &t) {
@@ -926,18 +922,9 @@ TEST_F(CachedUpdatesTest, ASaveInDoubtIsSettledByTheTransactionAndTheRowsAsWritt
              t.Post();
          },
          "insert into item(codigo, nome) values (7, 'Sacola')", TCommitOutcome::NotSaved},
-        {"delete not committed", WireProxy::Cut::Before,
-         [](TQuery &t) {
-             t.Next();
-             t.Delete();
-         },
-         nullptr, TCommitOutcome::NotSaved},
-        {"row deleted meanwhile", WireProxy::Cut::Before,
-         [](TQuery &t) {
-             t.Next();
-             t.Delete();
-         },
-         "delete from item where codigo = 2", TCommitOutcome::Saved},
+        {"delete not committed", WireProxy::Cut::Before, excluiPalete, nullptr, TCommitOutcome::NotSaved},
+        {"row deleted meanwhile", WireProxy::Cut::Before, excluiPalete, "delete from item where codigo = 2",
+         TCommitOutcome::Saved},
         // The key changed: the rows cannot be found by the key as read, the
         // transaction's status says it.
         {"key change committed", WireProxy::Cut::After,
