@@ -3,6 +3,7 @@
 #include "DerivaTermometro.h"
 #include "HistoricoEquipamento.h"
 #include "RelatorioHistorico.h"
+#include "ScopeExit.h"
 
 #include "ConsultasAfericao.h"
 #include "C_PesquisaGlobal5.h"
@@ -377,14 +378,11 @@ void TF_AfericaoTemperaturaVeicular::B_LocalizaClick(QObject *Sender)
 {
     // Leaving the plate box checks the plate; a plate not found stops the search.
     if (ActiveControl() == edtPlaca) {
-        const TNotifyEvent saida = std::exchange(edtPlaca->OnExit, nullptr);
-        try {
+        {
+            const TNotifyEvent saida = std::exchange(edtPlaca->OnExit, nullptr);
+            ScopeExit devolve([&] { edtPlaca->OnExit = saida; });
             TF_EntryGrid5::B_LocalizaClick(Sender);
-        } catch (...) {
-            edtPlaca->OnExit = saida;
-            throw;
         }
-        edtPlaca->OnExit = saida;
         edtPlacaExit(edtPlaca);
     } else {
         TF_EntryGrid5::B_LocalizaClick(Sender);
@@ -399,12 +397,9 @@ void TF_AfericaoTemperaturaVeicular::B_LocalizaClick(QObject *Sender)
     AplicaPesquisa(*MainTable, {.empresa = EmpresaSelecionada(),
                                 .modo = ModoSelecionado(),
                                 .placa = comPlaca ? PlacaComoGravada(edtPlaca->Text()) : QString()});
-    try {
-        MainTable->Open();
-    } catch (...) {
-        Ativa_Desativa_Botoes(); // the list stays closed: buttons as for an empty one
-        throw;
-    }
+    ScopeExit fechada([this] { Ativa_Desativa_Botoes(); }); // the list stays closed: buttons as for an empty one
+    MainTable->Open();
+    fechada.Dismiss();
     modoDaLista_ = ModoSelecionado();
     empresaDaLista_ = EmpresaSelecionada();
 }
@@ -420,18 +415,15 @@ void TF_AfericaoTemperaturaVeicular::cbEmpresasClick(QObject *)
 void TF_AfericaoTemperaturaVeicular::rdgAfericoesClick(QObject *)
 {
     // A search that does not run leaves the rows of the mode they were read in.
-    try {
-        // The user was just told this plate is not found (leaving the box for
-        // the click): once is enough.
-        if (!placaRecusada_.isEmpty() && edtPlaca->Text() == placaRecusada_) {
-            edtPlaca->setFocus();
-            Abort();
-        }
-        B_LocalizaClick(B_Localiza);
-    } catch (...) {
-        rdgAfericoes->SetItemIndex(int(modoDaLista_));
-        throw;
+    ScopeExit voltaAoModo([this] { rdgAfericoes->SetItemIndex(int(modoDaLista_)); });
+    // The user was just told this plate is not found (leaving the box for
+    // the click): once is enough.
+    if (!placaRecusada_.isEmpty() && edtPlaca->Text() == placaRecusada_) {
+        edtPlaca->setFocus();
+        Abort();
     }
+    B_LocalizaClick(B_Localiza);
+    voltaAoModo.Dismiss();
 }
 
 void TF_AfericaoTemperaturaVeicular::edtPlacaExit(QObject *)
@@ -480,14 +472,13 @@ void TF_AfericaoTemperaturaVeicular::B_NovoClick(QObject *)
     for (TQuery *q : {Q_Parametros, MainTable})
         if (!q->Active())
             q->Open();
-    try {
-        detalhe_->NovoRegistro(MainTable);
-    } catch (...) {
-        // A record that could not be prepared (no key) is not left half-inserted.
+    // A record that could not be prepared (no key) is not left half-inserted.
+    ScopeExit desfaz([this] {
         if (MainTable->State() == TDataSetState::dsInsert)
             MainTable->Cancel();
-        throw;
-    }
+    });
+    detalhe_->NovoRegistro(MainTable);
+    desfaz.Dismiss();
     releLista();
 }
 

@@ -1,6 +1,7 @@
 #include "PgDriver.h"
 
 #include "EDatabaseError.h"
+#include "ScopeExit.h"
 #include "TDateTime.h"
 #include "TextMemo.h"
 
@@ -361,16 +362,13 @@ Result execAdapted(PGconn *conn, const OracleAdapter::AdaptedSql &sql, const std
 
     const bool inTransaction = PQtransactionStatus(conn) == PQTRANS_INTRANS;
     command(conn, inTransaction ? "SAVEPOINT pgdriver_block" : "BEGIN");
-    try {
-        Result last;
-        for (const auto &s : sql.statements)
-            last = exec(conn, s.text, values);
-        command(conn, inTransaction ? "RELEASE SAVEPOINT pgdriver_block" : "COMMIT");
-        return last;
-    } catch (...) {
-        Result(PQexec(conn, inTransaction ? "ROLLBACK TO SAVEPOINT pgdriver_block" : "ROLLBACK"));
-        throw;
-    }
+    ScopeExit undo([&] { Result(PQexec(conn, inTransaction ? "ROLLBACK TO SAVEPOINT pgdriver_block" : "ROLLBACK")); });
+    Result last;
+    for (const auto &s : sql.statements)
+        last = exec(conn, s.text, values);
+    command(conn, inTransaction ? "RELEASE SAVEPOINT pgdriver_block" : "COMMIT");
+    undo.Dismiss();
+    return last;
 }
 
 TFieldType fieldTypeOf(Oid type)

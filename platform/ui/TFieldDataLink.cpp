@@ -1,5 +1,7 @@
 #include "TFieldDataLink.h"
 
+#include "ScopeExit.h"
+
 TFieldDataLink::TFieldDataLink(QObject *control) : QObject(control) {}
 
 void TFieldDataLink::SetDataSource(TDataSource *source)
@@ -53,13 +55,12 @@ void TFieldDataLink::Flush()
     if (!f)
         return;
     writing_ = true;
-    try {
-        WriteField(f);
-    } catch (...) {
+    ScopeExit refused([this] { // the field did not take the text
         writing_ = false;
         refused_ = true;
-        throw;
-    }
+    });
+    WriteField(f);
+    refused.Dismiss();
     writing_ = false;
     modified_ = false;
 }
