@@ -390,15 +390,14 @@ void TF_AfericaoTemperaturaVeicular::B_LocalizaClick(QObject *Sender)
 
     Q_Parametros->Close();
     AplicaParametros(*Q_Parametros, EmpresaSelecionada());
-    Q_Parametros->Open();
-
     MainTable->Close();
     const bool comPlaca = !edtPlaca->Text().trimmed().isEmpty();
     AplicaPesquisa(*MainTable, {.empresa = EmpresaSelecionada(),
                                 .modo = ModoSelecionado(),
                                 .placa = comPlaca ? PlacaComoGravada(edtPlaca->Text()) : QString()});
     ScopeExit fechada([this] { Ativa_Desativa_Botoes(); }); // the list stays closed: buttons as for an empty one
-    MainTable->Open();
+    // The company's ranges come in the list's own round trip.
+    MainTable->OpenWith({Q_Parametros});
     fechada.Dismiss();
     modoDaLista_ = ModoSelecionado();
     empresaDaLista_ = EmpresaSelecionada();

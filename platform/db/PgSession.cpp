@@ -133,19 +133,37 @@ PgDriver::Result PgSession::exec(const OracleAdapter::AdaptedSql &sql, const std
 std::unique_ptr<PgRows> PgSession::open(const OracleAdapter::AdaptedSql &sql,
                                         const std::vector<PgDriver::BoundValue> &values, int firstBatch)
 {
+    std::vector<std::unique_ptr<PgRows>> none;
+    return open(sql, values, firstBatch, {}, none);
+}
+
+std::unique_ptr<PgRows> PgSession::open(const OracleAdapter::AdaptedSql &sql,
+                                        const std::vector<PgDriver::BoundValue> &values, int firstBatch,
+                                        const std::vector<Read> &companions,
+                                        std::vector<std::unique_ptr<PgRows>> &companionRows)
+{
     PgDriver::requireConnection(conn_);
-    beginNow(); // a query inside the transaction reads what it wrote
+    beginNow();        // a query inside the transaction reads what it wrote
+    auto apart = [&] { // the companions in a round trip of their own
+        if (!companions.empty())
+            companionRows = readTogether(companions);
+    };
     const bool single = sql.statements.size() == 1 && sql.statements.first().returnsRows;
-    if (!single || PQtransactionStatus(conn_) != PQTRANS_IDLE)
-        return readWhole(sql, values);
     const QString &text = sql.statements.first().text;
-    std::optional<KeysetQuery> keyset = KeysetQuery::parse(text);
-    if (!keyset || writingQueries().contains(text.toUtf8()))
+    std::optional<KeysetQuery> keyset = single && PQtransactionStatus(conn_) == PQTRANS_IDLE ? KeysetQuery::parse(text)
+                                                                                             : std::nullopt;
+    if (!keyset || writingQueries().contains(text.toUtf8())) {
+        apart();
         return readWhole(sql, values);
+    }
 
     // The first batch in the host's session, in a read-only transaction that
     // ends in the same round trip, with what a reading side needs to carry on.
-    std::vector<PgDriver::Statement> statements{{keyset->firstBatch(firstBatch), &values}};
+    std::vector<PgDriver::Statement> statements;
+    for (const Read &r : companions)
+        statements.push_back({r.text, &r.values});
+    const size_t rowsAt = statements.size();
+    statements.push_back({keyset->firstBatch(firstBatch), &values});
     if (reader_)
         statements.push_back(carried_.readStatement());
     statements.push_back({"COMMIT"});
@@ -155,17 +173,26 @@ std::unique_ptr<PgRows> PgSession::open(const OracleAdapter::AdaptedSql &sql,
     } catch (const EDatabaseError &error) {
         if (error.Kind() != DbErrorKind::WritesInReadOnly)
             throw;
+        if (!companions.empty()) { // which one writes is told apart alone
+            apart();
+            return open(sql, values, firstBatch);
+        }
         writingQueries().add(text.toUtf8());
         return readWhole(sql, values); // a query that writes (a sequence's next value)
     }
-    PgDriver::Result rows = std::move(first.front());
+    for (size_t i = 0; i < rowsAt; ++i) {
+        if (PQresultStatus(first[i].get()) != PGRES_TUPLES_OK)
+            throw EDatabaseError(QStringLiteral("O comando não retorna registros"));
+        companionRows.push_back(std::make_unique<PgRows>(std::move(first[i])));
+    }
+    PgDriver::Result rows = std::move(first[rowsAt]);
     if (PQntuples(rows.get()) < firstBatch)
         return std::make_unique<PgRows>(std::move(rows));
     if (!keyset->bindColumns(rows.get()))
         return readWhole(sql, values); // its order names no column the list can start from
     std::optional<PgSessionState> state;
     if (reader_)
-        state = PgSessionState::fromResult(carried_, first[1].get());
+        state = PgSessionState::fromResult(carried_, first[rowsAt + 1].get());
     return std::make_unique<PgRows>(std::move(*keyset), values, std::move(rows), firstBatch,
                                     batchReader(std::move(state)));
 }

@@ -49,6 +49,14 @@ public:
     };
     std::vector<std::unique_ptr<PgRows>> readTogether(const std::vector<Read> &reads);
 
+    // A list opened as open() opens it, with small queries read whole in its
+    // first batch's round trip (the rows the list is shown with): their rows
+    // in `companionRows`, in order. What cannot share that round trip is read
+    // apart, in one more.
+    std::unique_ptr<PgRows> open(const OracleAdapter::AdaptedSql &sql, const std::vector<PgDriver::BoundValue> &values,
+                                 int firstBatch, const std::vector<Read> &companions,
+                                 std::vector<std::unique_ptr<PgRows>> &companionRows);
+
     // Runs an adapted statement text on the connection (PgDriver::execAdapted).
     PgDriver::Result exec(const OracleAdapter::AdaptedSql &sql, const std::vector<PgDriver::BoundValue> &values);
 

@@ -109,6 +109,37 @@ void TQuery::OpenTogether(const std::vector<TQuery *> &queries)
     }
 }
 
+void TQuery::OpenWith(const std::vector<TQuery *> &companions)
+{
+    std::vector<PgSession::Read> reads;
+    for (TQuery *q : companions) {
+        q->Close();
+        const OracleAdapter::AdaptedSql sql = OracleAdapter::adapt(q->sql_.Text());
+        if (sql.statements.size() != 1 || !sql.statements.first().returnsRows) {
+            for (TQuery *each : companions)
+                each->Open();
+            return Open();
+        }
+        reads.push_back({sql.statements.first().text.toUtf8(), boundValues(q->params_, sql)});
+    }
+    Close();
+    TDatabase *db = connectedDatabase();
+    const OracleAdapter::AdaptedSql sql = OracleAdapter::adapt(sql_.Text());
+    std::vector<std::unique_ptr<PgRows>> rows;
+    try {
+        readAlready_ = db->Session()->open(sql, boundValues(params_, sql), kFetchBatch, reads, rows);
+    } catch (const EDatabaseError &) {
+        for (TQuery *each : companions)
+            each->Open();
+        throw;
+    }
+    for (size_t i = 0; i < companions.size() && i < rows.size(); ++i) {
+        companions[i]->readAlready_ = std::move(rows[i]);
+        companions[i]->Open();
+    }
+    Open();
+}
+
 bool TQuery::FetchBatch(std::vector<TRecordBuffer> &into)
 {
     if (!rows_)

@@ -40,6 +40,10 @@ public:
     // fail, they open one after the other, so that each failure is what it
     // would be alone.
     static void OpenTogether(const std::vector<TQuery *> &queries);
+    // Opens this list with `companions`, small queries read whole in the round
+    // trip of its first batch; each opens as Open would. Should the list fail,
+    // the companions are opened one by one first, and the list's error stands.
+    void OpenWith(const std::vector<TQuery *> &companions);
 
     // The distinct `:name` parameters of a text, in order of first occurrence,
     // as a query's parameter list would show them.

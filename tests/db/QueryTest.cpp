@@ -887,6 +887,35 @@ TEST_F(CachedUpdatesOnTheWire, QueriesOpenedTogetherTakeOneRoundTrip)
     nomes->Close();
 }
 
+// A list opened with its companions: the list's first batch and the
+// companions' rows in one round trip, the list read on by batches after it;
+// a list that fails leaves the companions opened one by one, and its own
+// error stands.
+TEST_F(CachedUpdatesOnTheWire, AListOpensWithItsCompanionsInOneRoundTrip)
+{
+    db->Exec(QStringLiteral("insert into item(codigo, nome) select g, 'Item ' || g from generate_series(4, 250) g"));
+    auto contagem = query(QStringLiteral("select count(*) from item"));
+    auto lista = query(QStringLiteral("select codigo, nome from item order by codigo"));
+    proxy->Reset();
+    lista->OpenWith({contagem.get()});
+    EXPECT_EQ(proxy->Total().roundTrips, 1) << proxy->Report();
+    EXPECT_EQ(contagem->Fields(0)->AsInteger(), 250);
+    EXPECT_EQ(lista->FetchedCount(), TQuery::kFetchBatch);
+    lista->Last();
+    EXPECT_EQ(lista->RecordCount(), 250);
+    EXPECT_DOUBLE_EQ(lista->Fields(0)->AsFloat(), 250);
+    EXPECT_EQ(PQtransactionStatus(host), PQTRANS_IDLE);
+
+    auto falha = query(QStringLiteral("select codigo from tabela_que_nao_existe order by codigo"));
+    contagem->Close();
+    expectThrowsWith<EDatabaseError>([&] { falha->OpenWith({contagem.get()}); },
+                                     QStringLiteral("relation \"tabela_que_nao_existe\" does not exist"));
+    EXPECT_TRUE(contagem->Active());
+    EXPECT_EQ(contagem->Fields(0)->AsInteger(), 250);
+    EXPECT_FALSE(falha->Active());
+    EXPECT_EQ(PQtransactionStatus(host), PQTRANS_IDLE);
+}
+
 // A save whose COMMIT got no answer is settled by what the database holds:
 // the transaction the server reports committed is saved; otherwise the rows
 // decide, found by their key and the values the save wrote (another session

@@ -184,7 +184,7 @@ TEST_F(WireBudget, EveryUserActionStaysWithinItsRoundTrips)
                          "values ('*BDE*DEFAULT COMPANY', '1', 1), ('*BDE*LANGUAGE', '1', 1)"));
     QWidget *form = nullptr;
     QTableView *grid = nullptr;
-    mede("abertura (DBSync, exportação, primeiras linhas)", 3, 9, [&] {
+    mede("abertura (DBSync, exportação, primeiras linhas)", 3, 8, [&] {
         dbSync(0, reinterpret_cast<std::intptr_t>(host), 0);
         screen(0, 0x0100, 0);
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -210,7 +210,7 @@ TEST_F(WireBudget, EveryUserActionStaysWithinItsRoundTrips)
         ADD_FAILURE() << "no mode " << texto;
     };
     QAbstractItemModel *rows = grid->model();
-    mede("primeira lista longa (\"Todas\" e o lote seguinte)", 2, 4, [&] {
+    mede("primeira lista longa (\"Todas\" e o lote seguinte)", 2, 2, [&] {
         modo("Todas");
         ASSERT_TRUE(rows->canFetchMore(QModelIndex()));
         const int primeiro = rows->rowCount();

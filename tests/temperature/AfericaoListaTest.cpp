@@ -475,12 +475,17 @@ TEST_F(AfericaoListaTest, ALostHostConnectionGivesOneMessagePerActionAndTheScree
             << messages.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(messages.last().contains(QStringLiteral("caiu durante a exclusão e o registro não foi excluído")))
             << messages.last().toStdString();
-        for (TSpeedButton *b : {form->B_Localiza, form->B_Novo, form->B_Altera}) {
+        for (TSpeedButton *b : {form->B_Localiza, form->B_Novo}) {
             SCOPED_TRACE(b->objectName().toStdString());
             const QStringList told = acao(b);
             ASSERT_EQ(told.size(), 1) << told.join(QLatin1Char('|')).toStdString();
             EXPECT_TRUE(told[0].startsWith(PgDriver::kConnectionLost)) << told[0].toStdString();
         }
+        // The search that could not run left the list closed, its buttons as
+        // for an empty one: there is nothing to change, and nothing is said.
+        EXPECT_FALSE(form->MainTable->Active());
+        EXPECT_FALSE(form->B_Altera->isEnabled());
+        EXPECT_TRUE(acao(form->B_Altera).isEmpty());
 
         if (c.serverGone)
             proxy->Start();
