@@ -110,7 +110,7 @@ const QString kEquipamentoEmUso = QStringLiteral(
 // The module's check before a change of a gauging, as the platform builds it.
 QString textoDaGuarda(PGconn *c, const QString &altera)
 {
-    const auto guarda = ModifyGuard::Of(altera, [c](const QString &tabela) {
+    const auto guarda = ModifyGuard::of(altera, [c](const QString &tabela) {
         Resultado r = Comando(ModifyGuard::ColumnTypesSql()).Executa(c, {{QStringLiteral("TABELA"), {kTexto, tabela}}});
         QHash<QString, QString> tipos;
         for (int i = 0; i < PQntuples(r.get()); ++i)

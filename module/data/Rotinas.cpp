@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 #include <memory>
 
-std::unique_ptr<TQuery> temporaryQuery(const QStringList &lines)
+std::unique_ptr<TQuery> ConsultaTemporaria(const QStringList &lines)
 {
     auto q = std::make_unique<TQuery>();
     q->DatabaseName = QStringLiteral("Data_Base");
@@ -18,7 +18,7 @@ namespace {
 
 std::unique_ptr<TQuery> consultaDataHora()
 {
-    return temporaryQuery({QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL")});
+    return ConsultaTemporaria({QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL")});
 }
 
 // The name is written into the statement, so it must be a plain dotted name.
@@ -31,7 +31,7 @@ bool nomeSimples(const QString &nome)
 
 std::unique_ptr<TQuery> consultaSequencial(const QString &nome)
 {
-    return temporaryQuery({QStringLiteral("SELECT ") + nome + QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL")});
+    return ConsultaTemporaria({QStringLiteral("SELECT ") + nome + QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL")});
 }
 
 } // namespace
@@ -45,7 +45,7 @@ TDateTime DataHoraServidor()
 
 QVariant EmpresaAtual(TQuery *antes)
 {
-    auto q = temporaryQuery({QStringLiteral("select VERAN.PKG_VERAN.Get_Empresa EMPRESA from dual")});
+    auto q = ConsultaTemporaria({QStringLiteral("select VERAN.PKG_VERAN.Get_Empresa EMPRESA from dual")});
     if (antes)
         TQuery::OpenTogether({antes, q.get()});
     else
@@ -55,7 +55,7 @@ QVariant EmpresaAtual(TQuery *antes)
 
 QString UsuarioBanco()
 {
-    auto q = temporaryQuery({QStringLiteral("select user \"USER\" from dual")});
+    auto q = ConsultaTemporaria({QStringLiteral("select user \"USER\" from dual")});
     q->Open();
     return q->FieldByName(QStringLiteral("USER"))->AsString();
 }
@@ -64,7 +64,7 @@ QString NomeEmpresa(double Codigo)
 {
     if (Codigo <= 0)
         return QStringLiteral("<Todas>");
-    auto q = temporaryQuery(
+    auto q = ConsultaTemporaria(
         {QStringLiteral("select RAZAO_SOCIAL NOME from VERAN_FIS.EMPRESA WHERE Codigo_Empresa=:empresa")});
     q->ParamByName(QStringLiteral("empresa")).SetAsFloat(Codigo);
     q->Open();
@@ -79,8 +79,8 @@ QString NomeEmpresa(double Codigo)
 QImage LogotipoEmpresa()
 {
     try {
-        auto q = temporaryQuery({QStringLiteral("SELECT LOGOTIPO FROM VERAN_FIS.EMPRESA"),
-                                 QStringLiteral(" WHERE CODIGO_EMPRESA = VERAN.PKG_VERAN.GET_EMPRESA")});
+        auto q = ConsultaTemporaria({QStringLiteral("SELECT LOGOTIPO FROM VERAN_FIS.EMPRESA"),
+                                     QStringLiteral(" WHERE CODIGO_EMPRESA = VERAN.PKG_VERAN.GET_EMPRESA")});
         q->Open();
         if (q->IsEmpty() || q->FieldByName(QStringLiteral("LOGOTIPO"))->IsNull())
             return {};
@@ -132,7 +132,7 @@ QVariant BuscaValor(const QString &Tabela, const QString &Campo, const QString &
                     + Chave + QStringLiteral(" = :1")};
     if (!Condicao.isEmpty())
         sql << QStringLiteral("AND (") + Condicao + QStringLiteral(")");
-    auto q = temporaryQuery(sql);
+    auto q = ConsultaTemporaria(sql);
     // The key always travels as text; the database converts it.
     QString texto;
     if (Valor.typeId() == QMetaType::Double || Valor.typeId() == QMetaType::Float) {
@@ -149,7 +149,7 @@ QVariant BuscaValor(const QString &Tabela, const QString &Campo, const QString &
 
 QString LeParametrosSessao()
 {
-    auto q = temporaryQuery(
+    auto q = ConsultaTemporaria(
         {QStringLiteral("select * from veran.veran_session where name like '*BDE*%' order by n_value")});
     q->Open();
     QString linhas;

@@ -15,7 +15,7 @@ class TQuery;
 // one temporary query on "Data_Base" and frees it; none keeps state.
 
 // A query on "Data_Base" with this text, freed with its owner.
-std::unique_ptr<TQuery> temporaryQuery(const QStringList &lines);
+std::unique_ptr<TQuery> ConsultaTemporaria(const QStringList &lines);
 
 TDateTime DataHoraServidor();
 // `antes`, when given, is a query its caller opens first: it opens in the

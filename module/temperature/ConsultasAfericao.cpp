@@ -113,7 +113,8 @@ QStringList ExcluiAfericao() { return linesOfResource(QStringLiteral(":/temperat
 
 std::unique_ptr<TQuery> AbreHistorico(double equipamento, TDateTime de, TDateTime ateExclusivo)
 {
-    auto q = temporaryQuery(ConsultaComClassificacao(QStringLiteral("HistoricoEquipamento.sql"), QStringLiteral("B")));
+    auto q = ConsultaTemporaria(
+        ConsultaComClassificacao(QStringLiteral("HistoricoEquipamento.sql"), QStringLiteral("B")));
     q->ParamByName(kUltimaPlaca).SetAsFloat(valorDoModo(ModoAfericoes::Todas));
     q->ParamByName(QStringLiteral("equipamento")).SetAsFloat(equipamento);
     q->ParamByName(QStringLiteral("de")).SetAsDateTime(de);
@@ -124,7 +125,8 @@ std::unique_ptr<TQuery> AbreHistorico(double equipamento, TDateTime de, TDateTim
 
 std::unique_ptr<TQuery> AbreVencimentos(double empresa)
 {
-    auto q = temporaryQuery(ConsultaComClassificacao(QStringLiteral("VencimentosAfericao.sql"), QStringLiteral("B")));
+    auto q = ConsultaTemporaria(
+        ConsultaComClassificacao(QStringLiteral("VencimentosAfericao.sql"), QStringLiteral("B")));
     q->ParamByName(kUltimaPlaca).SetAsFloat(valorDoModo(ModoAfericoes::Todas));
     q->ParamByName(QStringLiteral("empresa")).SetAsFloat(empresa);
     q->Open();

@@ -30,7 +30,7 @@ QString texto(TQuery &q, const char *campo) { return q.FieldByName(QLatin1String
 
 double EquipamentoDaPlaca(const QString &placa)
 {
-    auto q = temporaryQuery(
+    auto q = ConsultaTemporaria(
         {QStringLiteral("SELECT codigo_equipamento FROM veran_fro.equipamento WHERE numero_placa = :placa")});
     q->ParamByName(QStringLiteral("placa")).SetAsString(PlacaComoGravada(placa.trimmed()).toUpper());
     q->Open();
@@ -41,7 +41,7 @@ double EquipamentoDaPlaca(const QString &placa)
 
 HistoricoEquipamento LeHistoricoEquipamento(double equipamento, const QDate &de, const QDate &ate, double tolerancia)
 {
-    auto eq = temporaryQuery(
+    auto eq = ConsultaTemporaria(
         {QStringLiteral("SELECT numero_placa, veran_fro.descricao_equipamento(codigo_equipamento) descricao"),
          QStringLiteral("  FROM veran_fro.equipamento WHERE codigo_equipamento = :equipamento")});
     eq->ParamByName(QStringLiteral("equipamento")).SetAsFloat(equipamento);

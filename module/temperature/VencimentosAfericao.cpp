@@ -39,7 +39,7 @@ ListaVencimentos LeVencimentos(double empresa, int diasAviso, double tolerancia)
 {
     ListaVencimentos lista;
     lista.empresa = empresa;
-    auto empresaDaLista = temporaryQuery(
+    auto empresaDaLista = ConsultaTemporaria(
         {QStringLiteral("SELECT e.razao_social, p.quantidade_dias_inspecao,"),
          QStringLiteral("       VERAN.PERMISSAO_EMPRESA(e.codigo_empresa) permitida, TRUNC(SYSDATE) hoje"),
          QStringLiteral("  FROM veran_fis.empresa e, veran_ven.parametros p"),

@@ -8,9 +8,9 @@ QString ModifyGuard::ColumnTypesSql()
                           "where a.attrelid = to_regclass(:tabela) and a.attnum > 0 and not a.attisdropped");
 }
 
-std::optional<ModifyGuard> ModifyGuard::Of(const QString &modifySql, const ColumnTypes &columnTypes)
+std::optional<ModifyGuard> ModifyGuard::of(const QString &modifySql, const ColumnTypes &columnTypes)
 {
-    const std::optional<PlainChange> m = PlainChange::Of(modifySql);
+    const std::optional<PlainChange> m = PlainChange::of(modifySql);
     if (!m || m->kind != PlainChange::Kind::Update)
         return std::nullopt;
     const QHash<QString, QString> types = columnTypes(m->table);

@@ -24,7 +24,7 @@ public:
 
     // The guard of `modifySql`; nothing when the statement is not of that form
     // or its table is unknown to the database.
-    static std::optional<ModifyGuard> Of(const QString &modifySql, const ColumnTypes &columnTypes);
+    static std::optional<ModifyGuard> of(const QString &modifySql, const ColumnTypes &columnTypes);
 
     // "WITH guarda AS (SELECT 1 FROM T WHERE (W) AND ... FOR UPDATE)
     // update T set ... where (W) AND EXISTS (SELECT 1 FROM guarda)": the rows

@@ -147,7 +147,7 @@ std::optional<PlainChange> deleteOf(const Reader &r)
 
 } // namespace
 
-std::optional<PlainChange> PlainChange::Of(const QString &sql)
+std::optional<PlainChange> PlainChange::of(const QString &sql)
 {
     const Reader r(sql);
     if (r.keyword(0, u"insert"))

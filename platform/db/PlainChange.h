@@ -26,7 +26,7 @@ struct PlainChange {
     QVector<Assignment> sets;
     QString where; // as written; empty for an insert
 
-    static std::optional<PlainChange> Of(const QString &sql);
+    static std::optional<PlainChange> of(const QString &sql);
 
     // "\n   AND (c = CAST(:<prefix>p AS type) OR c IS NULL AND :<prefix>p IS NULL)"
     // for each column of `sets`, the value cast to its column's declared type

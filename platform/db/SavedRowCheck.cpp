@@ -2,9 +2,9 @@
 
 #include "PlainChange.h"
 
-std::optional<SavedRowCheck> SavedRowCheck::Of(const QString &changeSql, const ModifyGuard::ColumnTypes &columnTypes)
+std::optional<SavedRowCheck> SavedRowCheck::of(const QString &changeSql, const ModifyGuard::ColumnTypes &columnTypes)
 {
-    const std::optional<PlainChange> c = PlainChange::Of(changeSql);
+    const std::optional<PlainChange> c = PlainChange::of(changeSql);
     if (!c || (c->kind == PlainChange::Kind::Insert && c->sets.isEmpty()))
         return std::nullopt;
     const QHash<QString, QString> types = columnTypes(c->table);

@@ -15,7 +15,7 @@
 // as the change casts them. Only the plain forms of PlainChange have one.
 class SavedRowCheck {
 public:
-    static std::optional<SavedRowCheck> Of(const QString &changeSql, const ModifyGuard::ColumnTypes &columnTypes);
+    static std::optional<SavedRowCheck> of(const QString &changeSql, const ModifyGuard::ColumnTypes &columnTypes);
 
     const QString &Sql() const { return sql_; }
     // A row found means the change is in (an insert, an update); for a delete, none.

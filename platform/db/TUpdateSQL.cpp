@@ -54,7 +54,7 @@ void TUpdateSQL::noteWritten(TUpdateKind kind, const QString &sql, const QVector
         return; // committed by itself: never in doubt
     Check &c = checks_[int(kind)];
     if (c.of != sql) {
-        c.check = SavedRowCheck::Of(sql, [this](const QString &table) { return columnTypes(table); });
+        c.check = SavedRowCheck::of(sql, [this](const QString &table) { return columnTypes(table); });
         c.of = sql;
     }
     if (!c.check)
@@ -103,7 +103,7 @@ const std::optional<ModifyGuard> &TUpdateSQL::modifyGuard()
     // An empty text, which the null text we start from equals, has no guard.
     const QString text = ModifySQL.Text();
     if (guardOf_ != text) {
-        guard_ = ModifyGuard::Of(text, [this](const QString &table) { return columnTypes(table); });
+        guard_ = ModifyGuard::of(text, [this](const QString &table) { return columnTypes(table); });
         guardOf_ = text;
     }
     return guard_;

@@ -18,7 +18,7 @@ QHash<QString, QString> tipos(const QString &tabela)
 
 TEST(ModifyGuard, PlainStatementComparesEveryColumnItSetsCastToItsType)
 {
-    const auto guard = ModifyGuard::Of(QStringLiteral("update loja.item\n   set codigo = :codigo, nome = :nome\n"
+    const auto guard = ModifyGuard::of(QStringLiteral("update loja.item\n   set codigo = :codigo, nome = :nome\n"
                                                       " where codigo = :OLD_codigo;"),
                                        tipos);
     ASSERT_TRUE(guard);
@@ -51,7 +51,7 @@ TEST(ModifyGuard, WhatItComparesAndWhereItStandsAside)
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.sql);
-        const auto guard = ModifyGuard::Of(QString::fromUtf8(c.sql), tipos);
+        const auto guard = ModifyGuard::of(QString::fromUtf8(c.sql), tipos);
         ASSERT_EQ(bool(guard), c.compared != nullptr);
         if (!guard)
             continue;
@@ -98,7 +98,7 @@ TEST(SavedRowCheck, FindsTheRowByWhatEachKindOfChangeWrote)
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.sql);
-        const auto check = SavedRowCheck::Of(QString::fromUtf8(c.sql), tipos);
+        const auto check = SavedRowCheck::of(QString::fromUtf8(c.sql), tipos);
         ASSERT_EQ(bool(check), c.where != nullptr);
         if (!check)
             continue;

@@ -319,17 +319,17 @@ TEST_F(HistoricoVencimentosTest, CompanyWithoutParametersKeepsItsGaugings)
 TEST_F(HistoricoVencimentosTest, NumberTextFollowsTheSessionNumericCharacters)
 {
     auto texto = [] {
-        auto q = temporaryQuery({QStringLiteral("SELECT TO_CHAR(-16.5), TO_CHAR(:n - 2), TO_CHAR(3) FROM DUAL")});
+        auto q = ConsultaTemporaria({QStringLiteral("SELECT TO_CHAR(-16.5), TO_CHAR(:n - 2), TO_CHAR(3) FROM DUAL")});
         q->ParamByName(QStringLiteral("n")).SetAsFloat(0.5);
         q->Open();
         return QStringList{q->Fields(0)->AsString(), q->Fields(1)->AsString(), q->Fields(2)->AsString()};
     };
     EXPECT_EQ(texto(), (QStringList{QStringLiteral("-16,5"), QStringLiteral("-1,5"), QStringLiteral("3")}));
-    auto set = temporaryQuery(
+    auto set = ConsultaTemporaria(
         {QStringLiteral("SELECT set_config('veran.nls_numeric_characters', '.,', false) FROM DUAL")});
     set->Open();
     EXPECT_EQ(texto(), (QStringList{QStringLiteral("-16.5"), QStringLiteral("-1.5"), QStringLiteral("3")}));
-    auto volta = temporaryQuery(
+    auto volta = ConsultaTemporaria(
         {QStringLiteral("SELECT set_config('veran.nls_numeric_characters', '', false) FROM DUAL")});
     volta->Open();
     EXPECT_EQ(texto()[0], QStringLiteral("-16,5"));
