@@ -72,21 +72,16 @@ $$;
 -- writes the digits; these, in schema public, come before orafce's on the
 -- search path and only change the decimal point. Core operators and casts
 -- stay as they are.
+CREATE FUNCTION public.nls_decimal_character() RETURNS text
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
+    SELECT left(coalesce(nullif(current_setting('veran.nls_numeric_characters', true), ''), ',.'), 1)
+$$;
 CREATE FUNCTION public.to_char(num numeric) RETURNS text
-LANGUAGE sql STABLE PARALLEL SAFE AS $$
-    SELECT translate(oracle.to_char(num), '.',
-                     left(coalesce(nullif(current_setting('veran.nls_numeric_characters', true), ''), ',.'), 1))
-$$;
+LANGUAGE sql STABLE PARALLEL SAFE AS $$ SELECT translate(oracle.to_char(num), '.', public.nls_decimal_character()) $$;
 CREATE FUNCTION public.to_char(num double precision) RETURNS text
-LANGUAGE sql STABLE PARALLEL SAFE AS $$
-    SELECT translate(oracle.to_char(num), '.',
-                     left(coalesce(nullif(current_setting('veran.nls_numeric_characters', true), ''), ',.'), 1))
-$$;
+LANGUAGE sql STABLE PARALLEL SAFE AS $$ SELECT translate(oracle.to_char(num), '.', public.nls_decimal_character()) $$;
 CREATE FUNCTION public.to_char(num real) RETURNS text
-LANGUAGE sql STABLE PARALLEL SAFE AS $$
-    SELECT translate(oracle.to_char(num), '.',
-                     left(coalesce(nullif(current_setting('veran.nls_numeric_characters', true), ''), ',.'), 1))
-$$;
+LANGUAGE sql STABLE PARALLEL SAFE AS $$ SELECT translate(oracle.to_char(num), '.', public.nls_decimal_character()) $$;
 
 -- 1 when the session's user may work with company p: the company must exist,
 -- and a user listed in permissao_usuario_empresa may use only the listed

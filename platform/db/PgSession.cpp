@@ -23,6 +23,14 @@ bool onlyTheHostCanRead(const EDatabaseError &error)
     return error.Kind() == DbErrorKind::UndefinedTable || error.Kind() == DbErrorKind::InsufficientPrivilege;
 }
 
+// The rows of a statement read whole; one that returns none is refused.
+std::unique_ptr<PgRows> rowsOf(PgDriver::Result res)
+{
+    if (PQresultStatus(res.get()) != PGRES_TUPLES_OK)
+        throw EDatabaseError(QStringLiteral("O comando não retorna registros"));
+    return std::make_unique<PgRows>(std::move(res));
+}
+
 } // namespace
 
 PgSession::PgSession(PGconn *conn, const QByteArray &readingConnInfo, const QStringList &carriedSettings)
@@ -35,10 +43,7 @@ PgSession::PgSession(PGconn *conn, const QByteArray &readingConnInfo, const QStr
 std::unique_ptr<PgRows> PgSession::readWhole(const OracleAdapter::AdaptedSql &sql,
                                              const std::vector<PgDriver::BoundValue> &values)
 {
-    PgDriver::Result res = PgDriver::execAdapted(conn_, sql, values);
-    if (PQresultStatus(res.get()) != PGRES_TUPLES_OK)
-        throw EDatabaseError(QStringLiteral("O comando não retorna registros"));
-    return std::make_unique<PgRows>(std::move(res));
+    return rowsOf(PgDriver::execAdapted(conn_, sql, values));
 }
 
 PgDriver::Result PgSession::readHere(const QByteArray &text, const std::vector<PgDriver::BoundValue> &values)
@@ -106,11 +111,8 @@ std::vector<std::unique_ptr<PgRows>> PgSession::readTogether(const std::vector<R
         results = PgDriver::runGuarded(conn_, statements, PgDriver::Guard::Savepoint);
     }
     std::vector<std::unique_ptr<PgRows>> rows;
-    for (PgDriver::Result &r : results) {
-        if (PQresultStatus(r.get()) != PGRES_TUPLES_OK)
-            throw EDatabaseError(QStringLiteral("O comando não retorna registros"));
-        rows.push_back(std::make_unique<PgRows>(std::move(r)));
-    }
+    for (PgDriver::Result &r : results)
+        rows.push_back(rowsOf(std::move(r)));
     return rows;
 }
 
@@ -180,11 +182,8 @@ std::unique_ptr<PgRows> PgSession::open(const OracleAdapter::AdaptedSql &sql,
         writingQueries().add(text.toUtf8());
         return readWhole(sql, values); // a query that writes (a sequence's next value)
     }
-    for (size_t i = 0; i < rowsAt; ++i) {
-        if (PQresultStatus(first[i].get()) != PGRES_TUPLES_OK)
-            throw EDatabaseError(QStringLiteral("O comando não retorna registros"));
-        companionRows.push_back(std::make_unique<PgRows>(std::move(first[i])));
-    }
+    for (size_t i = 0; i < rowsAt; ++i)
+        companionRows.push_back(rowsOf(std::move(first[i])));
     PgDriver::Result rows = std::move(first[rowsAt]);
     if (PQntuples(rows.get()) < firstBatch)
         return std::make_unique<PgRows>(std::move(rows));

@@ -17,7 +17,7 @@
 // list opened).
 class PgSessionState {
 public:
-    // The statements for the settings of `names` besides the server's own.
+    // The statements for the application's own settings besides the server's.
     class Settings {
     public:
         explicit Settings(const QStringList &applicationSettings);

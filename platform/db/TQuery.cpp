@@ -7,7 +7,19 @@
 #include "PgSession.h"
 #include "TDatabase.h"
 
+#include <optional>
+
 namespace {
+
+// The queries closed, and their texts and values to read together; nothing
+// when one is not a single query that returns rows (each opens alone then).
+std::optional<std::vector<PgSession::Read>> readsOf(const std::vector<TQuery *> &queries);
+
+void openEach(const std::vector<TQuery *> &queries)
+{
+    for (TQuery *q : queries)
+        q->Open();
+}
 
 // The values of an adapted text's $n, then the secrets it carries.
 std::vector<PgDriver::BoundValue> boundValues(const TParams &params, const OracleAdapter::AdaptedSql &sql)
@@ -21,6 +33,19 @@ std::vector<PgDriver::BoundValue> boundValues(const TParams &params, const Oracl
     for (const QString &secret : sql.secrets)
         values.push_back({TFieldType::ftString, secret});
     return values;
+}
+
+std::optional<std::vector<PgSession::Read>> readsOf(const std::vector<TQuery *> &queries)
+{
+    std::vector<PgSession::Read> reads;
+    for (TQuery *q : queries) {
+        q->Close();
+        const OracleAdapter::AdaptedSql sql = OracleAdapter::adapt(q->SQL().Text());
+        if (sql.statements.size() != 1 || !sql.statements.first().returnsRows)
+            return std::nullopt;
+        reads.push_back({sql.statements.first().text.toUtf8(), boundValues(q->Params(), sql)});
+    }
+    return reads;
 }
 
 } // namespace
@@ -82,61 +107,38 @@ QVector<TDataSet::ColumnDef> TQuery::InternalOpen()
 
 void TQuery::OpenTogether(const std::vector<TQuery *> &queries)
 {
-    std::vector<PgSession::Read> reads;
-    for (TQuery *q : queries) {
-        q->Close();
-        const OracleAdapter::AdaptedSql sql = OracleAdapter::adapt(q->sql_.Text());
-        if (sql.statements.size() != 1 || !sql.statements.first().returnsRows) {
-            for (TQuery *each : queries)
-                each->Open();
-            return;
-        }
-        reads.push_back({sql.statements.first().text.toUtf8(), boundValues(q->params_, sql)});
-    }
-    if (queries.empty())
-        return;
+    const std::optional<std::vector<PgSession::Read>> reads = readsOf(queries);
+    if (!reads || queries.empty())
+        return openEach(queries);
     std::vector<std::unique_ptr<PgRows>> rows;
     try {
-        rows = queries.front()->connectedDatabase()->Session()->readTogether(reads);
+        rows = queries.front()->connectedDatabase()->Session()->readTogether(*reads);
     } catch (const EDatabaseError &) {
-        for (TQuery *each : queries)
-            each->Open();
-        return;
+        return openEach(queries);
     }
-    for (size_t i = 0; i < queries.size(); ++i) {
-        queries[i]->readAlready_ = std::move(rows[i]);
-        queries[i]->Open();
-    }
+    for (size_t i = 0; i < queries.size(); ++i)
+        queries[i]->openRead(std::move(rows[i]));
 }
 
 void TQuery::OpenWith(const std::vector<TQuery *> &companions)
 {
-    std::vector<PgSession::Read> reads;
-    for (TQuery *q : companions) {
-        q->Close();
-        const OracleAdapter::AdaptedSql sql = OracleAdapter::adapt(q->sql_.Text());
-        if (sql.statements.size() != 1 || !sql.statements.first().returnsRows) {
-            for (TQuery *each : companions)
-                each->Open();
-            return Open();
-        }
-        reads.push_back({sql.statements.first().text.toUtf8(), boundValues(q->params_, sql)});
+    const std::optional<std::vector<PgSession::Read>> reads = readsOf(companions);
+    if (!reads) {
+        openEach(companions);
+        return Open();
     }
     Close();
     TDatabase *db = connectedDatabase();
     const OracleAdapter::AdaptedSql sql = OracleAdapter::adapt(sql_.Text());
     std::vector<std::unique_ptr<PgRows>> rows;
     try {
-        readAlready_ = db->Session()->open(sql, boundValues(params_, sql), kFetchBatch, reads, rows);
+        readAlready_ = db->Session()->open(sql, boundValues(params_, sql), kFetchBatch, *reads, rows);
     } catch (const EDatabaseError &) {
-        for (TQuery *each : companions)
-            each->Open();
+        openEach(companions);
         throw;
     }
-    for (size_t i = 0; i < companions.size() && i < rows.size(); ++i) {
-        companions[i]->readAlready_ = std::move(rows[i]);
-        companions[i]->Open();
-    }
+    for (size_t i = 0; i < companions.size(); ++i)
+        companions[i]->openRead(std::move(rows[i]));
     Open();
 }
 
@@ -157,6 +159,12 @@ bool TQuery::FetchBatch(std::vector<TRecordBuffer> &into)
         return true;
     rows_.reset(); // frees the rows read
     return false;
+}
+
+void TQuery::openRead(std::unique_ptr<PgRows> rows)
+{
+    readAlready_ = std::move(rows);
+    Open();
 }
 
 void TQuery::InternalClose() { rows_.reset(); }

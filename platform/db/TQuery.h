@@ -56,6 +56,7 @@ protected:
 
 private:
     TDatabase *connectedDatabase();
+    void openRead(std::unique_ptr<PgRows> rows); // opens on rows read together with others
     void sqlChanged();
 
     TStrings sql_;
