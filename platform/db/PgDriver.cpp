@@ -261,7 +261,8 @@ QByteArray keyOf(const std::vector<Statement> &statements)
 {
     QByteArray key;
     for (const Statement &s : statements)
-        key += s.text + '\0';
+        if (!s.mayFail)
+            key += s.text + '\0';
     return key;
 }
 
@@ -274,7 +275,7 @@ std::vector<Result> runGuarded(PGconn *conn, const std::vector<Statement> &state
     // Only statements that bind strings can need them untyped: the others are
     // neither retried nor looked up in the memory.
     const bool hasStrings = std::any_of(statements.begin(), statements.end(), [](const Statement &s) {
-        return s.values && std::any_of(s.values->begin(), s.values->end(), [](const BoundValue &v) {
+        return !s.mayFail && s.values && std::any_of(s.values->begin(), s.values->end(), [](const BoundValue &v) {
                    return v.type == TFieldType::ftString;
                });
     });
@@ -308,8 +309,12 @@ std::vector<Result> runGuarded(PGconn *conn, const std::vector<Statement> &state
             results = sendTogether(conn, commands);
         }
 
-        const auto firstFailed = std::find_if(results.begin(), results.end(),
-                                              [](const Result &r) { return failed(r.get()); });
+        auto firstFailed = results.end();
+        for (size_t i = 0; i < results.size() && firstFailed == results.end(); ++i) {
+            const bool mayFail = i >= first && i - first < statements.size() && statements[i - first].mayFail;
+            if (!mayFail && failed(results[i].get()))
+                firstFailed = results.begin() + std::ptrdiff_t(i);
+        }
         if (firstFailed == results.end()) {
             std::vector<Result> out;
             for (size_t i = 0; i < statements.size(); ++i)

@@ -25,10 +25,13 @@ struct ResultDeleter {
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
-// One statement of a guarded run; `values` may be null for none.
+// One statement of a guarded run; `values` may be null for none. A statement
+// that `mayFail` raises nothing: its result comes back failed, and the run
+// goes on (one read along with others, whose reader runs it again alone).
 struct Statement {
     QByteArray text;
     const std::vector<BoundValue> *values = nullptr;
+    bool mayFail = false;
 };
 
 // How a guarded run protects the session's transaction state.

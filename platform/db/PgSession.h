@@ -2,6 +2,7 @@
 
 #include "OracleAdapter.h"
 #include "PgDriver.h"
+#include "PgReadAhead.h"
 #include "PgReadingConnection.h"
 #include "PgRows.h"
 
@@ -25,6 +26,12 @@
 // session's settings with it, otherwise on the connection again. A query
 // whose order cannot be followed is read whole at open: slower for long
 // lists, but correct. Either way no transaction of ours outlives a batch.
+//
+// Queries asked to be read ahead (PgReadAhead) ride along at the end of
+// whatever round trip goes out next on the connection, read-only: in a
+// transaction of their own when the connection is out of one by then,
+// otherwise under a savepoint undone right after them, so that a failing one
+// leaves the round trip's own statements as they would be alone.
 class PgSession {
 public:
     // `readingConnInfo`: a libpq connection string for the reading side
@@ -71,7 +78,32 @@ public:
     bool beginPending() const { return pending_.has_value(); }
     void dropPendingBegin() { pending_.reset(); }
 
+    // Commits the transaction the connection is in; the reads asked ahead
+    // ride along after the COMMIT, and the answers read in the transaction
+    // still stand. Raises the COMMIT's failure.
+    void commit();
+
+    PgReadAhead &readAhead() { return readAhead_; }
+
 private:
+    // Where the connection is once a run's own statements are done.
+    enum class After { Idle, InTransaction };
+    // Runs the statements (PgDriver::runGuarded) with the reads asked ahead at
+    // their end, and gives back the statements' own results. Whatever else
+    // was read ahead no longer stands, unless `keepAnswers`.
+    std::vector<PgDriver::Result> run(std::vector<PgDriver::Statement> statements, PgDriver::Guard guard,
+                                      const QByteArray &begin, After after, bool keepAnswers = false);
+    // A statement run alone, as PgDriver::exec runs it.
+    PgDriver::Result runAlone(const QByteArray &text, const std::vector<PgDriver::BoundValue> &values);
+    std::unique_ptr<PgRows> openHere(const OracleAdapter::AdaptedSql &sql,
+                                     const std::vector<PgDriver::BoundValue> &values, int firstBatch,
+                                     const std::vector<Read> &companions,
+                                     std::vector<std::unique_ptr<PgRows>> &companionRows);
+    // A list's rows from its first batch (and the reading side's state read with it).
+    std::unique_ptr<PgRows> listFrom(KeysetQuery keyset, const OracleAdapter::AdaptedSql &sql,
+                                     const std::vector<PgDriver::BoundValue> &values, int firstBatch,
+                                     PgDriver::Result rows, const PGresult *state);
+
     struct PendingBegin {
         QByteArray begin, withBegin;
         std::function<void(const PGresult *)> begun;
@@ -86,4 +118,5 @@ private:
     std::unique_ptr<PgReadingConnection> reader_;
     PgSessionState::Settings carried_;
     std::optional<PendingBegin> pending_;
+    PgReadAhead readAhead_;
 };

@@ -142,6 +142,17 @@ void TQuery::OpenWith(const std::vector<TQuery *> &companions)
     Open();
 }
 
+void TQuery::ReadAhead()
+{
+    TDatabase *db = Database();
+    if (!db->Connected() || !db->Session())
+        return;
+    const OracleAdapter::AdaptedSql sql = OracleAdapter::adapt(sql_.Text());
+    if (sql.statements.size() != 1 || !sql.statements.first().returnsRows)
+        return;
+    db->Session()->readAhead().ask({sql.statements.first().text.toUtf8(), boundValues(params_, sql), kFetchBatch});
+}
+
 bool TQuery::FetchBatch(std::vector<TRecordBuffer> &into)
 {
     if (!rows_)

@@ -45,6 +45,13 @@ public:
     // the companions are opened one by one first, and the list's error stands.
     void OpenWith(const std::vector<TQuery *> &companions);
 
+    // Asks for this query, as its text and values stand now, to be read in
+    // the next round trip its database's connection makes anyway, so that
+    // opening it later in this event costs none (see PgReadAhead). A query
+    // of several statements, or on a database not connected, is left to
+    // its Open.
+    void ReadAhead();
+
     // The distinct `:name` parameters of a text, in order of first occurrence,
     // as a query's parameter list would show them.
     static QStringList ParamNamesOf(const QString &sql);
