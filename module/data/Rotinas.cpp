@@ -43,9 +43,20 @@ TDateTime DataHoraServidor()
     return q->FieldByName(QStringLiteral("Data"))->AsDateTime();
 }
 
+namespace {
+
+std::unique_ptr<TQuery> consultaEmpresaAtual()
+{
+    return ConsultaTemporaria({QStringLiteral("select VERAN.PKG_VERAN.Get_Empresa EMPRESA from dual")});
+}
+
+} // namespace
+
+void LeEmpresaAtualAdiante() { consultaEmpresaAtual()->ReadAhead(); }
+
 QVariant EmpresaAtual(TQuery *antes)
 {
-    auto q = ConsultaTemporaria({QStringLiteral("select VERAN.PKG_VERAN.Get_Empresa EMPRESA from dual")});
+    auto q = consultaEmpresaAtual();
     if (antes)
         TQuery::OpenTogether({antes, q.get()});
     else
@@ -151,7 +162,8 @@ QString LeParametrosSessao()
 {
     auto q = ConsultaTemporaria(
         {QStringLiteral("select * from veran.veran_session where name like '*BDE*%' order by n_value")});
-    q->Open();
+    // The rows read are consumed in the same round trip.
+    q->OpenThenExec({QStringLiteral("delete veran.veran_session where name like '*BDE*%'")});
     QString linhas;
     while (!q->Eof()) {
         const QString nome = q->FieldByName(QStringLiteral("name"))->AsString().remove(QStringLiteral("*BDE*"));
@@ -160,8 +172,6 @@ QString LeParametrosSessao()
         q->Next();
     }
     q->Close();
-    q->SQL().Assign({QStringLiteral("delete veran.veran_session where name like '*BDE*%'")});
-    q->ExecSQL();
     return linhas;
 }
 

@@ -21,6 +21,8 @@ TDateTime DataHoraServidor();
 // `antes`, when given, is a query its caller opens first: it opens in the
 // same round trip (TQuery::OpenTogether).
 QVariant EmpresaAtual(TQuery *antes = nullptr);
+// Asks EmpresaAtual's query to be read ahead (TQuery::ReadAhead).
+void LeEmpresaAtualAdiante();
 QString UsuarioBanco();
 QString NomeEmpresa(double Codigo);
 QImage LogotipoEmpresa(); // a null image when there is no logo or it cannot be read

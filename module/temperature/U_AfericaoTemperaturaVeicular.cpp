@@ -39,6 +39,8 @@ TF_AfericaoTemperaturaVeicular *F_AfericaoTemperaturaVeicular = nullptr;
 
 namespace {
 
+double empresaDaUltimaLista = 0; // the company a screen of this process listed last
+
 // The report preview, modal; the module-wide reference lives while it shows.
 void mostraNaPrevia(QObject *dono, TRpReport *relatorio)
 {
@@ -368,6 +370,42 @@ void TF_AfericaoTemperaturaVeicular::FormShow(QObject *Sender)
 // runs next opens it with both bound, in the round trip it costs anyway.
 void TF_AfericaoTemperaturaVeicular::AbreListaAoMostrar() {}
 
+void TF_AfericaoTemperaturaVeicular::LeAdianteAoMostrar()
+{
+    TF_EntryGrid5::LeAdianteAoMostrar();
+    Q_Empresa->Close();
+    Q_Empresa->ReadAhead();
+    LeEmpresaAtualAdiante();
+    // The ranges and the list depend on the company selected, known once the
+    // companies are read: the host's default company (else the one listed
+    // last) is the guess they are read with. Should another be selected,
+    // their values differ and they simply run at the search.
+    double empresa = empresaDaUltimaLista;
+    if (DataModule_Library) {
+        bool numero = false;
+        const double padrao =
+            DataModule_Library->Database1->Params.Value(QStringLiteral("DEFAULT COMPANY")).toDouble(&numero);
+        if (numero && padrao > 0)
+            empresa = padrao;
+    }
+    if (empresa <= 0)
+        return;
+    Q_Parametros->Close();
+    AplicaParametros(*Q_Parametros, empresa);
+    Q_Parametros->ReadAhead();
+    MainTable->Close();
+    AplicaPesquisa(*MainTable, pesquisaDe(empresa));
+    MainTable->ReadAhead();
+}
+
+PesquisaAfericoes TF_AfericaoTemperaturaVeicular::pesquisaDe(double empresa) const
+{
+    const bool comPlaca = !edtPlaca->Text().trimmed().isEmpty();
+    return {.empresa = empresa,
+            .modo = ModoSelecionado(),
+            .placa = comPlaca ? PlacaComoGravada(edtPlaca->Text()) : QString()};
+}
+
 void TF_AfericaoTemperaturaVeicular::FormDestroy(QObject *Sender)
 {
     TF_EntryGrid5::FormDestroy(Sender);
@@ -391,16 +429,14 @@ void TF_AfericaoTemperaturaVeicular::B_LocalizaClick(QObject *Sender)
     Q_Parametros->Close();
     AplicaParametros(*Q_Parametros, EmpresaSelecionada());
     MainTable->Close();
-    const bool comPlaca = !edtPlaca->Text().trimmed().isEmpty();
-    AplicaPesquisa(*MainTable, {.empresa = EmpresaSelecionada(),
-                                .modo = ModoSelecionado(),
-                                .placa = comPlaca ? PlacaComoGravada(edtPlaca->Text()) : QString()});
+    AplicaPesquisa(*MainTable, pesquisaDe(EmpresaSelecionada()));
     ScopeExit fechada([this] { Ativa_Desativa_Botoes(); }); // the list stays closed: buttons as for an empty one
     // The company's ranges come in the list's own round trip.
     MainTable->OpenWith({Q_Parametros});
     fechada.Dismiss();
     modoDaLista_ = ModoSelecionado();
     empresaDaLista_ = EmpresaSelecionada();
+    empresaDaUltimaLista = EmpresaSelecionada();
 }
 
 void TF_AfericaoTemperaturaVeicular::cbEmpresasClick(QObject *)

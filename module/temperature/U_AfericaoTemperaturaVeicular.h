@@ -66,6 +66,7 @@ public:
     void FormCreate(QObject *Sender) override;
     void FormShow(QObject *Sender) override;
     void AbreListaAoMostrar() override;
+    void LeAdianteAoMostrar() override;
     void FormDestroy(QObject *Sender) override;
     void B_LocalizaClick(QObject *Sender) override;
     void B_AlteraClick(QObject *Sender) override;
@@ -109,6 +110,8 @@ public:
 private:
     // The rows read again after the entry form closed.
     void releLista();
+    // The search of `empresa` with the mode and plate as the panel shows them.
+    PesquisaAfericoes pesquisaDe(double empresa) const;
 
     QStringList textoUmaAfericao_; // the narrowed text, made at its first use
     QPointer<TF_AfericaoTemperaturaVeicularDetalhe> detalhe_;

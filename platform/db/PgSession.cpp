@@ -179,6 +179,18 @@ void PgSession::commit()
 
 std::vector<std::unique_ptr<PgRows>> PgSession::readTogether(const std::vector<Read> &reads)
 {
+    return readTogether(reads, nullptr, nullptr);
+}
+
+std::vector<std::unique_ptr<PgRows>> PgSession::readThenRun(const std::vector<Read> &reads, const Read &command,
+                                                            PgDriver::Result &done)
+{
+    return readTogether(reads, &command, &done);
+}
+
+std::vector<std::unique_ptr<PgRows>> PgSession::readTogether(const std::vector<Read> &reads, const Read *command,
+                                                             PgDriver::Result *done)
+{
     PgDriver::requireConnection(conn_);
     beginNow();
     // What was read ahead is taken first; the rest goes in one round trip.
@@ -193,6 +205,8 @@ std::vector<std::unique_ptr<PgRows>> PgSession::readTogether(const std::vector<R
         statements.push_back({reads[i].text, &reads[i].values});
         sentAt.push_back(i);
     }
+    if (command)
+        statements.push_back({command->text, &command->values});
     if (statements.empty())
         return rows;
     std::vector<PgDriver::Result> results;
@@ -202,6 +216,10 @@ std::vector<std::unique_ptr<PgRows>> PgSession::readTogether(const std::vector<R
         results.pop_back();
     } else {
         results = run(std::move(statements), PgDriver::Guard::Savepoint, {}, After::InTransaction);
+    }
+    if (command) {
+        *done = std::move(results.back());
+        results.pop_back();
     }
     for (size_t i = 0; i < results.size(); ++i)
         rows[sentAt[i]] = rowsOf(std::move(results[i]));

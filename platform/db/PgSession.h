@@ -55,6 +55,10 @@ public:
         std::vector<PgDriver::BoundValue> values;
     };
     std::vector<std::unique_ptr<PgRows>> readTogether(const std::vector<Read> &reads);
+    // The same, then `command` in the round trip and transaction of the
+    // reads: should any of it fail, nothing of it stays. Its result in `done`.
+    std::vector<std::unique_ptr<PgRows>> readThenRun(const std::vector<Read> &reads, const Read &command,
+                                                     PgDriver::Result &done);
 
     // A list opened as open() opens it, with small queries read whole in its
     // first batch's round trip (the rows the list is shown with): their rows
@@ -93,6 +97,8 @@ private:
     // was read ahead no longer stands, unless `keepAnswers`.
     std::vector<PgDriver::Result> run(std::vector<PgDriver::Statement> statements, PgDriver::Guard guard,
                                       const QByteArray &begin, After after, bool keepAnswers = false);
+    std::vector<std::unique_ptr<PgRows>> readTogether(const std::vector<Read> &reads, const Read *command,
+                                                      PgDriver::Result *done);
     // A statement run alone, as PgDriver::exec runs it.
     PgDriver::Result runAlone(const QByteArray &text, const std::vector<PgDriver::BoundValue> &values);
     std::unique_ptr<PgRows> openHere(const OracleAdapter::AdaptedSql &sql,

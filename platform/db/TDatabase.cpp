@@ -200,6 +200,12 @@ TCommitOutcome TDatabase::SettleSave()
     return outcome;
 }
 
+void TDatabase::DropReadAhead()
+{
+    if (session_)
+        session_->readAhead().clear();
+}
+
 bool TDatabase::ConnectionLost() const { return conn_ && PQstatus(conn_) == CONNECTION_BAD; }
 
 bool TDatabase::InTransaction() const

@@ -189,3 +189,26 @@ void TQuery::ExecSQL()
     const char *affected = PQcmdTuples(res.get());
     rowsAffected_ = (affected && *affected) ? QByteArray(affected).toInt() : 0;
 }
+
+void TQuery::OpenThenExec(const QStringList &command)
+{
+    const std::optional<std::vector<PgSession::Read>> reads = readsOf({this});
+    const OracleAdapter::AdaptedSql sql = OracleAdapter::adapt(command.join(QLatin1Char('\n')));
+    const auto alone = [&] {
+        Open();
+        TQuery c;
+        c.DatabaseName = DatabaseName;
+        c.SQL().Assign(command);
+        c.ExecSQL();
+    };
+    if (!reads || sql.statements.size() != 1 || !sql.paramNames.isEmpty())
+        return alone();
+    std::vector<std::unique_ptr<PgRows>> rows;
+    PgDriver::Result done;
+    try {
+        rows = connectedDatabase()->Session()->readThenRun(*reads, {sql.statements.first().text.toUtf8(), {}}, done);
+    } catch (const EDatabaseError &) {
+        return alone();
+    }
+    openRead(std::move(rows.front()));
+}
