@@ -66,10 +66,17 @@ QVariant EmpresaAtual(TQuery *antes)
 
 QString UsuarioBanco()
 {
-    auto q = ConsultaTemporaria({QStringLiteral("select user \"USER\" from dual")});
+    auto q = ConsultaUsuarioBanco();
     q->Open();
-    return q->FieldByName(QStringLiteral("USER"))->AsString();
+    return UsuarioLido(*q);
 }
+
+std::unique_ptr<TQuery> ConsultaUsuarioBanco()
+{
+    return ConsultaTemporaria({QStringLiteral("select user \"USER\" from dual")});
+}
+
+QString UsuarioLido(TQuery &consulta) { return consulta.FieldByName(QStringLiteral("USER"))->AsString(); }
 
 QString NomeEmpresa(double Codigo)
 {
@@ -90,13 +97,27 @@ QString NomeEmpresa(double Codigo)
 QImage LogotipoEmpresa()
 {
     try {
-        auto q = ConsultaTemporaria({QStringLiteral("SELECT LOGOTIPO FROM VERAN_FIS.EMPRESA"),
-                                     QStringLiteral(" WHERE CODIGO_EMPRESA = VERAN.PKG_VERAN.GET_EMPRESA")});
+        auto q = ConsultaLogotipoEmpresa();
         q->Open();
-        if (q->IsEmpty() || q->FieldByName(QStringLiteral("LOGOTIPO"))->IsNull())
+        return LogotipoLido(*q);
+    } catch (const Exception &) {
+        return {};
+    }
+}
+
+std::unique_ptr<TQuery> ConsultaLogotipoEmpresa()
+{
+    return ConsultaTemporaria({QStringLiteral("SELECT LOGOTIPO FROM VERAN_FIS.EMPRESA"),
+                               QStringLiteral(" WHERE CODIGO_EMPRESA = VERAN.PKG_VERAN.GET_EMPRESA")});
+}
+
+QImage LogotipoLido(TQuery &consulta)
+{
+    try {
+        if (consulta.IsEmpty() || consulta.FieldByName(QStringLiteral("LOGOTIPO"))->IsNull())
             return {};
         QImage image;
-        image.loadFromData(q->FieldByName(QStringLiteral("LOGOTIPO"))->AsBytes(), "BMP");
+        image.loadFromData(consulta.FieldByName(QStringLiteral("LOGOTIPO"))->AsBytes(), "BMP");
         return image;
     } catch (const Exception &) {
         return {};

@@ -26,6 +26,12 @@ void LeEmpresaAtualAdiante();
 QString UsuarioBanco();
 QString NomeEmpresa(double Codigo);
 QImage LogotipoEmpresa(); // a null image when there is no logo or it cannot be read
+// UsuarioBanco and LogotipoEmpresa in two steps, for a caller that opens
+// their queries together with its own: the query, then what it read once open.
+std::unique_ptr<TQuery> ConsultaUsuarioBanco();
+QString UsuarioLido(TQuery &consulta);
+std::unique_ptr<TQuery> ConsultaLogotipoEmpresa();
+QImage LogotipoLido(TQuery &consulta);
 double ProximoSequencial(const QString &Sequencia);
 // What a new record takes from the server, asked in one round trip: the same
 // as ProximoSequencial(Sequencia) and DataHoraServidor() one after the other,

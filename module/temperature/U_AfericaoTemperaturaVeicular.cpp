@@ -602,10 +602,13 @@ void TF_AfericaoTemperaturaVeicular::HistoricoEquipamento1Click(QObject *)
 void TF_AfericaoTemperaturaVeicular::PreparaRelatorio()
 {
     Q_Relatorio->Close();
-    AbreUmaAfericao(Q_Relatorio, MainTable->FieldByName(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA"))->AsFloat());
+    // The header's logo and user come in the gauging's round trip.
+    AbreUmaAfericao(Q_Relatorio, MainTable->FieldByName(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA"))->AsFloat(),
+                    PPL_Relatorio->LeiturasDoCabecalho());
 }
 
-void TF_AfericaoTemperaturaVeicular::AbreUmaAfericao(TQuery *Consulta, double Chave)
+void TF_AfericaoTemperaturaVeicular::AbreUmaAfericao(TQuery *Consulta, double Chave,
+                                                     const std::vector<TQuery *> &companheiras)
 {
     // Whatever the search left switched, the narrowed text is the same, so it
     // is made once.
@@ -615,7 +618,16 @@ void TF_AfericaoTemperaturaVeicular::AbreUmaAfericao(TQuery *Consulta, double Ch
     if (Consulta->SQL().Lines() != textoUmaAfericao_)
         Consulta->SQL().Assign(textoUmaAfericao_);
     AplicaUmaAfericao(*Consulta, EmpresaSelecionada(), ModoSelecionado(), Chave);
-    Consulta->Open();
+    if (companheiras.empty())
+        return Consulta->Open();
+    try {
+        Consulta->OpenWith(companheiras);
+    } catch (const Exception &) {
+        // Each companion is read where it is needed; the gauging's own failure stands.
+        for (TQuery *q : companheiras)
+            q->Close();
+        Consulta->Open();
+    }
 }
 
 void TF_AfericaoTemperaturaVeicular::ppHeaderBand1BeforePrint(QObject *) { PPL_Relatorio->PreencheCabecalho(); }

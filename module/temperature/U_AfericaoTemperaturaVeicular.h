@@ -101,7 +101,9 @@ public:
     // Opens Consulta on one gauging with the list's own text: the plate segment
     // off and the key segment on, the selected company and mode. The text is
     // copied into Consulta only when it does not hold it already.
-    void AbreUmaAfericao(TQuery *Consulta, double Chave);
+    // `companheiras`, small queries read whole, open in its round trip; should
+    // one fail, they stay closed and the gauging opens alone.
+    void AbreUmaAfericao(TQuery *Consulta, double Chave, const std::vector<TQuery *> &companheiras = {});
 
     // The entry form this list created: with several screens open, each works
     // with its own, whatever the module-wide reference points to.
