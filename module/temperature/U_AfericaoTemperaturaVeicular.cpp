@@ -607,8 +607,7 @@ void TF_AfericaoTemperaturaVeicular::PreparaRelatorio()
                     PPL_Relatorio->LeiturasDoCabecalho());
 }
 
-void TF_AfericaoTemperaturaVeicular::AbreUmaAfericao(TQuery *Consulta, double Chave,
-                                                     const std::vector<TQuery *> &companheiras)
+void TF_AfericaoTemperaturaVeicular::preparaUmaAfericao(TQuery *Consulta, double Chave)
 {
     // Whatever the search left switched, the narrowed text is the same, so it
     // is made once.
@@ -618,6 +617,18 @@ void TF_AfericaoTemperaturaVeicular::AbreUmaAfericao(TQuery *Consulta, double Ch
     if (Consulta->SQL().Lines() != textoUmaAfericao_)
         Consulta->SQL().Assign(textoUmaAfericao_);
     AplicaUmaAfericao(*Consulta, EmpresaSelecionada(), ModoSelecionado(), Chave);
+}
+
+void TF_AfericaoTemperaturaVeicular::LeUmaAfericaoAdiante(TQuery *Consulta, double Chave)
+{
+    preparaUmaAfericao(Consulta, Chave);
+    Consulta->ReadAhead();
+}
+
+void TF_AfericaoTemperaturaVeicular::AbreUmaAfericao(TQuery *Consulta, double Chave,
+                                                     const std::vector<TQuery *> &companheiras)
+{
+    preparaUmaAfericao(Consulta, Chave);
     if (companheiras.empty())
         return Consulta->Open();
     try {

@@ -104,6 +104,8 @@ public:
     // `companheiras`, small queries read whole, open in its round trip; should
     // one fail, they stay closed and the gauging opens alone.
     void AbreUmaAfericao(TQuery *Consulta, double Chave, const std::vector<TQuery *> &companheiras = {});
+    // The same query asked to be read ahead (TQuery::ReadAhead), left closed.
+    void LeUmaAfericaoAdiante(TQuery *Consulta, double Chave);
 
     // The entry form this list created: with several screens open, each works
     // with its own, whatever the module-wide reference points to.
@@ -114,6 +116,7 @@ private:
     void releLista();
     // The search of `empresa` with the mode and plate as the panel shows them.
     PesquisaAfericoes pesquisaDe(double empresa) const;
+    void preparaUmaAfericao(TQuery *Consulta, double Chave); // closed, its text and values set
 
     QStringList textoUmaAfericao_; // the narrowed text, made at its first use
     QPointer<TF_AfericaoTemperaturaVeicularDetalhe> detalhe_;

@@ -184,7 +184,7 @@ TEST_F(WireBudget, EveryUserActionStaysWithinItsRoundTrips)
                          "values ('*BDE*DEFAULT COMPANY', '1', 1), ('*BDE*LANGUAGE', '1', 1)"));
     QWidget *form = nullptr;
     QTableView *grid = nullptr;
-    mede("abertura (DBSync, exportação, primeiras linhas)", 3, 8, [&] {
+    mede("abertura (DBSync, exportação, primeiras linhas)", 3, 0, [&] {
         dbSync(0, reinterpret_cast<std::intptr_t>(host), 0);
         screen(0, 0x0100, 0);
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -225,7 +225,7 @@ TEST_F(WireBudget, EveryUserActionStaysWithinItsRoundTrips)
         const char *equipamento, *motorista, *transportadora, *temperatura;
     } afericoes[] = {{"2", "2", "1", "3"}, {"3", "4", "2", "-16"}};
     for (const Afericao &a : afericoes) {
-        mede("gravação (chave, três códigos, gravação automática, \"&Grava\")", 8, 15, [&] {
+        mede("gravação (chave, três códigos, gravação automática, \"&Grava\")", 8, 11, [&] {
             whenModal([&](QWidget *entrada) {
                 digitaEm(entrada, "edtData", QStringLiteral("15/01/2026"));
                 digitaEm(entrada, "edtEquipamento", QString::fromLatin1(a.equipamento));
@@ -246,7 +246,7 @@ TEST_F(WireBudget, EveryUserActionStaysWithinItsRoundTrips)
     EXPECT_EQ(db->Scalar(QStringLiteral("select count(*) from veran_fro.equipamento_ctl_temperatura")).toInt(),
               antes + 2);
 
-    mede("folha de aferição", 2, 3, [&] {
+    mede("folha de aferição", 2, 0, [&] {
         whenModal([](QWidget *previa) { previa->close(); });
         botao(form, "B_Print")->click();
     });
