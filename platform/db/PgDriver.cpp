@@ -288,7 +288,7 @@ std::vector<Result> runGuarded(PGconn *conn, const std::vector<Statement> &state
         std::vector<Encoded> encoded;
         encoded.reserve(statements.size());
         for (const Statement &s : statements)
-            encoded.push_back(s.values ? encode(*s.values, untyped) : Encoded{});
+            encoded.push_back(s.values ? encode(*s.values, untyped || s.untypedStrings) : Encoded{});
 
         std::vector<Result> results;
         size_t first = 0; // position of the first statement's result
@@ -345,6 +345,10 @@ std::vector<Result> runGuarded(PGconn *conn, const std::vector<Statement> &state
     }
     throw typedFailure;
 }
+
+bool needsUntypedStrings(const QByteArray &text) { return untypedTexts().contains(keyOf({{text}})); }
+
+void learnUntypedStrings(const QByteArray &text) { untypedTexts().add(keyOf({{text}})); }
 
 Result exec(PGconn *conn, const QString &text, const std::vector<BoundValue> &values)
 {

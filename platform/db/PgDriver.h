@@ -28,10 +28,12 @@ using Result = std::unique_ptr<PGresult, ResultDeleter>;
 // One statement of a guarded run; `values` may be null for none. A statement
 // that `mayFail` raises nothing: its result comes back failed, and the run
 // goes on (one read along with others, whose reader runs it again alone).
+// `untypedStrings`: its strings go untyped in every try.
 struct Statement {
     QByteArray text;
     const std::vector<BoundValue> *values = nullptr;
     bool mayFail = false;
+    bool untypedStrings = false;
 };
 
 // How a guarded run protects the session's transaction state.
@@ -49,6 +51,11 @@ enum class Guard {
 // first, typed, complaint is raised.
 std::vector<Result> runGuarded(PGconn *conn, const std::vector<Statement> &statements, Guard guard,
                                const QByteArray &begin = {});
+
+// What runGuarded learned of a statement run alone: that the server takes its
+// strings only untyped. A caller that finds it out by itself teaches it.
+bool needsUntypedStrings(const QByteArray &text);
+void learnUntypedStrings(const QByteArray &text);
 
 // Runs one statement; inside a transaction a failing statement is undone alone
 // (a savepoint), as on Oracle.

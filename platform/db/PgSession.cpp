@@ -13,6 +13,8 @@ const QByteArray kAheadSavepoint = "SAVEPOINT pgreadahead";
 const QByteArray kAheadReadOnly = "SET LOCAL transaction_read_only = on";
 const QByteArray kAheadUndo = "ROLLBACK TO SAVEPOINT pgreadahead";
 const QByteArray kAheadRelease = "RELEASE SAVEPOINT pgreadahead";
+const QByteArray kTypingSavepoint = "SAVEPOINT pgtyping";
+const QByteArray kTypingUndo = "ROLLBACK TO SAVEPOINT pgtyping";
 
 // Queries that turned out to write (a sequence's next value): read whole at
 // once next time, without the read-only try that fails.
@@ -20,6 +22,20 @@ TextMemo<QByteArray> &writingQueries()
 {
     static TextMemo<QByteArray> queries;
     return queries;
+}
+
+// Texts read whole whose strings' typing was tried both ways at their first
+// read (PgSession::readWhole): from then on they go the way learned at once.
+TextMemo<QByteArray> &typingTried()
+{
+    static TextMemo<QByteArray> texts;
+    return texts;
+}
+
+bool bindsStrings(const std::vector<PgDriver::BoundValue> &values)
+{
+    return std::any_of(values.begin(), values.end(),
+                       [](const PgDriver::BoundValue &v) { return v.type == TFieldType::ftString; });
 }
 
 // What the reading side may not read (the host session's temporary tables,
@@ -117,10 +133,40 @@ PgDriver::Result PgSession::runAlone(const QByteArray &text, const std::vector<P
 std::unique_ptr<PgRows> PgSession::readWhole(const OracleAdapter::AdaptedSql &sql,
                                              const std::vector<PgDriver::BoundValue> &values)
 {
-    if (sql.statements.size() == 1)
-        return rowsOf(runAlone(sql.statements.first().text.toUtf8(), values));
+    if (sql.statements.size() == 1) {
+        const QByteArray text = sql.statements.first().text.toUtf8();
+        if (std::optional<PgDriver::Result> rows = readTryingTyping(text, values))
+            return rowsOf(std::move(*rows));
+        return rowsOf(runAlone(text, values));
+    }
     readAhead_.sent();
     return rowsOf(PgDriver::execAdapted(conn_, sql, values));
+}
+
+std::optional<PgDriver::Result> PgSession::readTryingTyping(const QByteArray &text,
+                                                            const std::vector<PgDriver::BoundValue> &values)
+{
+    // A string compared with a number (which Oracle converts) is found out
+    // by the server only when it runs the text: the first time, typed and
+    // untyped go in one read-only round trip rather than one after the other.
+    if (PQtransactionStatus(conn_) != PQTRANS_IDLE || !bindsStrings(values) || typingTried().contains(text)
+        || PgDriver::needsUntypedStrings(text))
+        return std::nullopt;
+    typingTried().add(text);
+    std::vector<PgDriver::Result> r = run({{kTypingSavepoint},
+                                           {text, &values, true},
+                                           {kTypingUndo},
+                                           {text, &values, true, true},
+                                           {"COMMIT"}},
+                                          PgDriver::Guard::Begin, kBeginHere, After::Idle);
+    if (PQresultStatus(r[1].get()) == PGRES_TUPLES_OK)
+        return std::move(r[1]);
+    if (PgDriver::errorOf(conn_, r[1].get()).Kind() == DbErrorKind::UndefinedFunction
+        && PQresultStatus(r[3].get()) == PGRES_TUPLES_OK) {
+        PgDriver::learnUntypedStrings(text);
+        return std::move(r[3]);
+    }
+    return std::nullopt; // it fails, or writes: run as always, where it says why
 }
 
 PgDriver::Result PgSession::readHere(const QByteArray &text, const std::vector<PgDriver::BoundValue> &values)

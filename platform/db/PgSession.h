@@ -99,6 +99,10 @@ private:
                                       const QByteArray &begin, After after, bool keepAnswers = false);
     std::vector<std::unique_ptr<PgRows>> readTogether(const std::vector<Read> &reads, const Read *command,
                                                       PgDriver::Result *done);
+    // A read's rows when its strings' typing is not known yet, found out in one
+    // round trip; nothing when known (or the read fails): it runs as always.
+    std::optional<PgDriver::Result> readTryingTyping(const QByteArray &text,
+                                                     const std::vector<PgDriver::BoundValue> &values);
     // A statement run alone, as PgDriver::exec runs it.
     PgDriver::Result runAlone(const QByteArray &text, const std::vector<PgDriver::BoundValue> &values);
     std::unique_ptr<PgRows> openHere(const OracleAdapter::AdaptedSql &sql,
