@@ -40,19 +40,24 @@ PgSession::PgSession(PGconn *conn, const QByteArray &readingConnInfo, const QStr
         reader_ = std::make_unique<PgReadingConnection>(readingConnInfo);
 }
 
+std::vector<PgDriver::Result> PgSession::run(const std::vector<PgDriver::Statement> &statements, PgDriver::Guard guard,
+                                             const QByteArray &begin)
+{
+    return PgDriver::runGuarded(conn_, statements, guard, begin, &untyped_);
+}
+
 std::unique_ptr<PgRows> PgSession::readWhole(const OracleAdapter::AdaptedSql &sql,
                                              const std::vector<PgDriver::BoundValue> &values)
 {
-    return rowsOf(PgDriver::execAdapted(conn_, sql, values));
+    return rowsOf(PgDriver::execAdapted(conn_, sql, values, &untyped_));
 }
 
 PgDriver::Result PgSession::readHere(const QByteArray &text, const std::vector<PgDriver::BoundValue> &values)
 {
     PgDriver::requireConnection(conn_);
     if (PQtransactionStatus(conn_) != PQTRANS_IDLE) // the host's own transaction: within it, as it is
-        return std::move(PgDriver::runGuarded(conn_, {{text, &values}}, PgDriver::Guard::Savepoint).front());
-    return std::move(
-        PgDriver::runGuarded(conn_, {{text, &values}, {"COMMIT"}}, PgDriver::Guard::Begin, kBeginHere).front());
+        return std::move(run({{text, &values}}, PgDriver::Guard::Savepoint).front());
+    return std::move(run({{text, &values}, {"COMMIT"}}, PgDriver::Guard::Begin, kBeginHere).front());
 }
 
 PgRows::BatchReader PgSession::batchReader(std::optional<PgSessionState> state)
@@ -90,8 +95,7 @@ void PgSession::beginNow()
         return;
     const PendingBegin pending = std::move(*pending_);
     pending_.reset();
-    const std::vector<PgDriver::Result> r = PgDriver::runGuarded(conn_, {{pending.withBegin}}, PgDriver::Guard::Begin,
-                                                                 pending.begin);
+    const std::vector<PgDriver::Result> r = run({{pending.withBegin}}, PgDriver::Guard::Begin, pending.begin);
     pending.begun(r.front().get());
 }
 
@@ -105,10 +109,10 @@ std::vector<std::unique_ptr<PgRows>> PgSession::readTogether(const std::vector<R
     std::vector<PgDriver::Result> results;
     if (PQtransactionStatus(conn_) == PQTRANS_IDLE) {
         statements.push_back({"COMMIT"});
-        results = PgDriver::runGuarded(conn_, statements, PgDriver::Guard::Begin, "BEGIN");
+        results = run(statements, PgDriver::Guard::Begin, "BEGIN");
         results.pop_back();
     } else {
-        results = PgDriver::runGuarded(conn_, statements, PgDriver::Guard::Savepoint);
+        results = run(statements, PgDriver::Guard::Savepoint);
     }
     std::vector<std::unique_ptr<PgRows>> rows;
     for (PgDriver::Result &r : results)
@@ -120,14 +124,14 @@ PgDriver::Result PgSession::exec(const OracleAdapter::AdaptedSql &sql, const std
 {
     if (!pending_ || sql.statements.size() != 1) {
         beginNow();
-        return PgDriver::execAdapted(conn_, sql, values);
+        return PgDriver::execAdapted(conn_, sql, values, &untyped_);
     }
     PgDriver::requireConnection(conn_);
     const PendingBegin pending = std::move(*pending_);
     pending_.reset();
     const QByteArray text = sql.statements.first().text.toUtf8();
-    std::vector<PgDriver::Result> r = PgDriver::runGuarded(conn_, {{pending.withBegin}, {text, &values}},
-                                                           PgDriver::Guard::Begin, pending.begin);
+    std::vector<PgDriver::Result> r = run({{pending.withBegin}, {text, &values}}, PgDriver::Guard::Begin,
+                                          pending.begin);
     pending.begun(r.front().get());
     return std::move(r.back());
 }
@@ -171,7 +175,7 @@ std::unique_ptr<PgRows> PgSession::open(const OracleAdapter::AdaptedSql &sql,
     statements.push_back({"COMMIT"});
     std::vector<PgDriver::Result> first;
     try {
-        first = PgDriver::runGuarded(conn_, statements, PgDriver::Guard::Begin, kBeginHere);
+        first = run(statements, PgDriver::Guard::Begin, kBeginHere);
     } catch (const EDatabaseError &error) {
         if (error.Kind() != DbErrorKind::WritesInReadOnly)
             throw;

@@ -81,9 +81,13 @@ private:
                                       const std::vector<PgDriver::BoundValue> &values);
     PgRows::BatchReader batchReader(std::optional<PgSessionState> state);
     PgDriver::Result readHere(const QByteArray &text, const std::vector<PgDriver::BoundValue> &values);
+    std::vector<PgDriver::Result> run(const std::vector<PgDriver::Statement> &statements, PgDriver::Guard guard,
+                                      const QByteArray &begin = {}); // PgDriver::runGuarded with this memory
 
     PGconn *conn_;
     std::unique_ptr<PgReadingConnection> reader_;
     PgSessionState::Settings carried_;
     std::optional<PendingBegin> pending_;
+
+    PgDriver::UntypedTexts untyped_; // what this session learned of its texts (see TextMemo)
 };
