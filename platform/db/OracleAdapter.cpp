@@ -65,11 +65,8 @@
 #include "SetRole.h"
 #include "SqlTokenizer.h"
 #include "SubqueryAliases.h"
-#include "TextMemo.h"
 #include "TokenRenderer.h"
 #include "TokenScan.h"
-
-#include <QHash>
 
 #include <algorithm>
 #include <optional>
@@ -144,19 +141,13 @@ Statement makeStatement(const Tokens &tokens, const ParameterIndex &params, bool
 
 } // namespace
 
-QStringList paramNames(const QString &oracleSql)
+QStringList paramNames(const QString &oracleSql, bool *carriesSecret)
 {
-    // Asked at every change of a query's text (a segment switched on or off):
-    // each text is read once. A text carrying a secret is never kept.
-    static TextMemo<QString, QStringList> known;
-    if (std::optional<QStringList> names = known.find(oracleSql))
-        return *names;
     const Tokens tokens = Sql::tokenize(oracleSql);
     const std::optional<SetRole> role = findSetRole(tokens);
-    const QStringList names = parametersOf(tokens, role).names();
-    if (!role)
-        known.add(oracleSql, names);
-    return names;
+    if (carriesSecret)
+        *carriesSecret = role.has_value();
+    return parametersOf(tokens, role).names();
 }
 
 // Oracle keeps unquoted names in capitals, so "CODIGO" names the same column as
@@ -180,9 +171,7 @@ Tokens foldQuotedCapitals(Tokens tokens)
     return tokens;
 }
 
-namespace {
-
-AdaptedSql adaptText(const QString &oracleSql)
+AdaptedSql adapt(const QString &oracleSql)
 {
     const Tokens raw = Sql::tokenize(oracleSql);
     if (const std::optional<SetRole> role = findSetRole(raw))
@@ -199,23 +188,6 @@ AdaptedSql adaptText(const QString &oracleSql)
     } else {
         result.statements.append(makeStatement(tokens, params, false));
     }
-    return result;
-}
-
-} // namespace
-
-AdaptedSql adapt(const QString &oracleSql)
-{
-    // The screens send the same long texts again and again (a list opened at
-    // every search, the narrowed list at every save): each is rewritten once.
-    // A text carrying a secret is never kept (a thread_local would pin the
-    // module in memory: a library with one can no longer be unloaded).
-    static TextMemo<QString, AdaptedSql> adapted;
-    if (std::optional<AdaptedSql> known = adapted.find(oracleSql))
-        return std::move(*known);
-    AdaptedSql result = adaptText(oracleSql);
-    if (result.secrets.isEmpty())
-        adapted.add(oracleSql, result);
     return result;
 }
 

@@ -30,8 +30,9 @@ struct AdaptedSql {
 };
 
 // Distinct parameter names in order of first occurrence, as the query's
-// parameter list shows them.
-QStringList paramNames(const QString &oracleSql);
+// parameter list shows them. `carriesSecret`, when given, tells whether the
+// text holds a value that must never be kept (a SET ROLE's password).
+QStringList paramNames(const QString &oracleSql, bool *carriesSecret = nullptr);
 
 // The PostgreSQL statements for one Oracle text; the rewrites it makes are
 // listed at the top of OracleAdapter.cpp. Throws EDatabaseError for a

@@ -1,20 +1,10 @@
 #include "PgSession.h"
 
-#include "TextMemo.h"
-
 #include <memory>
 
 namespace {
 
 const QByteArray kBeginHere = "BEGIN TRANSACTION READ ONLY";
-
-// Queries that turned out to write (a sequence's next value): read whole at
-// once next time, without the read-only try that fails.
-TextMemo<QByteArray> &writingQueries()
-{
-    static TextMemo<QByteArray> queries;
-    return queries;
-}
 
 // What the reading side may not read (the host session's temporary tables,
 // what its login has no right to): the host's connection serves.
@@ -38,6 +28,30 @@ PgSession::PgSession(PGconn *conn, const QByteArray &readingConnInfo, const QStr
 {
     if (!readingConnInfo.isEmpty())
         reader_ = std::make_unique<PgReadingConnection>(readingConnInfo);
+}
+
+OracleAdapter::AdaptedSql PgSession::adapt(const QString &oracleSql)
+{
+    // The screens send the same long texts again and again (a list opened at
+    // every search, the narrowed list at every save): each is rewritten once.
+    if (std::optional<OracleAdapter::AdaptedSql> known = adapted_.find(oracleSql))
+        return std::move(*known);
+    OracleAdapter::AdaptedSql result = OracleAdapter::adapt(oracleSql);
+    if (result.secrets.isEmpty())
+        adapted_.add(oracleSql, result);
+    return result;
+}
+
+QStringList PgSession::paramNames(const QString &oracleSql)
+{
+    // Asked at every change of a query's text (a segment switched on or off).
+    if (std::optional<QStringList> names = paramNames_.find(oracleSql))
+        return *names;
+    bool carriesSecret = false;
+    const QStringList names = OracleAdapter::paramNames(oracleSql, &carriesSecret);
+    if (!carriesSecret)
+        paramNames_.add(oracleSql, names);
+    return names;
 }
 
 std::vector<PgDriver::Result> PgSession::run(const std::vector<PgDriver::Statement> &statements, PgDriver::Guard guard,
@@ -158,7 +172,7 @@ std::unique_ptr<PgRows> PgSession::open(const OracleAdapter::AdaptedSql &sql,
     const QString &text = sql.statements.first().text;
     std::optional<KeysetQuery> keyset = single && PQtransactionStatus(conn_) == PQTRANS_IDLE ? KeysetQuery::parse(text)
                                                                                              : std::nullopt;
-    if (!keyset || writingQueries().contains(text.toUtf8())) {
+    if (!keyset || writingQueries_.contains(text.toUtf8())) {
         apart();
         return readWhole(sql, values);
     }
@@ -183,7 +197,7 @@ std::unique_ptr<PgRows> PgSession::open(const OracleAdapter::AdaptedSql &sql,
             apart();
             return open(sql, values, firstBatch);
         }
-        writingQueries().add(text.toUtf8());
+        writingQueries_.add(text.toUtf8());
         return readWhole(sql, values); // a query that writes (a sequence's next value)
     }
     for (size_t i = 0; i < rowsAt; ++i)

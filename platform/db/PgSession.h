@@ -4,6 +4,7 @@
 #include "PgDriver.h"
 #include "PgReadingConnection.h"
 #include "PgRows.h"
+#include "TextMemo.h"
 
 #include <libpq-fe.h>
 #include <functional>
@@ -33,6 +34,12 @@ public:
     explicit PgSession(PGconn *conn, const QByteArray &readingConnInfo = {}, const QStringList &carriedSettings = {});
 
     PGconn *connection() const { return conn_; }
+
+    // The statements for an Oracle text (OracleAdapter::adapt), and its
+    // parameter names (OracleAdapter::paramNames): each text read once in
+    // this session; a text carrying a secret is never kept.
+    OracleAdapter::AdaptedSql adapt(const QString &oracleSql);
+    QStringList paramNames(const QString &oracleSql);
 
     std::unique_ptr<PgRows> open(const OracleAdapter::AdaptedSql &sql, const std::vector<PgDriver::BoundValue> &values,
                                  int firstBatch);
@@ -89,5 +96,9 @@ private:
     PgSessionState::Settings carried_;
     std::optional<PendingBegin> pending_;
 
-    PgDriver::UntypedTexts untyped_; // what this session learned of its texts (see TextMemo)
+    // What this session learned of its texts (see TextMemo).
+    TextMemo<QString, OracleAdapter::AdaptedSql> adapted_;
+    TextMemo<QString, QStringList> paramNames_;
+    PgDriver::UntypedTexts untyped_;
+    TextMemo<QByteArray> writingQueries_; // read whole at once, without the read-only try that fails
 };
