@@ -31,9 +31,10 @@
 //     (OR chains, other operators, `(+)` in functions, unknown qualifiers, ...)
 //     leaves that SELECT as written.
 //  8. SET ROLE r IDENTIFIED BY pwd (nothing after pwd but blanks and one `;`,
-//     not even a comment) -> `SELECT veran.verifica_senha_papel('r', $k)`
-//     and `SET ROLE r`; the password travels only in `secrets` ($k). A SET ROLE
-//     with IDENTIFIED BY in any other form raises EDatabaseError, whose text never
+//     not even a comment) -> `SELECT <role gate>('r', $k)` and `SET ROLE r`,
+//     the role gate being the routine the caller names; the password travels
+//     only in `secrets` ($k). A SET ROLE with IDENTIFIED BY in any other form,
+//     or with no role gate named, raises EDatabaseError, whose text never
 //     holds the password.
 //  9. Block comments holding `/*` are emitted with `/ *`, since PostgreSQL nests
 //     block comments and Oracle does not.
@@ -171,11 +172,11 @@ Tokens foldQuotedCapitals(Tokens tokens)
     return tokens;
 }
 
-AdaptedSql adapt(const QString &oracleSql)
+AdaptedSql adapt(const QString &oracleSql, const QString &roleGate)
 {
     const Tokens raw = Sql::tokenize(oracleSql);
     if (const std::optional<SetRole> role = findSetRole(raw))
-        return adaptSetRole(raw, *role);
+        return adaptSetRole(raw, *role, roleGate);
     const Tokens tokens = foldQuotedCapitals(raw);
 
     AdaptedSql result;

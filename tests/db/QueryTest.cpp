@@ -1067,7 +1067,7 @@ TEST_F(CachedUpdatesTest, ASaveInDoubtIsNotSettledByAnIdFromAnEarlierRunOfTheSer
         const CommitInDoubt duvida(c.xid, c.serverStart, QStringLiteral("none"), outra,
                                    c.withRow ? std::vector<CommitInDoubt::Row>{linha}
                                              : std::vector<CommitInDoubt::Row>{});
-        EXPECT_EQ(duvida.Settle(outra, {}), c.outcome);
+        EXPECT_EQ(duvida.Settle(outra, {}, {}), c.outcome);
     }
     PQfinish(outra);
 }
