@@ -23,8 +23,9 @@ std::unique_ptr<PgRows> rowsOf(PgDriver::Result res)
 
 } // namespace
 
-PgSession::PgSession(PGconn *conn, const QByteArray &readingConnInfo, const QStringList &carriedSettings)
-    : conn_(conn), carried_(carriedSettings)
+PgSession::PgSession(PGconn *conn, const QByteArray &readingConnInfo, const QStringList &carriedSettings,
+                     QString roleGate)
+    : conn_(conn), carried_(carriedSettings), roleGate_(std::move(roleGate))
 {
     if (!readingConnInfo.isEmpty())
         reader_ = std::make_unique<PgReadingConnection>(readingConnInfo);
@@ -36,7 +37,7 @@ OracleAdapter::AdaptedSql PgSession::adapt(const QString &oracleSql)
     // every search, the narrowed list at every save): each is rewritten once.
     if (std::optional<OracleAdapter::AdaptedSql> known = adapted_.find(oracleSql))
         return std::move(*known);
-    OracleAdapter::AdaptedSql result = OracleAdapter::adapt(oracleSql);
+    OracleAdapter::AdaptedSql result = OracleAdapter::adapt(oracleSql, roleGate_);
     if (result.secrets.isEmpty())
         adapted_.add(oracleSql, result);
     return result;

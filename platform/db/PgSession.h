@@ -30,12 +30,15 @@ class PgSession {
 public:
     // `readingConnInfo`: a libpq connection string for the reading side
     // (empty: the connection serves every batch); `carriedSettings`: the
-    // application's own settings that side must read with (see PgSessionState).
-    explicit PgSession(PGconn *conn, const QByteArray &readingConnInfo = {}, const QStringList &carriedSettings = {});
+    // application's own settings that side must read with (see PgSessionState);
+    // `roleGate`: the routine a SET ROLE ... IDENTIFIED BY calls (see adapt).
+    explicit PgSession(PGconn *conn, const QByteArray &readingConnInfo = {}, const QStringList &carriedSettings = {},
+                       QString roleGate = {});
 
     PGconn *connection() const { return conn_; }
 
-    // The statements for an Oracle text (OracleAdapter::adapt), and its
+    // The statements for an Oracle text (OracleAdapter::adapt, with the
+    // session's role gate), and its
     // parameter names (OracleAdapter::paramNames): each text read once in
     // this session; a text carrying a secret is never kept.
     OracleAdapter::AdaptedSql adapt(const QString &oracleSql);
@@ -95,6 +98,7 @@ private:
     std::unique_ptr<PgReadingConnection> reader_;
     PgSessionState::Settings carried_;
     std::optional<PendingBegin> pending_;
+    QString roleGate_;
 
     // What this session learned of its texts (see TextMemo).
     TextMemo<QString, OracleAdapter::AdaptedSql> adapted_;
