@@ -1,6 +1,7 @@
 #include "TUpdateSQL.h"
 
 #include "EDatabaseError.h"
+#include "PgSession.h"
 #include "TDatabase.h"
 #include "TQuery.h"
 
