@@ -38,9 +38,8 @@ public:
     PGconn *connection() const { return conn_; }
 
     // The statements for an Oracle text (OracleAdapter::adapt, with the
-    // session's role gate), and its
-    // parameter names (OracleAdapter::paramNames): each text read once in
-    // this session; a text carrying a secret is never kept.
+    // session's role gate) and its parameter names (OracleAdapter::paramNames):
+    // each text read once in this session; a text carrying a secret is never kept.
     OracleAdapter::AdaptedSql adapt(const QString &oracleSql);
     QStringList paramNames(const QString &oracleSql);
 

@@ -79,7 +79,6 @@ AdaptedSql adaptSetRole(const Tokens &t, const SetRole &r, const QString &gateRo
 {
     if (!r.wellFormed)
         throw EDatabaseError(QStringLiteral("SET ROLE: forma esperada SET ROLE <papel> IDENTIFIED BY <senha>"));
-
     AdaptedSql result;
     const ParameterIndex params = parametersOf(t, r);
     result.paramNames = params.names();
