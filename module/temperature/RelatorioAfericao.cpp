@@ -239,7 +239,7 @@ void RelatorioAfericao::PreencheCabecalho()
         // A missing or unreadable logo leaves the image empty, without a message.
         try {
             ppLogoEmpresa->Picture = LogotipoEmpresa();
-        } catch (...) {
+        } catch (...) { // catches everything: whatever the logo raised, the sheet prints without it
             ppLogoEmpresa->Picture = QImage();
         }
     }

@@ -1,20 +1,10 @@
 #include "PgSession.h"
 
-#include "TextMemo.h"
-
 #include <memory>
 
 namespace {
 
 const QByteArray kBeginHere = "BEGIN TRANSACTION READ ONLY";
-
-// Queries that turned out to write (a sequence's next value): read whole at
-// once next time, without the read-only try that fails.
-TextMemo<QByteArray> &writingQueries()
-{
-    static TextMemo<QByteArray> queries;
-    return queries;
-}
 
 // What the reading side may not read (the host session's temporary tables,
 // what its login has no right to): the host's connection serves.
@@ -33,26 +23,56 @@ std::unique_ptr<PgRows> rowsOf(PgDriver::Result res)
 
 } // namespace
 
-PgSession::PgSession(PGconn *conn, const QByteArray &readingConnInfo, const QStringList &carriedSettings)
-    : conn_(conn), carried_(carriedSettings)
+PgSession::PgSession(PGconn *conn, const QByteArray &readingConnInfo, const QStringList &carriedSettings,
+                     QString roleGate)
+    : conn_(conn), carried_(carriedSettings), roleGate_(std::move(roleGate))
 {
     if (!readingConnInfo.isEmpty())
         reader_ = std::make_unique<PgReadingConnection>(readingConnInfo);
 }
 
+OracleAdapter::AdaptedSql PgSession::adapt(const QString &oracleSql)
+{
+    // The screens send the same long texts again and again (a list opened at
+    // every search, the narrowed list at every save): each is rewritten once.
+    if (std::optional<OracleAdapter::AdaptedSql> known = adapted_.find(oracleSql))
+        return std::move(*known);
+    OracleAdapter::AdaptedSql result = OracleAdapter::adapt(oracleSql, roleGate_);
+    if (result.secrets.isEmpty())
+        adapted_.add(oracleSql, result);
+    return result;
+}
+
+QStringList PgSession::paramNames(const QString &oracleSql)
+{
+    // Asked at every change of a query's text (a segment switched on or off).
+    if (std::optional<QStringList> names = paramNames_.find(oracleSql))
+        return *names;
+    bool carriesSecret = false;
+    const QStringList names = OracleAdapter::paramNames(oracleSql, &carriesSecret);
+    if (!carriesSecret)
+        paramNames_.add(oracleSql, names);
+    return names;
+}
+
+std::vector<PgDriver::Result> PgSession::run(const std::vector<PgDriver::Statement> &statements, PgDriver::Guard guard,
+                                             const QByteArray &begin)
+{
+    return PgDriver::runGuarded(conn_, statements, guard, begin, &untyped_);
+}
+
 std::unique_ptr<PgRows> PgSession::readWhole(const OracleAdapter::AdaptedSql &sql,
                                              const std::vector<PgDriver::BoundValue> &values)
 {
-    return rowsOf(PgDriver::execAdapted(conn_, sql, values));
+    return rowsOf(PgDriver::execAdapted(conn_, sql, values, &untyped_));
 }
 
 PgDriver::Result PgSession::readHere(const QByteArray &text, const std::vector<PgDriver::BoundValue> &values)
 {
     PgDriver::requireConnection(conn_);
     if (PQtransactionStatus(conn_) != PQTRANS_IDLE) // the host's own transaction: within it, as it is
-        return std::move(PgDriver::runGuarded(conn_, {{text, &values}}, PgDriver::Guard::Savepoint).front());
-    return std::move(
-        PgDriver::runGuarded(conn_, {{text, &values}, {"COMMIT"}}, PgDriver::Guard::Begin, kBeginHere).front());
+        return std::move(run({{text, &values}}, PgDriver::Guard::Savepoint).front());
+    return std::move(run({{text, &values}, {"COMMIT"}}, PgDriver::Guard::Begin, kBeginHere).front());
 }
 
 PgRows::BatchReader PgSession::batchReader(std::optional<PgSessionState> state)
@@ -90,8 +110,7 @@ void PgSession::beginNow()
         return;
     const PendingBegin pending = std::move(*pending_);
     pending_.reset();
-    const std::vector<PgDriver::Result> r = PgDriver::runGuarded(conn_, {{pending.withBegin}}, PgDriver::Guard::Begin,
-                                                                 pending.begin);
+    const std::vector<PgDriver::Result> r = run({{pending.withBegin}}, PgDriver::Guard::Begin, pending.begin);
     pending.begun(r.front().get());
 }
 
@@ -105,10 +124,10 @@ std::vector<std::unique_ptr<PgRows>> PgSession::readTogether(const std::vector<R
     std::vector<PgDriver::Result> results;
     if (PQtransactionStatus(conn_) == PQTRANS_IDLE) {
         statements.push_back({"COMMIT"});
-        results = PgDriver::runGuarded(conn_, statements, PgDriver::Guard::Begin, "BEGIN");
+        results = run(statements, PgDriver::Guard::Begin, "BEGIN");
         results.pop_back();
     } else {
-        results = PgDriver::runGuarded(conn_, statements, PgDriver::Guard::Savepoint);
+        results = run(statements, PgDriver::Guard::Savepoint);
     }
     std::vector<std::unique_ptr<PgRows>> rows;
     for (PgDriver::Result &r : results)
@@ -120,14 +139,14 @@ PgDriver::Result PgSession::exec(const OracleAdapter::AdaptedSql &sql, const std
 {
     if (!pending_ || sql.statements.size() != 1) {
         beginNow();
-        return PgDriver::execAdapted(conn_, sql, values);
+        return PgDriver::execAdapted(conn_, sql, values, &untyped_);
     }
     PgDriver::requireConnection(conn_);
     const PendingBegin pending = std::move(*pending_);
     pending_.reset();
     const QByteArray text = sql.statements.first().text.toUtf8();
-    std::vector<PgDriver::Result> r = PgDriver::runGuarded(conn_, {{pending.withBegin}, {text, &values}},
-                                                           PgDriver::Guard::Begin, pending.begin);
+    std::vector<PgDriver::Result> r = run({{pending.withBegin}, {text, &values}}, PgDriver::Guard::Begin,
+                                          pending.begin);
     pending.begun(r.front().get());
     return std::move(r.back());
 }
@@ -154,7 +173,7 @@ std::unique_ptr<PgRows> PgSession::open(const OracleAdapter::AdaptedSql &sql,
     const QString &text = sql.statements.first().text;
     std::optional<KeysetQuery> keyset = single && PQtransactionStatus(conn_) == PQTRANS_IDLE ? KeysetQuery::parse(text)
                                                                                              : std::nullopt;
-    if (!keyset || writingQueries().contains(text.toUtf8())) {
+    if (!keyset || writingQueries_.contains(text.toUtf8())) {
         apart();
         return readWhole(sql, values);
     }
@@ -171,7 +190,7 @@ std::unique_ptr<PgRows> PgSession::open(const OracleAdapter::AdaptedSql &sql,
     statements.push_back({"COMMIT"});
     std::vector<PgDriver::Result> first;
     try {
-        first = PgDriver::runGuarded(conn_, statements, PgDriver::Guard::Begin, kBeginHere);
+        first = run(statements, PgDriver::Guard::Begin, kBeginHere);
     } catch (const EDatabaseError &error) {
         if (error.Kind() != DbErrorKind::WritesInReadOnly)
             throw;
@@ -179,7 +198,7 @@ std::unique_ptr<PgRows> PgSession::open(const OracleAdapter::AdaptedSql &sql,
             apart();
             return open(sql, values, firstBatch);
         }
-        writingQueries().add(text.toUtf8());
+        writingQueries_.add(text.toUtf8());
         return readWhole(sql, values); // a query that writes (a sequence's next value)
     }
     for (size_t i = 0; i < rowsAt; ++i)

@@ -46,7 +46,8 @@ public:
     void OpenWith(const std::vector<TQuery *> &companions);
 
     // The distinct `:name` parameters of a text, in order of first occurrence,
-    // as a query's parameter list would show them.
+    // as a query's parameter list would show them; read afresh at each call
+    // (no session's memory: see TextMemo).
     static QStringList ParamNamesOf(const QString &sql);
 
 protected:
