@@ -113,6 +113,8 @@ TDataModule_Library::TDataModule_Library(QObject *owner)
     // What the ERP's session routines keep in the session and the lists read.
     Database1->CarriedSettings = {QStringLiteral("veran.empresa"), QStringLiteral("veran.nls_numeric_characters")};
     Database1->ApplicationName = QStringLiteral("afericao");
+    // The ERP's routine that opens a role to the login by its password.
+    Database1->RoleGate = QStringLiteral("veran.verifica_senha_papel");
     Database1->RolePassword = [] { return RolePasswordSetting(); };
 
     cxLocalizer->setObjectName(QStringLiteral("cxLocalizer"));

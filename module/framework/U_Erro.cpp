@@ -173,6 +173,8 @@ void TF_Erro::caminhoContabil()
         if (!q->IsEmpty())
             F_ProcessarContabilizacaoInconsistencia->ShowModal();
     } catch (...) {
+        // Catches everything to rethrow it after the clean-up: the clean-up talks to the
+        // database and may fail itself, which a scope guard's destructor could not carry.
         falha = std::current_exception();
     }
     TF_ProcessarContabilizacaoInconsistencia *lista = F_ProcessarContabilizacaoInconsistencia;
@@ -202,8 +204,9 @@ void TF_Erro::caminhoComum(const QString &mensagem)
     try {
         texto = traduz(mensagem);
     } catch (...) {
-        // The database could not give its words (connection gone, function
-        // missing): the user still reads what happened, and nothing is retried.
+        // Catches everything: the dialog shows whatever came. The database could
+        // not give its words (connection gone, function missing): the user still
+        // reads what happened, and nothing is retried.
         texto = mensagem + QStringLiteral("\n\n") + FalhaNaTraducao();
     }
     Memo1->setPlainText(texto);

@@ -94,7 +94,7 @@ void TF_Relatorio_Default5::CarregaLogotipo()
     try {
         QRImage1->Picture = LeLogotipo ? LeLogotipo() : QImage();
     } catch (...) {
-        // printing goes on without the logo
+        // Catches everything: whatever reading the logo raised, printing goes on without it.
         QRImage1->Picture = QImage();
     }
 }

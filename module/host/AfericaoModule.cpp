@@ -78,6 +78,8 @@ void Inicializa()
         return;
     }
     SetApplication(new TApplication);
+    Application()->Title = QStringLiteral("Aferição Temperatura Veicular");
+    Application()->DocumentCreator = QStringLiteral("VERAN - Sistemas Corporativos");
     F_PesquisaGlobal5 = new TF_PesquisaGlobal5(Application());
     F_PesquisaGlobal2 = new TF_PesquisaGlobal2(Application());
     F_PesquisaGlobal = new TF_PesquisaGlobal(Application());

@@ -31,7 +31,7 @@ __attribute__((constructor)) static void aoCarregar()
 {
     try {
         AfericaoModule::Inicializa();
-    } catch (...) {
+    } catch (...) { // catches everything: nothing may escape the loader
     }
     std::atexit(aoDescarregar);
 }

@@ -15,7 +15,7 @@ void TMapeamento::FreeEntries() noexcept
         try {
             delete entry;
         } catch (...) {
-            // A failure freeing one entry must not keep the others alive.
+            // Catches everything: a failure freeing one entry must not keep the others alive.
         }
     }
 }

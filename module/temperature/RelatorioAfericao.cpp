@@ -256,7 +256,7 @@ void RelatorioAfericao::PreencheCabecalho()
         // A missing or unreadable logo leaves the image empty, without a message.
         try {
             ppLogoEmpresa->Picture = logotipo && logotipo->Active() ? LogotipoLido(*logotipo) : LogotipoEmpresa();
-        } catch (...) {
+        } catch (...) { // catches everything: whatever the logo raised, the sheet prints without it
             ppLogoEmpresa->Picture = QImage();
         }
     }

@@ -1,5 +1,7 @@
 #include "CommitInDoubt.h"
 
+#include "SetRole.h"
+
 #include <QThread>
 #include <optional>
 
@@ -75,7 +77,7 @@ CommitInDoubt::Status CommitInDoubt::transactionStatus(PGconn *conn) const
     }
 }
 
-std::optional<bool> CommitInDoubt::rowsAsWritten(PGconn *conn, bool takeRole,
+std::optional<bool> CommitInDoubt::rowsAsWritten(PGconn *conn, bool takeRole, const QString &roleGate,
                                                  const std::function<QString()> &rolePassword) const
 {
     if (rows_.empty())
@@ -85,7 +87,8 @@ std::optional<bool> CommitInDoubt::rowsAsWritten(PGconn *conn, bool takeRole,
     if (takeRole) {
         // The role the save had, opened by its password for this transaction only.
         role = {{TFieldType::ftString, role_}, {TFieldType::ftString, rolePassword ? rolePassword() : QString()}};
-        statements.push_back({"SELECT veran.verifica_senha_papel($1, $2)", &role});
+        statements.push_back(
+            {OracleAdapter::roleGateCall(roleGate, QStringLiteral("$1"), QStringLiteral("$2")).toUtf8(), &role});
         statements.push_back({"SELECT set_config('role', $1, true)", &role});
     }
     const size_t first = statements.size();
@@ -104,7 +107,8 @@ std::optional<bool> CommitInDoubt::rowsAsWritten(PGconn *conn, bool takeRole,
     return true;
 }
 
-TCommitOutcome CommitInDoubt::Settle(PGconn *own, const std::function<QString()> &rolePassword) const
+TCommitOutcome CommitInDoubt::Settle(PGconn *own, const QString &roleGate,
+                                     const std::function<QString()> &rolePassword) const
 {
     PGconn *conn = own;
     PGconn *made = nullptr;
@@ -117,7 +121,7 @@ TCommitOutcome CommitInDoubt::Settle(PGconn *own, const std::function<QString()>
     try {
         status = transactionStatus(conn);
         if (status->text != QLatin1String("in progress"))
-            rows = rowsAsWritten(conn, made && role_ != QLatin1String("none"), rolePassword);
+            rows = rowsAsWritten(conn, made && role_ != QLatin1String("none"), roleGate, rolePassword);
     } catch (const std::exception &) {
         // What could not be asked is not known: the transaction's status decides alone.
     }

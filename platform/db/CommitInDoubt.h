@@ -41,9 +41,10 @@ public:
     // now); `serverStart`: the server's start at the BEGIN, as epoch seconds in text.
     CommitInDoubt(QByteArray xid, QByteArray serverStart, QString role, PGconn *lost, std::vector<Row> rows);
 
-    // `own`: the database's connection if it works, else null; `rolePassword`
-    // opens the role on a connection of the module's own.
-    TCommitOutcome Settle(PGconn *own, const std::function<QString()> &rolePassword) const;
+    // `own`: the database's connection if it works, else null; `roleGate`
+    // (the routine, see TDatabase::RoleGate) and `rolePassword` open the role
+    // on a connection of the module's own.
+    TCommitOutcome Settle(PGconn *own, const QString &roleGate, const std::function<QString()> &rolePassword) const;
 
 private:
     struct Status {
@@ -51,7 +52,8 @@ private:
         bool restarted = false; // the server started again since the BEGIN
     };
     Status transactionStatus(PGconn *conn) const;
-    std::optional<bool> rowsAsWritten(PGconn *conn, bool takeRole, const std::function<QString()> &rolePassword) const;
+    std::optional<bool> rowsAsWritten(PGconn *conn, bool takeRole, const QString &roleGate,
+                                      const std::function<QString()> &rolePassword) const;
     PGconn *connectLikeLost() const;
 
     QByteArray xid_, serverStart_;

@@ -31,9 +31,10 @@
 //     (OR chains, other operators, `(+)` in functions, unknown qualifiers, ...)
 //     leaves that SELECT as written.
 //  8. SET ROLE r IDENTIFIED BY pwd (nothing after pwd but blanks and one `;`,
-//     not even a comment) -> `SELECT veran.verifica_senha_papel('r', $k)`
-//     and `SET ROLE r`; the password travels only in `secrets` ($k). A SET ROLE
-//     with IDENTIFIED BY in any other form raises EDatabaseError, whose text never
+//     not even a comment) -> `SELECT <role gate>('r', $k)` and `SET ROLE r`,
+//     the role gate being the routine the caller names; the password travels
+//     only in `secrets` ($k). A SET ROLE with IDENTIFIED BY in any other form,
+//     or with no role gate named, raises EDatabaseError, whose text never
 //     holds the password.
 //  9. Block comments holding `/*` are emitted with `/ *`, since PostgreSQL nests
 //     block comments and Oracle does not.
@@ -65,11 +66,8 @@
 #include "SetRole.h"
 #include "SqlTokenizer.h"
 #include "SubqueryAliases.h"
-#include "TextMemo.h"
 #include "TokenRenderer.h"
 #include "TokenScan.h"
-
-#include <QHash>
 
 #include <algorithm>
 #include <optional>
@@ -144,19 +142,13 @@ Statement makeStatement(const Tokens &tokens, const ParameterIndex &params, bool
 
 } // namespace
 
-QStringList paramNames(const QString &oracleSql)
+QStringList paramNames(const QString &oracleSql, bool *carriesSecret)
 {
-    // Asked at every change of a query's text (a segment switched on or off):
-    // each text is read once. A text carrying a secret is never kept.
-    static TextMemo<QString, QStringList> known;
-    if (std::optional<QStringList> names = known.find(oracleSql))
-        return *names;
     const Tokens tokens = Sql::tokenize(oracleSql);
     const std::optional<SetRole> role = findSetRole(tokens);
-    const QStringList names = parametersOf(tokens, role).names();
-    if (!role)
-        known.add(oracleSql, names);
-    return names;
+    if (carriesSecret)
+        *carriesSecret = role.has_value();
+    return parametersOf(tokens, role).names();
 }
 
 // Oracle keeps unquoted names in capitals, so "CODIGO" names the same column as
@@ -180,13 +172,11 @@ Tokens foldQuotedCapitals(Tokens tokens)
     return tokens;
 }
 
-namespace {
-
-AdaptedSql adaptText(const QString &oracleSql)
+AdaptedSql adapt(const QString &oracleSql, const QString &roleGate)
 {
     const Tokens raw = Sql::tokenize(oracleSql);
     if (const std::optional<SetRole> role = findSetRole(raw))
-        return adaptSetRole(raw, *role);
+        return adaptSetRole(raw, *role, roleGate);
     const Tokens tokens = foldQuotedCapitals(raw);
 
     AdaptedSql result;
@@ -199,23 +189,6 @@ AdaptedSql adaptText(const QString &oracleSql)
     } else {
         result.statements.append(makeStatement(tokens, params, false));
     }
-    return result;
-}
-
-} // namespace
-
-AdaptedSql adapt(const QString &oracleSql)
-{
-    // The screens send the same long texts again and again (a list opened at
-    // every search, the narrowed list at every save): each is rewritten once.
-    // A text carrying a secret is never kept (a thread_local would pin the
-    // module in memory: a library with one can no longer be unloaded).
-    static TextMemo<QString, AdaptedSql> adapted;
-    if (std::optional<AdaptedSql> known = adapted.find(oracleSql))
-        return std::move(*known);
-    AdaptedSql result = adaptText(oracleSql);
-    if (result.secrets.isEmpty())
-        adapted.add(oracleSql, result);
     return result;
 }
 

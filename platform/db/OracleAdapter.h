@@ -30,13 +30,17 @@ struct AdaptedSql {
 };
 
 // Distinct parameter names in order of first occurrence, as the query's
-// parameter list shows them.
-QStringList paramNames(const QString &oracleSql);
+// parameter list shows them. `carriesSecret`, when given, tells whether the
+// text holds a value that must never be kept (a SET ROLE's password).
+QStringList paramNames(const QString &oracleSql, bool *carriesSecret = nullptr);
 
 // The PostgreSQL statements for one Oracle text; the rewrites it makes are
-// listed at the top of OracleAdapter.cpp. Throws EDatabaseError for a
-// SET ROLE ... IDENTIFIED BY it cannot take apart (the message never holds the
-// password); anything else it does not understand passes through unchanged.
-AdaptedSql adapt(const QString &oracleSql);
+// listed at the top of OracleAdapter.cpp. `roleGate` names the server routine
+// that opens a role by its password, for SET ROLE ... IDENTIFIED BY (the
+// deployment's; see TDatabase::RoleGate). Throws EDatabaseError for a
+// SET ROLE ... IDENTIFIED BY it cannot take apart or has no routine for (the
+// message never holds the password); anything else it does not understand
+// passes through unchanged.
+AdaptedSql adapt(const QString &oracleSql, const QString &roleGate = {});
 
 } // namespace OracleAdapter

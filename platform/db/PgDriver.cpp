@@ -3,7 +3,6 @@
 #include "EDatabaseError.h"
 #include "ScopeExit.h"
 #include "TDateTime.h"
-#include "TextMemo.h"
 
 #include <algorithm>
 #include <charconv>
@@ -249,14 +248,6 @@ void command(PGconn *conn, const char *text)
 
 namespace {
 
-// The statements whose strings the server could type only when they went
-// untyped (a code compared with a string): they go untyped at once next time.
-TextMemo<QByteArray> &untypedTexts()
-{
-    static TextMemo<QByteArray> texts;
-    return texts;
-}
-
 QByteArray keyOf(const std::vector<Statement> &statements)
 {
     QByteArray key;
@@ -269,7 +260,7 @@ QByteArray keyOf(const std::vector<Statement> &statements)
 } // namespace
 
 std::vector<Result> runGuarded(PGconn *conn, const std::vector<Statement> &statements, Guard guard,
-                               const QByteArray &begin)
+                               const QByteArray &begin, UntypedTexts *untyped)
 {
     requireConnection(conn);
     // Only statements that bind strings can need them untyped: the others are
@@ -279,16 +270,16 @@ std::vector<Result> runGuarded(PGconn *conn, const std::vector<Statement> &state
                    return v.type == TFieldType::ftString;
                });
     });
-    const QByteArray key = hasStrings ? keyOf(statements) : QByteArray();
+    const QByteArray key = hasStrings && untyped ? keyOf(statements) : QByteArray();
 
     // One try of the statements, with their strings typed or not: the results,
     // or the first failure with the session put back as it was.
     std::optional<EDatabaseError> failure;
-    auto attempt = [&](bool untyped) -> std::optional<std::vector<Result>> {
+    auto attempt = [&](bool untypedStrings) -> std::optional<std::vector<Result>> {
         std::vector<Encoded> encoded;
         encoded.reserve(statements.size());
         for (const Statement &s : statements)
-            encoded.push_back(s.values ? encode(*s.values, untyped || s.untypedStrings) : Encoded{});
+            encoded.push_back(s.values ? encode(*s.values, untypedStrings || s.untypedStrings) : Encoded{});
 
         std::vector<Result> results;
         size_t first = 0; // position of the first statement's result
@@ -329,7 +320,7 @@ std::vector<Result> runGuarded(PGconn *conn, const std::vector<Statement> &state
 
     // Known to need untyped strings: so at once. Should that fail, the whole
     // way below runs again, so that the complaint is the one it always was.
-    if (hasStrings && untypedTexts().contains(key))
+    if (hasStrings && untyped && untyped->contains(key))
         if (auto out = attempt(true))
             return std::move(*out);
     // Typed first; then, should the server find no operator or function for a
@@ -340,24 +331,29 @@ std::vector<Result> runGuarded(PGconn *conn, const std::vector<Statement> &state
         throw *failure;
     const EDatabaseError typedFailure = *failure;
     if (auto out = attempt(true)) {
-        untypedTexts().add(key);
+        if (untyped)
+            untyped->add(key);
         return std::move(*out);
     }
     throw typedFailure;
 }
 
-bool needsUntypedStrings(const QByteArray &text) { return untypedTexts().contains(keyOf({{text}})); }
+bool needsUntypedStrings(const UntypedTexts &untyped, const QByteArray &text)
+{
+    return untyped.contains(keyOf({{text}}));
+}
 
-void learnUntypedStrings(const QByteArray &text) { untypedTexts().add(keyOf({{text}})); }
+void learnUntypedStrings(UntypedTexts &untyped, const QByteArray &text) { untyped.add(keyOf({{text}})); }
 
-Result exec(PGconn *conn, const QString &text, const std::vector<BoundValue> &values)
+Result exec(PGconn *conn, const QString &text, const std::vector<BoundValue> &values, UntypedTexts *untyped)
 {
     requireConnection(conn);
     const Guard guard = PQtransactionStatus(conn) == PQTRANS_INTRANS ? Guard::Savepoint : Guard::None;
-    return std::move(runGuarded(conn, {{text.toUtf8(), &values}}, guard).front());
+    return std::move(runGuarded(conn, {{text.toUtf8(), &values}}, guard, {}, untyped).front());
 }
 
-Result execAdapted(PGconn *conn, const OracleAdapter::AdaptedSql &sql, const std::vector<BoundValue> &values)
+Result execAdapted(PGconn *conn, const OracleAdapter::AdaptedSql &sql, const std::vector<BoundValue> &values,
+                   UntypedTexts *untyped)
 {
     if (sql.statements.isEmpty())
         throw EDatabaseError(QStringLiteral("Comando SQL vazio"));
@@ -365,7 +361,7 @@ Result execAdapted(PGconn *conn, const OracleAdapter::AdaptedSql &sql, const std
     if (!sql.atomic || sql.statements.size() == 1) {
         Result last;
         for (const auto &s : sql.statements)
-            last = exec(conn, s.text, values);
+            last = exec(conn, s.text, values, untyped);
         return last;
     }
 
@@ -374,7 +370,7 @@ Result execAdapted(PGconn *conn, const OracleAdapter::AdaptedSql &sql, const std
     ScopeExit undo([&] { Result(PQexec(conn, inTransaction ? "ROLLBACK TO SAVEPOINT pgdriver_block" : "ROLLBACK")); });
     Result last;
     for (const auto &s : sql.statements)
-        last = exec(conn, s.text, values);
+        last = exec(conn, s.text, values, untyped);
     command(conn, inTransaction ? "RELEASE SAVEPOINT pgdriver_block" : "COMMIT");
     undo.Dismiss();
     return last;

@@ -3,6 +3,7 @@
 #include "EDatabaseError.h"
 #include "OracleAdapter.h"
 #include "TFieldType.h"
+#include "TextMemo.h"
 
 #include <QVariant>
 #include <libpq-fe.h>
@@ -12,7 +13,8 @@
 // The thin layer between the datasets and libpq: sends statement texts with
 // every value bound and typed, turns server errors into EDatabaseError and
 // result cells into values of the field types. It keeps no state of its own:
-// what belongs to a connection lives in its PgSession.
+// what belongs to a connection lives in its PgSession, which hands in its
+// memory of untyped texts where a call takes one.
 namespace PgDriver {
 
 struct BoundValue {
@@ -24,6 +26,9 @@ struct ResultDeleter {
     void operator()(PGresult *r) const { PQclear(r); }
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+// The statement runs whose strings had to go untyped (see runGuarded).
+using UntypedTexts = TextMemo<QByteArray>;
 
 // One statement of a guarded run; `values` may be null for none. A statement
 // that `mayFail` raises nothing: its result comes back failed, and the run
@@ -48,23 +53,25 @@ enum class Guard {
 // or function for a text argument (a code compared with a string, which Oracle
 // converts implicitly), the statements are sent again with their strings
 // untyped so that the server infers the types; should that fail as well, the
-// first, typed, complaint is raised.
+// first, typed, complaint is raised. Runs noted in `untyped` go untyped at
+// once, and a run that had to is noted there; null: nothing is remembered.
 std::vector<Result> runGuarded(PGconn *conn, const std::vector<Statement> &statements, Guard guard,
-                               const QByteArray &begin = {});
+                               const QByteArray &begin = {}, UntypedTexts *untyped = nullptr);
 
-// What runGuarded learned of a statement run alone: that the server takes its
-// strings only untyped. A caller that finds it out by itself teaches it.
-bool needsUntypedStrings(const QByteArray &text);
-void learnUntypedStrings(const QByteArray &text);
+// Whether `untyped` notes that a statement run alone goes with its strings
+// untyped; a caller that finds it out by itself notes it there.
+bool needsUntypedStrings(const UntypedTexts &untyped, const QByteArray &text);
+void learnUntypedStrings(UntypedTexts &untyped, const QByteArray &text);
 
 // Runs one statement; inside a transaction a failing statement is undone alone
 // (a savepoint), as on Oracle.
-Result exec(PGconn *conn, const QString &text, const std::vector<BoundValue> &values);
+Result exec(PGconn *conn, const QString &text, const std::vector<BoundValue> &values, UntypedTexts *untyped = nullptr);
 
 // Runs every statement of an adapted text, the values being addressed by $n. A
 // block that must be atomic runs in its own transaction, or under a savepoint when
 // a transaction is already open. Returns the result of the last statement.
-Result execAdapted(PGconn *conn, const OracleAdapter::AdaptedSql &sql, const std::vector<BoundValue> &values);
+Result execAdapted(PGconn *conn, const OracleAdapter::AdaptedSql &sql, const std::vector<BoundValue> &values,
+                   UntypedTexts *untyped = nullptr);
 
 // Runs a command without values; raises its failure.
 void command(PGconn *conn, const char *text);

@@ -68,7 +68,7 @@ bool PgReadingConnection::waitUntilCaughtUp(const PgSessionState &state)
     for (int waited = 0, pause = 1; waited < kCatchUpMilliseconds; waited += pause, pause *= 2) {
         QThread::msleep(pause);
         const Result r = std::move(
-            PgDriver::runGuarded(conn_, {state.caughtUpStatement()}, PgDriver::Guard::None).front());
+            PgDriver::runGuarded(conn_, {state.caughtUpStatement()}, PgDriver::Guard::None, {}, &untyped_).front());
         if (qstrcmp(PQgetvalue(r.get(), 0, 1), "t") == 0)
             return true;
     }
@@ -94,8 +94,8 @@ std::optional<Result> PgReadingConnection::read(const QByteArray &query,
         if (!connect())
             return std::nullopt;
         try {
-            std::vector<Result> results = PgDriver::runGuarded(conn_, statements, PgDriver::Guard::Begin,
-                                                               kBeginReading);
+            std::vector<Result> results = PgDriver::runGuarded(conn_, statements, PgDriver::Guard::Begin, kBeginReading,
+                                                               &untyped_);
             const PGresult *check = results[caughtUpAt].get();
             if (qstrcmp(PQgetvalue(check, 0, 0), "t") != 0) {
                 // A setting that names another database than the host's: never read there.

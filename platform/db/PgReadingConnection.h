@@ -49,6 +49,7 @@ private:
 
     QByteArray conninfo_;
     PGconn *conn_ = nullptr;
-    bool otherDatabase_ = false; // the target is not the session's database: it serves nothing
+    bool otherDatabase_ = false;     // the target is not the session's database: it serves nothing
+    PgDriver::UntypedTexts untyped_; // what this connection's batches learned (see TextMemo)
     QTimer *idle_ = nullptr;
 };

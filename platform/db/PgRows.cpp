@@ -1,5 +1,7 @@
 #include "PgRows.h"
 
+#include "ScopeExit.h"
+
 #include <algorithm>
 #include <numeric>
 
@@ -93,14 +95,13 @@ void PgRows::readOn(int count)
 PgRows::Slice PgRows::next(int count)
 {
     if (position_ >= handOut_.size() && more_) {
-        try {
-            readOn(count);
-        } catch (...) {
-            more_ = false; // the list ends where it could not be read on
+        ScopeExit endHere([this] { // the list ends where it could not be read on
+            more_ = false;
             handOut_.clear();
             position_ = 0;
-            throw;
-        }
+        });
+        readOn(count);
+        endHere.Dismiss();
     }
     Slice slice{current_.get(), {}};
     const size_t to = std::min(handOut_.size(), position_ + size_t(count));

@@ -16,22 +16,6 @@ const QByteArray kAheadRelease = "RELEASE SAVEPOINT pgreadahead";
 const QByteArray kTypingSavepoint = "SAVEPOINT pgtyping";
 const QByteArray kTypingUndo = "ROLLBACK TO SAVEPOINT pgtyping";
 
-// Queries that turned out to write (a sequence's next value): read whole at
-// once next time, without the read-only try that fails.
-TextMemo<QByteArray> &writingQueries()
-{
-    static TextMemo<QByteArray> queries;
-    return queries;
-}
-
-// Texts read whole whose strings' typing was tried both ways at their first
-// read (PgSession::readWhole): from then on they go the way learned at once.
-TextMemo<QByteArray> &typingTried()
-{
-    static TextMemo<QByteArray> texts;
-    return texts;
-}
-
 bool bindsStrings(const std::vector<PgDriver::BoundValue> &values)
 {
     return std::any_of(values.begin(), values.end(),
@@ -55,11 +39,36 @@ std::unique_ptr<PgRows> rowsOf(PgDriver::Result res)
 
 } // namespace
 
-PgSession::PgSession(PGconn *conn, const QByteArray &readingConnInfo, const QStringList &carriedSettings)
-    : conn_(conn), carried_(carriedSettings)
+PgSession::PgSession(PGconn *conn, const QByteArray &readingConnInfo, const QStringList &carriedSettings,
+                     QString roleGate)
+    : conn_(conn), carried_(carriedSettings), roleGate_(std::move(roleGate))
 {
     if (!readingConnInfo.isEmpty())
         reader_ = std::make_unique<PgReadingConnection>(readingConnInfo);
+}
+
+OracleAdapter::AdaptedSql PgSession::adapt(const QString &oracleSql)
+{
+    // The screens send the same long texts again and again (a list opened at
+    // every search, the narrowed list at every save): each is rewritten once.
+    if (std::optional<OracleAdapter::AdaptedSql> known = adapted_.find(oracleSql))
+        return std::move(*known);
+    OracleAdapter::AdaptedSql result = OracleAdapter::adapt(oracleSql, roleGate_);
+    if (result.secrets.isEmpty())
+        adapted_.add(oracleSql, result);
+    return result;
+}
+
+QStringList PgSession::paramNames(const QString &oracleSql)
+{
+    // Asked at every change of a query's text (a segment switched on or off).
+    if (std::optional<QStringList> names = paramNames_.find(oracleSql))
+        return *names;
+    bool carriesSecret = false;
+    const QStringList names = OracleAdapter::paramNames(oracleSql, &carriesSecret);
+    if (!carriesSecret)
+        paramNames_.add(oracleSql, names);
+    return names;
 }
 
 std::vector<PgDriver::Result> PgSession::run(std::vector<PgDriver::Statement> statements, PgDriver::Guard guard,
@@ -81,7 +90,7 @@ std::vector<PgDriver::Result> PgSession::run(std::vector<PgDriver::Statement> st
             statements.push_back({kAheadReadOnly, nullptr, true});
         for (PgReadAhead::Read &r : reads) {
             std::optional<KeysetQuery> keyset;
-            if (r.firstBatch > 0 && !writingQueries().contains(r.text))
+            if (r.firstBatch > 0 && !writingQueries_.contains(r.text))
                 keyset = KeysetQuery::parse(QString::fromUtf8(r.text));
             if (!keyset)
                 r.firstBatch = 0; // read whole, as its Open would
@@ -102,7 +111,7 @@ std::vector<PgDriver::Result> PgSession::run(std::vector<PgDriver::Statement> st
     }
 
     ScopeExit dropAll([this] { readAhead_.clear(); }); // on any error: each query runs at its own Open
-    std::vector<PgDriver::Result> results = PgDriver::runGuarded(conn_, statements, guard, begin);
+    std::vector<PgDriver::Result> results = PgDriver::runGuarded(conn_, statements, guard, begin, &untyped_);
     dropAll.Dismiss();
 
     const bool allRead = std::all_of(places.begin(), places.end(), [&](const Place &p) {
@@ -140,7 +149,7 @@ std::unique_ptr<PgRows> PgSession::readWhole(const OracleAdapter::AdaptedSql &sq
         return rowsOf(runAlone(text, values));
     }
     readAhead_.sent();
-    return rowsOf(PgDriver::execAdapted(conn_, sql, values));
+    return rowsOf(PgDriver::execAdapted(conn_, sql, values, &untyped_));
 }
 
 std::optional<PgDriver::Result> PgSession::readTryingTyping(const QByteArray &text,
@@ -149,10 +158,10 @@ std::optional<PgDriver::Result> PgSession::readTryingTyping(const QByteArray &te
     // A string compared with a number (which Oracle converts) is found out
     // by the server only when it runs the text: the first time, typed and
     // untyped go in one read-only round trip rather than one after the other.
-    if (PQtransactionStatus(conn_) != PQTRANS_IDLE || !bindsStrings(values) || typingTried().contains(text)
-        || PgDriver::needsUntypedStrings(text))
+    if (PQtransactionStatus(conn_) != PQTRANS_IDLE || !bindsStrings(values) || typingTried_.contains(text)
+        || PgDriver::needsUntypedStrings(untyped_, text))
         return std::nullopt;
-    typingTried().add(text);
+    typingTried_.add(text);
     std::vector<PgDriver::Result> r = run({{kTypingSavepoint},
                                            {text, &values, true},
                                            {kTypingUndo},
@@ -163,7 +172,7 @@ std::optional<PgDriver::Result> PgSession::readTryingTyping(const QByteArray &te
         return std::move(r[1]);
     if (PgDriver::errorOf(conn_, r[1].get()).Kind() == DbErrorKind::UndefinedFunction
         && PQresultStatus(r[3].get()) == PGRES_TUPLES_OK) {
-        PgDriver::learnUntypedStrings(text);
+        PgDriver::learnUntypedStrings(untyped_, text);
         return std::move(r[3]);
     }
     return std::nullopt; // it fails, or writes: run as always, where it says why
@@ -277,7 +286,7 @@ PgDriver::Result PgSession::exec(const OracleAdapter::AdaptedSql &sql, const std
     if (sql.statements.size() != 1) {
         beginNow();
         readAhead_.sent();
-        return PgDriver::execAdapted(conn_, sql, values);
+        return PgDriver::execAdapted(conn_, sql, values, &untyped_);
     }
     const QByteArray text = sql.statements.first().text.toUtf8();
     if (!pending_)
@@ -354,7 +363,7 @@ std::unique_ptr<PgRows> PgSession::openHere(const OracleAdapter::AdaptedSql &sql
     const QString &text = sql.statements.first().text;
     std::optional<KeysetQuery> keyset = single && PQtransactionStatus(conn_) == PQTRANS_IDLE ? KeysetQuery::parse(text)
                                                                                              : std::nullopt;
-    const bool whole = !keyset || writingQueries().contains(text.toUtf8());
+    const bool whole = !keyset || writingQueries_.contains(text.toUtf8());
     if (single)
         if (std::optional<PgReadAhead::Answer> a = readAhead_.take(text.toUtf8(), values, whole ? 0 : firstBatch)) {
             apart();
@@ -387,7 +396,7 @@ std::unique_ptr<PgRows> PgSession::openHere(const OracleAdapter::AdaptedSql &sql
             apart();
             return openHere(sql, values, firstBatch, {}, companionRows);
         }
-        writingQueries().add(text.toUtf8());
+        writingQueries_.add(text.toUtf8());
         return readWhole(sql, values); // a query that writes (a sequence's next value)
     }
     for (size_t i = 0; i < rowsAt; ++i)

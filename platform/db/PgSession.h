@@ -5,6 +5,7 @@
 #include "PgReadAhead.h"
 #include "PgReadingConnection.h"
 #include "PgRows.h"
+#include "TextMemo.h"
 
 #include <libpq-fe.h>
 #include <functional>
@@ -36,10 +37,18 @@ class PgSession {
 public:
     // `readingConnInfo`: a libpq connection string for the reading side
     // (empty: the connection serves every batch); `carriedSettings`: the
-    // application's own settings that side must read with (see PgSessionState).
-    explicit PgSession(PGconn *conn, const QByteArray &readingConnInfo = {}, const QStringList &carriedSettings = {});
+    // application's own settings that side must read with (see PgSessionState);
+    // `roleGate`: the routine a SET ROLE ... IDENTIFIED BY calls (see adapt).
+    explicit PgSession(PGconn *conn, const QByteArray &readingConnInfo = {}, const QStringList &carriedSettings = {},
+                       QString roleGate = {});
 
     PGconn *connection() const { return conn_; }
+
+    // The statements for an Oracle text (OracleAdapter::adapt, with the
+    // session's role gate) and its parameter names (OracleAdapter::paramNames):
+    // each text read once in this session; a text carrying a secret is never kept.
+    OracleAdapter::AdaptedSql adapt(const QString &oracleSql);
+    QStringList paramNames(const QString &oracleSql);
 
     std::unique_ptr<PgRows> open(const OracleAdapter::AdaptedSql &sql, const std::vector<PgDriver::BoundValue> &values,
                                  int firstBatch);
@@ -128,5 +137,13 @@ private:
     std::unique_ptr<PgReadingConnection> reader_;
     PgSessionState::Settings carried_;
     std::optional<PendingBegin> pending_;
+    QString roleGate_;
     PgReadAhead readAhead_;
+
+    // What this session learned of its texts (see TextMemo).
+    TextMemo<QString, OracleAdapter::AdaptedSql> adapted_;
+    TextMemo<QString, QStringList> paramNames_;
+    PgDriver::UntypedTexts untyped_;
+    TextMemo<QByteArray> writingQueries_; // read whole at once, without the read-only try that fails
+    TextMemo<QByteArray> typingTried_;    // read whole typed and untyped at once, the first time (readTryingTyping)
 };

@@ -2,6 +2,7 @@
 
 #include "EDatabaseError.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace OracleAdapter {
@@ -63,7 +64,18 @@ ParameterIndex parametersOf(const Tokens &t, const std::optional<SetRole> &role)
     return collectParameters(t);
 }
 
-AdaptedSql adaptSetRole(const Tokens &t, const SetRole &r)
+QString roleGateCall(const QString &gateRoutine, const QString &role, const QString &password)
+{
+    // The routine is written into the statement: a plain, maybe qualified, name only.
+    static const QRegularExpression routineName(
+        QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*(\\.[A-Za-z_][A-Za-z0-9_$]*)?$"));
+    if (!routineName.match(gateRoutine).hasMatch())
+        throw EDatabaseError(QStringLiteral("SET ROLE ... IDENTIFIED BY: nenhuma rotina de verificação da senha do "
+                                            "papel foi configurada"));
+    return QStringLiteral("SELECT %1(%2, %3)").arg(gateRoutine, role, password);
+}
+
+AdaptedSql adaptSetRole(const Tokens &t, const SetRole &r, const QString &gateRoutine)
 {
     if (!r.wellFormed)
         throw EDatabaseError(QStringLiteral("SET ROLE: forma esperada SET ROLE <papel> IDENTIFIED BY <senha>"));
@@ -88,8 +100,7 @@ AdaptedSql adaptSetRole(const Tokens &t, const SetRole &r)
     }
     const QString &role = t[r.role].text;
     result.statements.append(
-        {QStringLiteral("SELECT veran.verifica_senha_papel(%1, $%2)").arg(quotedLiteral(role), QString::number(number)),
-         true});
+        {roleGateCall(gateRoutine, quotedLiteral(role), QLatin1Char('$') + QString::number(number)), true});
     result.statements.append({QStringLiteral("SET ROLE ") + role, false});
     // The check opens the role to the login only until its transaction ends.
     result.atomic = true;

@@ -23,8 +23,15 @@ std::optional<SetRole> findSetRole(const Tokens &t);
 // A password written into the text is no parameter, whatever it looks like.
 ParameterIndex parametersOf(const Tokens &t, const std::optional<SetRole> &role);
 
-// The role check and the SET ROLE, the password only in `secrets`; throws
-// EDatabaseError, without the password, when the SET ROLE is not well formed.
-AdaptedSql adaptSetRole(const Tokens &t, const SetRole &r);
+// The statement that checks a role's password: `SELECT gateRoutine(role, password)`
+// with the two arguments as given (a literal, a $n). Throws EDatabaseError
+// unless `gateRoutine` is a plain, maybe qualified, name: none configured.
+QString roleGateCall(const QString &gateRoutine, const QString &role, const QString &password);
+
+// The role check and the SET ROLE, the password only in `secrets`; the check
+// calls `gateRoutine`, the server routine that opens the role to the login by
+// its password (`routine(role, password)`). Throws EDatabaseError, without
+// the password, when the SET ROLE is not well formed or no routine is named.
+AdaptedSql adaptSetRole(const Tokens &t, const SetRole &r, const QString &gateRoutine);
 
 } // namespace OracleAdapter

@@ -67,7 +67,7 @@ void TDatabase::Open()
     }
     conn_ = c;
     owned_ = true;
-    session_ = std::make_unique<PgSession>(conn_, ReadingConnInfo.toUtf8(), CarriedSettings);
+    session_ = std::make_unique<PgSession>(conn_, ReadingConnInfo.toUtf8(), CarriedSettings, RoleGate);
     // Failures here propagate to whoever opened the connection; it stays open.
     if (AfterConnect)
         AfterConnect(this);
@@ -87,7 +87,7 @@ void TDatabase::SetHandle(PGconn *foreign)
     conn_ = foreign;
     owned_ = false;
     if (conn_)
-        session_ = std::make_unique<PgSession>(conn_, ReadingConnInfo.toUtf8(), CarriedSettings);
+        session_ = std::make_unique<PgSession>(conn_, ReadingConnInfo.toUtf8(), CarriedSettings, RoleGate);
 }
 
 void TDatabase::letGo()
@@ -194,7 +194,7 @@ TCommitOutcome TDatabase::SettleSave()
         // reopened without its session's settings: the transaction's status still answers
     }
     const bool usable = conn_ && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_IDLE;
-    const TCommitOutcome outcome = doubt_->Settle(usable ? conn_ : nullptr, RolePassword);
+    const TCommitOutcome outcome = doubt_->Settle(usable ? conn_ : nullptr, RoleGate, RolePassword);
     if (outcome != TCommitOutcome::Unknown)
         doubt_.reset();
     return outcome;

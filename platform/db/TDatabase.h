@@ -40,6 +40,10 @@ public:
     QStringList CarriedSettings;
     // The name a connection of its own shows the server (application_name).
     QString ApplicationName;
+    // The server routine that opens a role to the login by its password,
+    // `routine(role, password)`, for SET ROLE ... IDENTIFIED BY; while none is
+    // named, such a SET ROLE is refused. Taken when the connection is opened or adopted.
+    QString RoleGate;
     // The password of the role the session sets (the deployment's setting),
     // asked only when a short connection of the module's must take that role:
     // to find out whether a save whose answer was lost is in the database.

@@ -13,7 +13,7 @@ namespace {
 
 // The queries closed, and their texts and values to read together; nothing
 // when one is not a single query that returns rows (each opens alone then).
-std::optional<std::vector<PgSession::Read>> readsOf(const std::vector<TQuery *> &queries);
+std::optional<std::vector<PgSession::Read>> readsOf(PgSession &session, const std::vector<TQuery *> &queries);
 
 void openEach(const std::vector<TQuery *> &queries)
 {
@@ -35,12 +35,12 @@ std::vector<PgDriver::BoundValue> boundValues(const TParams &params, const Oracl
     return values;
 }
 
-std::optional<std::vector<PgSession::Read>> readsOf(const std::vector<TQuery *> &queries)
+std::optional<std::vector<PgSession::Read>> readsOf(PgSession &session, const std::vector<TQuery *> &queries)
 {
     std::vector<PgSession::Read> reads;
     for (TQuery *q : queries) {
         q->Close();
-        const OracleAdapter::AdaptedSql sql = OracleAdapter::adapt(q->SQL().Text());
+        const OracleAdapter::AdaptedSql sql = session.adapt(q->SQL().Text());
         if (sql.statements.size() != 1 || !sql.statements.first().returnsRows)
             return std::nullopt;
         reads.push_back({sql.statements.first().text.toUtf8(), boundValues(q->Params(), sql)});
@@ -61,7 +61,11 @@ TQuery::~TQuery() { Close(); }
 void TQuery::sqlChanged()
 {
     Close();
-    params_.Rebuild(ParamNamesOf(sql_.Text()));
+    // The session of a connected database remembers the texts' names; without
+    // one the text is read afresh (see TextMemo).
+    const TDatabase *db = TDatabase::FindDatabase(DatabaseName);
+    PgSession *session = db ? db->Session() : nullptr;
+    params_.Rebuild(session ? session->paramNames(sql_.Text()) : ParamNamesOf(sql_.Text()));
 }
 
 TDatabase *TQuery::Database() const
@@ -91,7 +95,7 @@ QVector<TDataSet::ColumnDef> TQuery::InternalOpen()
     if (readAlready_) {
         rows_ = std::move(readAlready_);
     } else {
-        const OracleAdapter::AdaptedSql sql = OracleAdapter::adapt(sql_.Text());
+        const OracleAdapter::AdaptedSql sql = db->Session()->adapt(sql_.Text());
         rows_ = db->Session()->open(sql, boundValues(params_, sql), kFetchBatch);
     }
 
@@ -107,12 +111,15 @@ QVector<TDataSet::ColumnDef> TQuery::InternalOpen()
 
 void TQuery::OpenTogether(const std::vector<TQuery *> &queries)
 {
-    const std::optional<std::vector<PgSession::Read>> reads = readsOf(queries);
-    if (!reads || queries.empty())
+    if (queries.empty())
+        return;
+    PgSession &session = *queries.front()->connectedDatabase()->Session();
+    const std::optional<std::vector<PgSession::Read>> reads = readsOf(session, queries);
+    if (!reads)
         return openEach(queries);
     std::vector<std::unique_ptr<PgRows>> rows;
     try {
-        rows = queries.front()->connectedDatabase()->Session()->readTogether(*reads);
+        rows = session.readTogether(*reads);
     } catch (const EDatabaseError &) {
         return openEach(queries);
     }
@@ -122,14 +129,14 @@ void TQuery::OpenTogether(const std::vector<TQuery *> &queries)
 
 void TQuery::OpenWith(const std::vector<TQuery *> &companions)
 {
-    const std::optional<std::vector<PgSession::Read>> reads = readsOf(companions);
+    const std::optional<std::vector<PgSession::Read>> reads = readsOf(*connectedDatabase()->Session(), companions);
     if (!reads) {
         openEach(companions);
         return Open();
     }
     Close();
     TDatabase *db = connectedDatabase();
-    const OracleAdapter::AdaptedSql sql = OracleAdapter::adapt(sql_.Text());
+    const OracleAdapter::AdaptedSql sql = db->Session()->adapt(sql_.Text());
     std::vector<std::unique_ptr<PgRows>> rows;
     try {
         readAlready_ = db->Session()->open(sql, boundValues(params_, sql), kFetchBatch, *reads, rows);
@@ -147,7 +154,7 @@ void TQuery::ReadAhead()
     TDatabase *db = Database();
     if (!db->Connected() || !db->Session())
         return;
-    const OracleAdapter::AdaptedSql sql = OracleAdapter::adapt(sql_.Text());
+    const OracleAdapter::AdaptedSql sql = db->Session()->adapt(sql_.Text());
     if (sql.statements.size() != 1 || !sql.statements.first().returnsRows)
         return;
     db->Session()->readAhead().ask({sql.statements.first().text.toUtf8(), boundValues(params_, sql), kFetchBatch});
@@ -184,7 +191,7 @@ void TQuery::ExecSQL()
 {
     Close();
     TDatabase *db = connectedDatabase();
-    const OracleAdapter::AdaptedSql sql = OracleAdapter::adapt(sql_.Text());
+    const OracleAdapter::AdaptedSql sql = db->Session()->adapt(sql_.Text());
     PgDriver::Result res = db->Session()->exec(sql, boundValues(params_, sql));
     const char *affected = PQcmdTuples(res.get());
     rowsAffected_ = (affected && *affected) ? QByteArray(affected).toInt() : 0;
@@ -192,8 +199,9 @@ void TQuery::ExecSQL()
 
 void TQuery::OpenThenExec(const QStringList &command)
 {
-    const std::optional<std::vector<PgSession::Read>> reads = readsOf({this});
-    const OracleAdapter::AdaptedSql sql = OracleAdapter::adapt(command.join(QLatin1Char('\n')));
+    PgSession &session = *connectedDatabase()->Session();
+    const std::optional<std::vector<PgSession::Read>> reads = readsOf(session, {this});
+    const OracleAdapter::AdaptedSql sql = session.adapt(command.join(QLatin1Char('\n')));
     const auto alone = [&] {
         Open();
         TQuery c;
@@ -206,7 +214,7 @@ void TQuery::OpenThenExec(const QStringList &command)
     std::vector<std::unique_ptr<PgRows>> rows;
     PgDriver::Result done;
     try {
-        rows = connectedDatabase()->Session()->readThenRun(*reads, {sql.statements.first().text.toUtf8(), {}}, done);
+        rows = session.readThenRun(*reads, {sql.statements.first().text.toUtf8(), {}}, done);
     } catch (const EDatabaseError &) {
         return alone();
     }

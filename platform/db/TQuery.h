@@ -60,7 +60,8 @@ public:
     void ReadAhead();
 
     // The distinct `:name` parameters of a text, in order of first occurrence,
-    // as a query's parameter list would show them.
+    // as a query's parameter list would show them; read afresh at each call
+    // (no session's memory: see TextMemo).
     static QStringList ParamNamesOf(const QString &sql);
 
 protected:

@@ -1,6 +1,7 @@
 #include "TUpdateSQL.h"
 
 #include "EDatabaseError.h"
+#include "PgSession.h"
 #include "PlainChange.h"
 #include "TDatabase.h"
 #include "TQuery.h"
@@ -61,7 +62,7 @@ void TUpdateSQL::noteWritten(TUpdateKind kind, const QString &sql, const QVector
     }
     if (!c.check)
         return;
-    const OracleAdapter::AdaptedSql adapted = OracleAdapter::adapt(c.check->Sql());
+    const OracleAdapter::AdaptedSql adapted = db->Session()->adapt(c.check->Sql());
     CommitInDoubt::Row row;
     row.sql = adapted.statements.first().text.toUtf8();
     row.savedWhenFound = c.check->SavedWhenFound();

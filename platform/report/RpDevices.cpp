@@ -61,7 +61,8 @@ namespace {
 void drawPdf(QPdfWriter &writer, const TRpPreparedReport &pages, const QString &target)
 {
     writer.setTitle(pages.Title);
-    writer.setCreator(QStringLiteral("VERAN - Sistemas Corporativos"));
+    const TApplication *app = Application();
+    writer.setCreator(app ? app->DocumentCreator : QString());
     if (pages.PageCount() > 0)
         writer.setPageLayout(layoutOf(pages.Page(0)));
     QPainter painter;

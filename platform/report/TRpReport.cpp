@@ -215,7 +215,7 @@ public:
             else if (recNo_ > 0)
                 ds_->SetRecNo(recNo_);
         } catch (...) {
-            // never let a restore hide the error that got us here
+            // Catches everything: a destructor must not throw, nor a restore hide the error that got us here.
         }
     }
 

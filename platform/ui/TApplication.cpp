@@ -31,7 +31,7 @@ void DispatchEvent(QObject *sender, const std::function<void()> &handler)
     } catch (const EAbort &) {
     } catch (const std::exception &e) {
         qWarning("%s", qUtf8Printable(ExceptionMessage(e)));
-    } catch (...) {
+    } catch (...) { // catches everything: nothing may reach Qt's event loop
         qWarning("unknown exception in an event handler");
     }
 }
@@ -74,7 +74,7 @@ void TApplication::Dispatch(QObject *sender, const std::function<void()> &handle
         // the handler already told the user
     } catch (const std::exception &e) {
         HandleException(sender, e);
-    } catch (...) {
+    } catch (...) { // catches everything: nothing may reach Qt's event loop
         HandleException(sender, Exception(QStringLiteral("Erro desconhecido")));
     }
 }
@@ -91,7 +91,7 @@ void TApplication::HandleException(QObject *sender, const std::exception &e)
     } catch (const std::exception &second) {
         // The handler itself failed: show both, never loop or let it escape.
         ShowException(Exception(ExceptionMessage(e) + QStringLiteral("\n\n") + ExceptionMessage(second)));
-    } catch (...) {
+    } catch (...) { // catches everything: a failing handler must not escape the dispatch either
         ShowException(e);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QIcon>
 #include <QObject>
@@ -62,7 +63,12 @@ public:
     int MessageDlg(const QString &text, unsigned flags);
     QString MessageTitle(unsigned flags) const;   // in the active language; Title without a kind
     QString ButtonCaption(int modalResult) const; // in the active language
-    QString Title = QStringLiteral("Aferição Temperatura Veicular");
+    // The application's name: the caption of its window and of a message box
+    // of no kind. Unset, the host process's own name.
+    QString Title = QCoreApplication::applicationName();
+    // What the documents it writes name as their creator (a PDF's Creator);
+    // unset, they name none.
+    QString DocumentCreator;
 
     // The user-interface language (1 Portuguese, 2 Spanish, 3 English): message
     // box buttons speak it.

@@ -1,5 +1,7 @@
 #include "TDBEdit.h"
 
+#include "ScopeExit.h"
+
 #include <QKeyEvent>
 #include <utility>
 
@@ -60,17 +62,16 @@ void TDBEdit::focusOutEvent(QFocusEvent *e)
         return;
     bool written = false;
     DispatchEvent(this, [&] {
-        try {
-            link_->Flush();
-        } catch (...) {
-            // A text the field cannot take keeps the focus until it is mended,
-            // all of it selected, and the field's exit handler does not run.
+        // A text the field cannot take keeps the focus until it is mended,
+        // all of it selected, and the field's exit handler does not run.
+        ScopeExit keepFocus([&] {
             if (leavesField) {
                 setFocus(Qt::OtherFocusReason);
                 selectAll();
             }
-            throw;
-        }
+        });
+        link_->Flush();
+        keepFocus.Dismiss();
         written = true;
     });
     if (written && OnExit)

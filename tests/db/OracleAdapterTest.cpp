@@ -381,6 +381,9 @@ TEST(OracleAdapterBlock, SplitsCallsAndDml)
 
 // --- SET ROLE ... IDENTIFIED BY -------------------------------------------------
 
+// The routine that checks a role's password, as a deployment names it.
+const QString kRoleGate = QStringLiteral("erp.abre_papel");
+
 TEST(OracleAdapterSetRole, PasswordTravelsOnlyAsABoundValue)
 {
     const struct {
@@ -393,9 +396,9 @@ TEST(OracleAdapterSetRole, PasswordTravelsOnlyAsABoundValue)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.oracle.toStdString());
-        const AdaptedSql out = adapt(c.oracle);
+        const AdaptedSql out = adapt(c.oracle, kRoleGate);
         ASSERT_EQ(out.statements.size(), 2);
-        EXPECT_EQ(out.statements[0].text, QStringLiteral("SELECT veran.verifica_senha_papel('Veran_Papel', $1)"));
+        EXPECT_EQ(out.statements[0].text, QStringLiteral("SELECT erp.abre_papel('Veran_Papel', $1)"));
         EXPECT_TRUE(out.statements[0].returnsRows);
         EXPECT_EQ(out.statements[1].text, QStringLiteral("SET ROLE Veran_Papel"));
         EXPECT_FALSE(out.statements[1].returnsRows);
@@ -409,9 +412,9 @@ TEST(OracleAdapterSetRole, PasswordTravelsOnlyAsABoundValue)
 
 TEST(OracleAdapterSetRole, PasswordParameterIsUsedAsIs)
 {
-    const AdaptedSql out = adapt(QStringLiteral("SET ROLE papel IDENTIFIED BY :senha"));
+    const AdaptedSql out = adapt(QStringLiteral("SET ROLE papel IDENTIFIED BY :senha"), kRoleGate);
     ASSERT_EQ(out.statements.size(), 2);
-    EXPECT_EQ(out.statements[0].text, QStringLiteral("SELECT veran.verifica_senha_papel('papel', $1)"));
+    EXPECT_EQ(out.statements[0].text, QStringLiteral("SELECT erp.abre_papel('papel', $1)"));
     EXPECT_EQ(out.paramNames, QStringList{QStringLiteral("senha")});
     EXPECT_TRUE(out.secrets.isEmpty());
 }
@@ -430,7 +433,7 @@ TEST(OracleAdapterSetRole, MalformedFormIsRefusedWithoutEchoingThePassword)
     };
     for (const QString &sql : texts) {
         SCOPED_TRACE(sql.toStdString());
-        expectThrowsWith<EDatabaseError>([&] { adapt(sql); },
+        expectThrowsWith<EDatabaseError>([&] { adapt(sql, kRoleGate); },
                                          [](const EDatabaseError &e) {
                                              EXPECT_FALSE(e.Message().contains(QStringLiteral("Segredo")));
                                              EXPECT_FALSE(
@@ -439,6 +442,25 @@ TEST(OracleAdapterSetRole, MalformedFormIsRefusedWithoutEchoingThePassword)
                                          "accepted");
         EXPECT_FALSE(OracleAdapter::paramNames(sql).join(u' ').contains(QStringLiteral("Segredo")));
     }
+}
+
+// Without a routine to check the password, or with one that is no plain
+// name, a SET ROLE ... IDENTIFIED BY is refused, never sent as written.
+TEST(OracleAdapterSetRole, NoRoleGateIsRefusedWithoutEchoingThePassword)
+{
+    for (const QString &gate : {QString(), QStringLiteral("erp.abre_papel('x', 'y'); SELECT erp.abre_papel"),
+                                QStringLiteral("erp. abre_papel"), QStringLiteral("a.b.c")}) {
+        SCOPED_TRACE(gate.toStdString());
+        expectThrowsWith<EDatabaseError>(
+            [&] { adapt(QStringLiteral("SET ROLE papel IDENTIFIED BY Segredo99"), gate); },
+            [](const EDatabaseError &e) {
+                EXPECT_EQ(e.Message(), QStringLiteral("SET ROLE ... IDENTIFIED BY: nenhuma rotina de verificação da "
+                                                      "senha do papel foi configurada"));
+            },
+            "sent without a role gate");
+    }
+    EXPECT_EQ(adapt(QStringLiteral("SET ROLE papel IDENTIFIED BY :s"), QStringLiteral("abre_papel")).statements[0].text,
+              QStringLiteral("SELECT abre_papel('papel', $1)"));
 }
 
 // --- Statement kind -------------------------------------------------------------

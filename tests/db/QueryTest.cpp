@@ -26,6 +26,23 @@ void divisaoPorZero(const EDatabaseError &e)
     EXPECT_EQ(e.SqlState(), QStringLiteral("22012")) << e.Message().toStdString();
 }
 
+// The server's error answers to the session on `conn` while `run` runs, read
+// back from the protocol trace.
+int errorsOn(PGconn *conn, const std::function<void()> &run)
+{
+    FILE *trace = std::tmpfile();
+    PQtrace(conn, trace);
+    run();
+    PQuntrace(conn);
+    std::rewind(trace);
+    int errors = 0;
+    char line[4096];
+    while (std::fgets(line, sizeof line, trace))
+        errors += std::strstr(line, "\tErrorResponse\t") != nullptr;
+    std::fclose(trace);
+    return errors;
+}
+
 class QueryTest : public ModuleFixture {
 protected:
     QueryTest() : ModuleFixture(db) {}
@@ -665,20 +682,7 @@ TEST_F(QueryTest, TextBoundForNumbersAndFailedOpensInAndOutOfTransactions)
 TEST_F(QueryTest, WhatTheServerAnsweredOnceIsNotAskedAgain)
 {
     db->Exec(QStringLiteral("create sequence if not exists item_seq"));
-    // The server's error answers to this session while `run` runs, read back from the protocol trace.
-    auto errorsDuring = [this](const std::function<void()> &run) {
-        FILE *trace = std::tmpfile();
-        PQtrace(database->Handle(), trace);
-        run();
-        PQuntrace(database->Handle());
-        std::rewind(trace);
-        int errors = 0;
-        char line[4096];
-        while (std::fgets(line, sizeof line, trace))
-            errors += std::strstr(line, "\tErrorResponse\t") != nullptr;
-        std::fclose(trace);
-        return errors;
-    };
+    auto errorsDuring = [this](const std::function<void()> &run) { return errorsOn(database->Handle(), run); };
     const QString porCodigo = QStringLiteral("select nome from item where codigo = :codigo /* aprendido */");
     auto nome = [&](const QString &codigo) {
         auto q = query(porCodigo);
@@ -712,6 +716,48 @@ TEST_F(QueryTest, WhatTheServerAnsweredOnceIsNotAskedAgain)
     EXPECT_GE(errorsDuring([&] { primeiro = proximo(); }), 1);
     EXPECT_EQ(errorsDuring([&] { segundo = proximo(); }), 0);
     EXPECT_EQ(segundo, primeiro + 1);
+}
+
+// What a session learned of a text is its own: another session (a second
+// screen's, another thread's) learns it for itself, and a session that ends
+// takes it along, so that the next one on the same connection starts afresh.
+TEST_F(QueryTest, WhatASessionLearnedIsItsOwnAndGoesWithIt)
+{
+    db->Exec(QStringLiteral("create sequence if not exists item_seq"));
+    const struct {
+        const char *what;
+        QString sql;
+        QString code; // bound as text to :codigo, when the text has it
+    } cases[] = {
+        {"strings that must go untyped", QStringLiteral("select nome from item where codigo = :codigo /* sessao */"),
+         QStringLiteral("2")},
+        {"a query that writes", QStringLiteral("select nextval('item_seq') n from dual order by 1 /* sessao */"), {}},
+    };
+    TDatabase outra;
+    outra.DatabaseName = QStringLiteral("Outra_Base");
+    PGconn *outraConexao = db->Connect();
+    db->Adopt(outra, outraConexao);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto abre = [&](const QString &base) {
+            TQuery q;
+            q.DatabaseName = base;
+            q.SQL().SetText(c.sql);
+            if (!c.code.isEmpty())
+                q.ParamByName(QStringLiteral("codigo")).SetAsString(c.code);
+            q.Open();
+        };
+        auto erros = [&](TDatabase &base) { return errorsOn(base.Handle(), [&] { abre(base.DatabaseName); }); };
+        EXPECT_GE(erros(*database), 1) << "learnt in this session";
+        EXPECT_EQ(erros(*database), 0) << "known in this session";
+        EXPECT_GE(erros(outra), 1) << "another session learns it for itself";
+        database->SetHandle(nullptr); // the session ends, the connection stays the host's
+        db->Adopt(*database);
+        EXPECT_GE(erros(*database), 1) << "a new session on the same connection starts afresh";
+        EXPECT_EQ(erros(*database), 0);
+    }
+    outra.Close();
+    PQfinish(outraConexao);
 }
 
 // The server ends the session under an open screen: the next query says in
@@ -1048,7 +1094,7 @@ TEST_F(CachedUpdatesTest, ASaveInDoubtIsNotSettledByAnIdFromAnEarlierRunOfTheSer
         const CommitInDoubt duvida(c.xid, c.serverStart, QStringLiteral("none"), outra,
                                    c.withRow ? std::vector<CommitInDoubt::Row>{linha}
                                              : std::vector<CommitInDoubt::Row>{});
-        EXPECT_EQ(duvida.Settle(outra, {}), c.outcome);
+        EXPECT_EQ(duvida.Settle(outra, {}, {}), c.outcome);
     }
     PQfinish(outra);
 }

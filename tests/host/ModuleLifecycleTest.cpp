@@ -25,9 +25,14 @@
 #include "U_ProcessarContabilizacaoInconsistencia.h"
 #include "TcxGridColumn.h"
 #include "QuandoModal.h"
+#include "PdfProbe.h"
+#include "RpDevices.h"
+#include "TRpReport.h"
 
 #include <QApplication>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -101,6 +106,32 @@ TEST_F(ModuleLifecycleTest, StartUpCreatesTheModuleWideObjects)
     EXPECT_FALSE(database()->Connected());
     EXPECT_EQ(DataModule_Library->siLangDispatcher_Main->ActiveLanguage(), 1);
     EXPECT_EQ(database()->Params.Value(QStringLiteral("BATCH COUNT")), QStringLiteral("200"));
+}
+
+// The module names itself: the caption of a box of no kind, the creator of
+// the documents it writes.
+TEST_F(ModuleLifecycleTest, StartUpNamesTheApplicationInItsBoxesAndDocuments)
+{
+    QStringList captions;
+    Application()->MessageBoxAnswerer = [&](const TMessageRequest &r) {
+        captions << r.caption;
+        return int(mrOk);
+    };
+    Application()->MessageDlg(QStringLiteral("Aviso"), MB_OK);
+    EXPECT_EQ(captions, QStringList{QStringLiteral("Aferição Temperatura Veicular")});
+
+    TRpReport report;
+    report.Title = QStringLiteral("Folha");
+    report.AddBand(TRpBandKind::bkPageHeader, QStringLiteral("cabecalho"), 10)->Add<TRpLabel>()->Caption =
+        QStringLiteral("Folha");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("folha.pdf"));
+    Rp::SavePdf(*report.Prepare(), pdf);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Creator: *VERAN - Sistemas Corporativos$"),
+                                   QRegularExpression::MultilineOption)
+                    .match(PdfProbe::Info(pdf))
+                    .hasMatch())
+        << PdfProbe::Info(pdf).toStdString();
 }
 
 TEST(ModuleLoad, UnitInitialisationsBuildTheMappingTablesAndUnloadFreesThem)

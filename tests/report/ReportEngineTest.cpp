@@ -488,6 +488,24 @@ TEST_F(ReportPrinting, WithAPrinterThePagesGoThroughThePrintDialog)
     EXPECT_FALSE(QFile::exists(out)) << "a cancelled dialog prints nothing";
 }
 
+// A PDF names as its creator what the application says, and nothing of its
+// own when the application names none.
+TEST_F(ReportPrinting, PdfNamesTheApplicationsDocumentCreator)
+{
+    ListReport r(3);
+    r.report.DeviceType = QStringLiteral("PDF");
+    for (const QString &creator : {QStringLiteral("Frota - Sistemas"), QString()}) {
+        SCOPED_TRACE(creator.toStdString());
+        app->DocumentCreator = creator;
+        r.report.TextFileName = dir.filePath(QStringLiteral("criador.pdf"));
+        r.report.Print();
+        const QRegularExpressionMatch named = QRegularExpression(QStringLiteral("^Creator: *(.*)$"),
+                                                                 QRegularExpression::MultilineOption)
+                                                  .match(PdfProbe::Info(r.report.TextFileName));
+        EXPECT_EQ(named.hasMatch() ? named.captured(1).trimmed() : QString(), creator);
+    }
+}
+
 TEST_F(ReportPrinting, PdfDeviceWritesTheNamedFile)
 {
     ListReport r(3);

@@ -38,6 +38,7 @@ public:
     {
         database.ReadingConnInfo = ReadingConnInfo();
         database.CarriedSettings = {QStringLiteral("veran.empresa"), QStringLiteral("veran.nls_numeric_characters")};
+        database.RoleGate = QStringLiteral("veran.verifica_senha_papel");
         database.RolePassword = [] { return RolePassword(); };
         database.SetHandle(conn ? conn : conn_);
     }
