@@ -39,8 +39,6 @@ TF_AfericaoTemperaturaVeicular *F_AfericaoTemperaturaVeicular = nullptr;
 
 namespace {
 
-double empresaDaUltimaLista = 0; // the company a screen of this process listed last
-
 // The report preview, modal; the module-wide reference lives while it shows.
 void mostraNaPrevia(QObject *dono, TRpReport *relatorio)
 {
@@ -377,18 +375,15 @@ void TF_AfericaoTemperaturaVeicular::LeAdianteAoMostrar()
     Q_Empresa->ReadAhead();
     LeEmpresaAtualAdiante();
     // The ranges and the list depend on the company selected, known once the
-    // companies are read: the host's default company (else the one listed
-    // last) is the guess they are read with. Should another be selected,
-    // their values differ and they simply run at the search.
-    double empresa = empresaDaUltimaLista;
-    if (DataModule_Library) {
-        bool numero = false;
-        const double padrao =
-            DataModule_Library->Database1->Params.Value(QStringLiteral("DEFAULT COMPANY")).toDouble(&numero);
-        if (numero && padrao > 0)
-            empresa = padrao;
-    }
-    if (empresa <= 0)
+    // companies are read: the host's default company is the guess they are
+    // read with. Should another be selected, their values differ and they
+    // simply run at the search.
+    if (!DataModule_Library)
+        return;
+    bool numero = false;
+    const double empresa =
+        DataModule_Library->Database1->Params.Value(QStringLiteral("DEFAULT COMPANY")).toDouble(&numero);
+    if (!numero || empresa <= 0)
         return;
     Q_Parametros->Close();
     AplicaParametros(*Q_Parametros, empresa);
@@ -436,7 +431,6 @@ void TF_AfericaoTemperaturaVeicular::B_LocalizaClick(QObject *Sender)
     fechada.Dismiss();
     modoDaLista_ = ModoSelecionado();
     empresaDaLista_ = EmpresaSelecionada();
-    empresaDaUltimaLista = EmpresaSelecionada();
 }
 
 void TF_AfericaoTemperaturaVeicular::cbEmpresasClick(QObject *)
