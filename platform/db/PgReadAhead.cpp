@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QObject>
 #include <QThread>
+#include <algorithm>
 
 namespace {
 
@@ -80,6 +81,10 @@ std::optional<PgReadAhead::Answer> PgReadAhead::take(const QByteArray &text,
         answers_.erase(it);
         return answer;
     }
+    // Not read yet: the Open reads it itself, so it no longer rides along.
+    asked_.erase(std::remove_if(asked_.begin(), asked_.end(),
+                                [&](const Read &r) { return r.text == text && sameValues(r.values, values); }),
+                 asked_.end());
     return std::nullopt;
 }
 

@@ -50,7 +50,8 @@ public:
 
     void keep(Read read, Answer answer);
     // The answer of an Open of `text` with `values`, reading its first batch
-    // of `firstBatch` rows (0: whole); nothing when none stands.
+    // of `firstBatch` rows (0: whole); nothing when none stands, and then the
+    // same read asked and not sent yet is asked no more: the Open sends it.
     std::optional<Answer> take(const QByteArray &text, const std::vector<PgDriver::BoundValue> &values,
                                int firstBatch);
 

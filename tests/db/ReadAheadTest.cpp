@@ -121,6 +121,20 @@ TEST_F(ReadAhead, AQueryAskedAheadOpensWithoutARoundTripOfItsOwn)
     EXPECT_EQ(PQtransactionStatus(host), PQTRANS_IDLE);
 }
 
+// Opened before any round trip carried it, a query asked ahead reads itself,
+// once: it no longer rides along.
+TEST_F(ReadAhead, AQueryOpenedBeforeItsReadAheadWentOutIsSentOnce)
+{
+    nome->ReadAhead();
+    EXPECT_EQ(roundTrips([&] { nome->Open(); }), 1) << proxy->Report();
+    EXPECT_EQ(nome->Fields(0)->AsString(), QStringLiteral("Palete"));
+    int vezes = 0;
+    for (const WireProxy::Connection &c : proxy->Connections())
+        for (const WireProxy::Message &m : c.log)
+            vezes += m.type == 'P' && QString::fromStdString(m.text).contains(QStringLiteral("where codigo"));
+    EXPECT_EQ(vezes, 1) << proxy->Report();
+}
+
 // Between the read and the Open, anything that may change the answer makes it
 // go; the query then runs at its Open and reads what is there now.
 TEST_F(ReadAhead, AnAnswerThatMayBeStaleIsNeverUsed)
