@@ -267,8 +267,8 @@ std::vector<Result> runGuarded(PGconn *conn, const std::vector<Statement> &state
     // neither retried nor looked up in the memory.
     const bool hasStrings = std::any_of(statements.begin(), statements.end(), [](const Statement &s) {
         return !s.mayFail && s.values && std::any_of(s.values->begin(), s.values->end(), [](const BoundValue &v) {
-                   return v.type == TFieldType::ftString;
-               });
+            return v.type == TFieldType::ftString;
+        });
     });
     const QByteArray key = hasStrings && untyped ? keyOf(statements) : QByteArray();
 

@@ -52,8 +52,7 @@ public:
     // The answer of an Open of `text` with `values`, reading its first batch
     // of `firstBatch` rows (0: whole); nothing when none stands, and then the
     // same read asked and not sent yet is asked no more: the Open sends it.
-    std::optional<Answer> take(const QByteArray &text, const std::vector<PgDriver::BoundValue> &values,
-                               int firstBatch);
+    std::optional<Answer> take(const QByteArray &text, const std::vector<PgDriver::BoundValue> &values, int firstBatch);
 
     void sent();  // something else went out on the connection: the answers no longer stand
     void clear(); // the end of the event, an error: nothing is kept

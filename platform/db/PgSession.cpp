@@ -162,12 +162,9 @@ std::optional<PgDriver::Result> PgSession::readTryingTyping(const QByteArray &te
         || PgDriver::needsUntypedStrings(untyped_, text))
         return std::nullopt;
     typingTried_.add(text);
-    std::vector<PgDriver::Result> r = run({{kTypingSavepoint},
-                                           {text, &values, true},
-                                           {kTypingUndo},
-                                           {text, &values, true, true},
-                                           {"COMMIT"}},
-                                          PgDriver::Guard::Begin, kBeginHere, After::Idle);
+    std::vector<PgDriver::Result> r =
+        run({{kTypingSavepoint}, {text, &values, true}, {kTypingUndo}, {text, &values, true, true}, {"COMMIT"}},
+            PgDriver::Guard::Begin, kBeginHere, After::Idle);
     if (PQresultStatus(r[1].get()) == PGRES_TUPLES_OK)
         return std::move(r[1]);
     if (PgDriver::errorOf(conn_, r[1].get()).Kind() == DbErrorKind::UndefinedFunction
@@ -221,8 +218,8 @@ void PgSession::beginNow()
         return;
     const PendingBegin pending = std::move(*pending_);
     pending_.reset();
-    const std::vector<PgDriver::Result> r =
-        run({{pending.withBegin}}, PgDriver::Guard::Begin, pending.begin, After::InTransaction);
+    const std::vector<PgDriver::Result> r = run({{pending.withBegin}}, PgDriver::Guard::Begin, pending.begin,
+                                                After::InTransaction);
     pending.begun(r.front().get());
 }
 
@@ -294,8 +291,8 @@ PgDriver::Result PgSession::exec(const OracleAdapter::AdaptedSql &sql, const std
     PgDriver::requireConnection(conn_);
     const PendingBegin pending = std::move(*pending_);
     pending_.reset();
-    std::vector<PgDriver::Result> r =
-        run({{pending.withBegin}, {text, &values}}, PgDriver::Guard::Begin, pending.begin, After::InTransaction);
+    std::vector<PgDriver::Result> r = run({{pending.withBegin}, {text, &values}}, PgDriver::Guard::Begin, pending.begin,
+                                          After::InTransaction);
     pending.begun(r.front().get());
     return std::move(r.back());
 }
