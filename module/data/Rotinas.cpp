@@ -43,9 +43,20 @@ TDateTime DataHoraServidor()
     return q->FieldByName(QStringLiteral("Data"))->AsDateTime();
 }
 
+namespace {
+
+std::unique_ptr<TQuery> consultaEmpresaAtual()
+{
+    return ConsultaTemporaria({QStringLiteral("select VERAN.PKG_VERAN.Get_Empresa EMPRESA from dual")});
+}
+
+} // namespace
+
+void LeEmpresaAtualAdiante() { consultaEmpresaAtual()->ReadAhead(); }
+
 QVariant EmpresaAtual(TQuery *antes)
 {
-    auto q = ConsultaTemporaria({QStringLiteral("select VERAN.PKG_VERAN.Get_Empresa EMPRESA from dual")});
+    auto q = consultaEmpresaAtual();
     if (antes)
         TQuery::OpenTogether({antes, q.get()});
     else
@@ -55,10 +66,17 @@ QVariant EmpresaAtual(TQuery *antes)
 
 QString UsuarioBanco()
 {
-    auto q = ConsultaTemporaria({QStringLiteral("select user \"USER\" from dual")});
+    auto q = ConsultaUsuarioBanco();
     q->Open();
-    return q->FieldByName(QStringLiteral("USER"))->AsString();
+    return UsuarioLido(*q);
 }
+
+std::unique_ptr<TQuery> ConsultaUsuarioBanco()
+{
+    return ConsultaTemporaria({QStringLiteral("select user \"USER\" from dual")});
+}
+
+QString UsuarioLido(TQuery &consulta) { return consulta.FieldByName(QStringLiteral("USER"))->AsString(); }
 
 QString NomeEmpresa(double Codigo)
 {
@@ -79,13 +97,27 @@ QString NomeEmpresa(double Codigo)
 QImage LogotipoEmpresa()
 {
     try {
-        auto q = ConsultaTemporaria({QStringLiteral("SELECT LOGOTIPO FROM VERAN_FIS.EMPRESA"),
-                                     QStringLiteral(" WHERE CODIGO_EMPRESA = VERAN.PKG_VERAN.GET_EMPRESA")});
+        auto q = ConsultaLogotipoEmpresa();
         q->Open();
-        if (q->IsEmpty() || q->FieldByName(QStringLiteral("LOGOTIPO"))->IsNull())
+        return LogotipoLido(*q);
+    } catch (const Exception &) {
+        return {};
+    }
+}
+
+std::unique_ptr<TQuery> ConsultaLogotipoEmpresa()
+{
+    return ConsultaTemporaria({QStringLiteral("SELECT LOGOTIPO FROM VERAN_FIS.EMPRESA"),
+                               QStringLiteral(" WHERE CODIGO_EMPRESA = VERAN.PKG_VERAN.GET_EMPRESA")});
+}
+
+QImage LogotipoLido(TQuery &consulta)
+{
+    try {
+        if (consulta.IsEmpty() || consulta.FieldByName(QStringLiteral("LOGOTIPO"))->IsNull())
             return {};
         QImage image;
-        image.loadFromData(q->FieldByName(QStringLiteral("LOGOTIPO"))->AsBytes(), "BMP");
+        image.loadFromData(consulta.FieldByName(QStringLiteral("LOGOTIPO"))->AsBytes(), "BMP");
         return image;
     } catch (const Exception &) {
         return {};
@@ -151,7 +183,8 @@ QString LeParametrosSessao()
 {
     auto q = ConsultaTemporaria(
         {QStringLiteral("select * from veran.veran_session where name like '*BDE*%' order by n_value")});
-    q->Open();
+    // The rows read are consumed in the same round trip.
+    q->OpenThenExec({QStringLiteral("delete veran.veran_session where name like '*BDE*%'")});
     QString linhas;
     while (!q->Eof()) {
         const QString nome = q->FieldByName(QStringLiteral("name"))->AsString().remove(QStringLiteral("*BDE*"));
@@ -160,8 +193,6 @@ QString LeParametrosSessao()
         q->Next();
     }
     q->Close();
-    q->SQL().Assign({QStringLiteral("delete veran.veran_session where name like '*BDE*%'")});
-    q->ExecSQL();
     return linhas;
 }
 

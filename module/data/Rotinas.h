@@ -21,9 +21,17 @@ TDateTime DataHoraServidor();
 // `antes`, when given, is a query its caller opens first: it opens in the
 // same round trip (TQuery::OpenTogether).
 QVariant EmpresaAtual(TQuery *antes = nullptr);
+// Asks EmpresaAtual's query to be read ahead (TQuery::ReadAhead).
+void LeEmpresaAtualAdiante();
 QString UsuarioBanco();
 QString NomeEmpresa(double Codigo);
 QImage LogotipoEmpresa(); // a null image when there is no logo or it cannot be read
+// UsuarioBanco and LogotipoEmpresa in two steps, for a caller that opens
+// their queries together with its own: the query, then what it read once open.
+std::unique_ptr<TQuery> ConsultaUsuarioBanco();
+QString UsuarioLido(TQuery &consulta);
+std::unique_ptr<TQuery> ConsultaLogotipoEmpresa();
+QImage LogotipoLido(TQuery &consulta);
 double ProximoSequencial(const QString &Sequencia);
 // What a new record takes from the server, asked in one round trip: the same
 // as ProximoSequencial(Sequencia) and DataHoraServidor() one after the other,

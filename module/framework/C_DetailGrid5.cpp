@@ -222,11 +222,17 @@ void TF_DetailGrid5::cancelaEdicaoPendente()
 void TF_DetailGrid5::NovoRegistro(TQuery *MTable)
 {
     MainTable = MTable;
-    lePermissoes();
+    // The permissions come in the round trip the new record makes (its key,
+    // the server's time), read when it is in: nothing of the insert depends
+    // on them, and a failing read still stops the entry before it shows.
+    LePermissoesAdiante();
     desfazSomenteLeitura();
+    Novo();
+    ScopeExit semPermissoes([this] { cancelaEdicaoPendente(); });
+    lePermissoes();
+    semPermissoes.Dismiss();
     B_Novo->setEnabled(!NO_Insert);
     Novo1->setEnabled(!NO_Insert);
-    Novo();
     exibeModal();
     cancelaEdicaoPendente();
 }
@@ -295,9 +301,11 @@ void TF_DetailGrid5::Cancela()
     duvida_ = false; // a change in doubt discarded is this form's no more; the database still settles it
 }
 
-void TF_DetailGrid5::Grava()
+void TF_DetailGrid5::Grava() { grava(nullptr); }
+
+void TF_DetailGrid5::grava(TQuery *releitura)
 {
-    aplicaEmTransacao([this] { MainTable->Post(); }, false, [this] { Altera(); });
+    aplicaEmTransacao([this] { MainTable->Post(); }, false, [this] { Altera(); }, releitura);
 }
 
 namespace {
@@ -328,7 +336,7 @@ const Avisos kExclusao{
 // got no answer is first looked up in the database: the user hears whether
 // it was saved, and never a failure for a record that was.
 void TF_DetailGrid5::aplicaEmTransacao(const std::function<void()> &muda, bool excluindo,
-                                       const std::function<void()> &desfaz)
+                                       const std::function<void()> &desfaz, TQuery *releitura)
 {
     TDatabase *db = MainTable->Database();
     if (db->SaveInDoubt()) {
@@ -345,6 +353,8 @@ void TF_DetailGrid5::aplicaEmTransacao(const std::function<void()> &muda, bool e
         muda();
         MainTable->ApplyUpdates();
         OnCommit(excluindo);
+        if (releitura)
+            releitura->ReadAhead();
         if (db->InTransaction())
             db->Commit();
     } catch (const ECommitInDoubt &) {
@@ -440,7 +450,9 @@ void TF_DetailGrid5::ExecutaOnExit()
 void TF_DetailGrid5::B_GravaClick(QObject *)
 {
     ExecutaOnExit();
-    Grava();
+    // Closed, the form hands the list back to its caller, which reads its rows
+    // again: they come with the save's COMMIT.
+    grava(MainTable);
     Close();
 }
 

@@ -87,7 +87,11 @@ private:
     void passagemSomenteLeitura();
     void exibeModal();
     void cancelaEdicaoPendente();
-    void aplicaEmTransacao(const std::function<void()> &muda, bool excluindo, const std::function<void()> &desfaz);
+    // Grava, with `releitura` read ahead with the COMMIT (TQuery::ReadAhead).
+    void grava(TQuery *releitura);
+    // `releitura`, when given, is read ahead with the COMMIT.
+    void aplicaEmTransacao(const std::function<void()> &muda, bool excluindo, const std::function<void()> &desfaz,
+                           TQuery *releitura = nullptr);
     // Finds out whether the save in doubt is in the database and tells the
     // user which; this form's own record is then marked saved or handed back.
     // The doubt still standing, it says so only when `avisaDuvida`.

@@ -170,6 +170,12 @@ void TF_EntryGrid5::FormShow(QObject *)
 
 void TF_EntryGrid5::AbreListaAoMostrar() { MainTable->Open(); }
 
+void TF_EntryGrid5::LeAdianteAoMostrar()
+{
+    Q_Criterio_Filtro2->ReadAhead();
+    LePermissoesAdiante();
+}
+
 void TF_EntryGrid5::FormClose(QObject *, TCloseAction &) { Q_Criterio_Filtro2->Close(); }
 
 void TF_EntryGrid5::FormDestroy(QObject *) { MainTable->Close(); }

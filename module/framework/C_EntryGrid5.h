@@ -61,6 +61,11 @@ public:
     // right after (its parameters bound then) overrides it to wait for that
     // search, rather than read a list known to be empty.
     virtual void AbreListaAoMostrar();
+    // Asks what showing the form opens to be read ahead, so that it comes in
+    // the round trip its caller makes next (the server's time, before the
+    // form is shown): the kept criteria and the permissions; a descendant
+    // adds what its own FormShow opens.
+    virtual void LeAdianteAoMostrar();
 
     // Title-click sorting through the query's section markers.
     void CliqueTitulo(TDBGrid *grid, int column);

@@ -2,13 +2,29 @@
 
 #include "TQuery.h"
 
-TPermissoes LePermissoes(TQuery *antes)
+namespace {
+
+void preparaConsulta(TQuery &q)
 {
-    TQuery q;
     q.DatabaseName = QStringLiteral("Data_Base");
     q.SQL().Add(QStringLiteral("SELECT NVL(veran.pkg_veran.get_NO_INSERT,0) NO_INSERT, "
                                "NVL(veran.pkg_veran.get_NO_UPDATE,0) NO_UPDATE, "
                                "NVL(veran.pkg_veran.get_NO_DELETE,0) NO_DELETE from DUAL"));
+}
+
+} // namespace
+
+void LePermissoesAdiante()
+{
+    TQuery q;
+    preparaConsulta(q);
+    q.ReadAhead();
+}
+
+TPermissoes LePermissoes(TQuery *antes)
+{
+    TQuery q;
+    preparaConsulta(q);
     if (antes)
         TQuery::OpenTogether({antes, &q});
     else

@@ -14,3 +14,6 @@ struct TPermissoes {
 // same round trip (TQuery::OpenTogether).
 class TQuery;
 TPermissoes LePermissoes(TQuery *antes = nullptr);
+// Asks the permission query to be read ahead (TQuery::ReadAhead): the next
+// LePermissoes in this event then costs no round trip of its own.
+void LePermissoesAdiante();

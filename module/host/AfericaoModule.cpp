@@ -10,6 +10,7 @@
 #include "JsonUnits.h"
 #include "SoapBindings.h"
 #include "Rotinas.h"
+#include "ScopeExit.h"
 #include "SessaoDoHost.h"
 #include "TApplication.h"
 #include "U_AfericaoTemperaturaVeicular.h"
@@ -136,7 +137,13 @@ void DBSync(std::intptr_t handle)
 void Ex_F_AfericaoTemperaturaVeicular(bool Modal)
 {
     exigeEstado("Ex_F_AfericaoTemperaturaVeicular");
+    // Nothing read ahead outlives the host's call: the host may use its
+    // connection as soon as it has returned.
+    TDatabase *Database1 = DataModule_Library->Database1;
+    ScopeExit fimDaChamada([Database1] { Database1->DropReadAhead(); });
     F_AfericaoTemperaturaVeicular = new TF_AfericaoTemperaturaVeicular(Application());
+    // What showing it opens comes in the round trip of the server's time.
+    F_AfericaoTemperaturaVeicular->LeAdianteAoMostrar();
     ExibeFormulario(F_AfericaoTemperaturaVeicular, Modal);
 }
 

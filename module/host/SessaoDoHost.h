@@ -9,5 +9,6 @@
 // reset takes it back after each transaction): the module would fail later,
 // query by query, so it refuses here and says why.
 //
-// Costs two small round trips, once per hand-over; raises Exception.
+// Costs one round trip of two small statements, once per hand-over; raises
+// Exception.
 void VerificaSessaoDoHost(PGconn *conexao);

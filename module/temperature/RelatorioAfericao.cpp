@@ -2,6 +2,7 @@
 
 #include "Rotinas.h"
 #include "TDataSource.h"
+#include "TQuery.h"
 #include "TRpReport.h"
 
 namespace {
@@ -232,16 +233,32 @@ void RelatorioAfericao::LigaDados()
     ppObservacao_->DataSet = ds;
 }
 
+RelatorioAfericao::~RelatorioAfericao() = default;
+
+std::vector<TQuery *> RelatorioAfericao::LeiturasDoCabecalho()
+{
+    std::vector<TQuery *> leituras;
+    if (ppLogoEmpresa->Visible && ppLogoEmpresa->Tag == 0) {
+        logotipo_ = ConsultaLogotipoEmpresa();
+        leituras.push_back(logotipo_.get());
+    }
+    usuario_ = ConsultaUsuarioBanco();
+    leituras.push_back(usuario_.get());
+    return leituras;
+}
+
 void RelatorioAfericao::PreencheCabecalho()
 {
+    // What was read with the gauging serves once; otherwise it is read now.
+    const std::unique_ptr<TQuery> logotipo = std::move(logotipo_), usuario = std::move(usuario_);
     if (ppLogoEmpresa->Visible && ppLogoEmpresa->Tag == 0) {
         ppLogoEmpresa->Tag = 1;
         // A missing or unreadable logo leaves the image empty, without a message.
         try {
-            ppLogoEmpresa->Picture = LogotipoEmpresa();
+            ppLogoEmpresa->Picture = logotipo && logotipo->Active() ? LogotipoLido(*logotipo) : LogotipoEmpresa();
         } catch (...) { // catches everything: whatever the logo raised, the sheet prints without it
             ppLogoEmpresa->Picture = QImage();
         }
     }
-    pplblNomeUsuario->Caption = UsuarioBanco();
+    pplblNomeUsuario->Caption = usuario && usuario->Active() ? UsuarioLido(*usuario) : UsuarioBanco();
 }

@@ -2,9 +2,11 @@
 
 #include <QObject>
 #include <QPointer>
+#include <memory>
 #include <vector>
 
 class TDataSource;
+class TQuery;
 class TRpBand;
 class TRpDBMemo;
 class TRpDBText;
@@ -20,6 +22,7 @@ class RelatorioAfericao : public QObject {
     Q_OBJECT
 public:
     RelatorioAfericao(TDataSource *dsRelatorio, QObject *owner = nullptr);
+    ~RelatorioAfericao() override;
 
     TRpReport *ppRelatorio;
     TRpBand *ppHeaderBand1;
@@ -34,6 +37,10 @@ public:
     // the database user's name, read at every header. The header band's
     // BeforePrint runs it.
     void PreencheCabecalho();
+    // The queries the next header reads, closed, for the caller to open with
+    // the sheet's own gauging (one round trip): that header then reads
+    // nothing itself. Left closed, it reads them as always.
+    std::vector<TQuery *> LeiturasDoCabecalho();
 
 private:
     // Points the report and every data item at the data source's current
@@ -43,4 +50,5 @@ private:
     QPointer<TDataSource> dsRelatorio_;
     std::vector<TRpDBText *> textosDados_;
     TRpDBMemo *ppObservacao_ = nullptr;
+    std::unique_ptr<TQuery> logotipo_, usuario_; // LeiturasDoCabecalho's, open once read
 };

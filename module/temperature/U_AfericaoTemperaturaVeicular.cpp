@@ -368,6 +368,39 @@ void TF_AfericaoTemperaturaVeicular::FormShow(QObject *Sender)
 // runs next opens it with both bound, in the round trip it costs anyway.
 void TF_AfericaoTemperaturaVeicular::AbreListaAoMostrar() {}
 
+void TF_AfericaoTemperaturaVeicular::LeAdianteAoMostrar()
+{
+    TF_EntryGrid5::LeAdianteAoMostrar();
+    Q_Empresa->Close();
+    Q_Empresa->ReadAhead();
+    LeEmpresaAtualAdiante();
+    // The ranges and the list depend on the company selected, known once the
+    // companies are read: the host's default company is the guess they are
+    // read with. Should another be selected, their values differ and they
+    // simply run at the search.
+    if (!DataModule_Library)
+        return;
+    bool numero = false;
+    const double empresa =
+        DataModule_Library->Database1->Params.Value(QStringLiteral("DEFAULT COMPANY")).toDouble(&numero);
+    if (!numero || empresa <= 0)
+        return;
+    Q_Parametros->Close();
+    AplicaParametros(*Q_Parametros, empresa);
+    Q_Parametros->ReadAhead();
+    MainTable->Close();
+    AplicaPesquisa(*MainTable, pesquisaDe(empresa));
+    MainTable->ReadAhead();
+}
+
+PesquisaAfericoes TF_AfericaoTemperaturaVeicular::pesquisaDe(double empresa) const
+{
+    const bool comPlaca = !edtPlaca->Text().trimmed().isEmpty();
+    return {.empresa = empresa,
+            .modo = ModoSelecionado(),
+            .placa = comPlaca ? PlacaComoGravada(edtPlaca->Text()) : QString()};
+}
+
 void TF_AfericaoTemperaturaVeicular::FormDestroy(QObject *Sender)
 {
     TF_EntryGrid5::FormDestroy(Sender);
@@ -391,10 +424,7 @@ void TF_AfericaoTemperaturaVeicular::B_LocalizaClick(QObject *Sender)
     Q_Parametros->Close();
     AplicaParametros(*Q_Parametros, EmpresaSelecionada());
     MainTable->Close();
-    const bool comPlaca = !edtPlaca->Text().trimmed().isEmpty();
-    AplicaPesquisa(*MainTable, {.empresa = EmpresaSelecionada(),
-                                .modo = ModoSelecionado(),
-                                .placa = comPlaca ? PlacaComoGravada(edtPlaca->Text()) : QString()});
+    AplicaPesquisa(*MainTable, pesquisaDe(EmpresaSelecionada()));
     ScopeExit fechada([this] { Ativa_Desativa_Botoes(); }); // the list stays closed: buttons as for an empty one
     // The company's ranges come in the list's own round trip.
     MainTable->OpenWith({Q_Parametros});
@@ -566,10 +596,12 @@ void TF_AfericaoTemperaturaVeicular::HistoricoEquipamento1Click(QObject *)
 void TF_AfericaoTemperaturaVeicular::PreparaRelatorio()
 {
     Q_Relatorio->Close();
-    AbreUmaAfericao(Q_Relatorio, MainTable->FieldByName(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA"))->AsFloat());
+    // The header's logo and user come in the gauging's round trip.
+    AbreUmaAfericao(Q_Relatorio, MainTable->FieldByName(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA"))->AsFloat(),
+                    PPL_Relatorio->LeiturasDoCabecalho());
 }
 
-void TF_AfericaoTemperaturaVeicular::AbreUmaAfericao(TQuery *Consulta, double Chave)
+void TF_AfericaoTemperaturaVeicular::preparaUmaAfericao(TQuery *Consulta, double Chave)
 {
     // Whatever the search left switched, the narrowed text is the same, so it
     // is made once.
@@ -579,7 +611,28 @@ void TF_AfericaoTemperaturaVeicular::AbreUmaAfericao(TQuery *Consulta, double Ch
     if (Consulta->SQL().Lines() != textoUmaAfericao_)
         Consulta->SQL().Assign(textoUmaAfericao_);
     AplicaUmaAfericao(*Consulta, EmpresaSelecionada(), ModoSelecionado(), Chave);
-    Consulta->Open();
+}
+
+void TF_AfericaoTemperaturaVeicular::LeUmaAfericaoAdiante(TQuery *Consulta, double Chave)
+{
+    preparaUmaAfericao(Consulta, Chave);
+    Consulta->ReadAhead();
+}
+
+void TF_AfericaoTemperaturaVeicular::AbreUmaAfericao(TQuery *Consulta, double Chave,
+                                                     const std::vector<TQuery *> &companheiras)
+{
+    preparaUmaAfericao(Consulta, Chave);
+    if (companheiras.empty())
+        return Consulta->Open();
+    try {
+        Consulta->OpenWith(companheiras);
+    } catch (const Exception &) {
+        // Each companion is read where it is needed; the gauging's own failure stands.
+        for (TQuery *q : companheiras)
+            q->Close();
+        Consulta->Open();
+    }
 }
 
 void TF_AfericaoTemperaturaVeicular::ppHeaderBand1BeforePrint(QObject *) { PPL_Relatorio->PreencheCabecalho(); }

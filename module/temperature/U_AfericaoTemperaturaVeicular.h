@@ -66,6 +66,7 @@ public:
     void FormCreate(QObject *Sender) override;
     void FormShow(QObject *Sender) override;
     void AbreListaAoMostrar() override;
+    void LeAdianteAoMostrar() override;
     void FormDestroy(QObject *Sender) override;
     void B_LocalizaClick(QObject *Sender) override;
     void B_AlteraClick(QObject *Sender) override;
@@ -100,7 +101,11 @@ public:
     // Opens Consulta on one gauging with the list's own text: the plate segment
     // off and the key segment on, the selected company and mode. The text is
     // copied into Consulta only when it does not hold it already.
-    void AbreUmaAfericao(TQuery *Consulta, double Chave);
+    // `companheiras`, small queries read whole, open in its round trip; should
+    // one fail, they stay closed and the gauging opens alone.
+    void AbreUmaAfericao(TQuery *Consulta, double Chave, const std::vector<TQuery *> &companheiras = {});
+    // The same query asked to be read ahead (TQuery::ReadAhead), left closed.
+    void LeUmaAfericaoAdiante(TQuery *Consulta, double Chave);
 
     // The entry form this list created: with several screens open, each works
     // with its own, whatever the module-wide reference points to.
@@ -109,6 +114,9 @@ public:
 private:
     // The rows read again after the entry form closed.
     void releLista();
+    // The search of `empresa` with the mode and plate as the panel shows them.
+    PesquisaAfericoes pesquisaDe(double empresa) const;
+    void preparaUmaAfericao(TQuery *Consulta, double Chave); // closed, its text and values set
 
     QStringList textoUmaAfericao_; // the narrowed text, made at its first use
     QPointer<TF_AfericaoTemperaturaVeicularDetalhe> detalhe_;

@@ -410,6 +410,9 @@ void TF_AfericaoTemperaturaVeicularDetalhe::AvaliaTemperatura()
     if (!MainTable)
         return; // shown without an entry method: nothing was handed over to save
     const double chave = campo(QStringLiteral("ID_EQUIPAMENTO_CTL_TEMPERATURA"))->AsFloat();
+    // The texts are read in the save's own round trip, and used once it is in.
+    if (lista_)
+        lista_->LeUmaAfericaoAdiante(descricoes(), chave);
     Grava();
     Altera();
     // Saved, as found out after the connection was lost with the answer: the
@@ -424,16 +427,21 @@ void TF_AfericaoTemperaturaVeicularDetalhe::recarregaDescricoes(double chave)
 {
     if (!lista_)
         return;
-    if (!descricoes_) {
-        descricoes_ = std::make_unique<TQuery>();
-        descricoes_->DatabaseName = QStringLiteral("Data_Base");
-    }
-    lista_->AbreUmaAfericao(descricoes_.get(), chave);
+    lista_->AbreUmaAfericao(descricoes(), chave);
     if (!descricoes_->IsEmpty())
         for (const char *nome :
              {"descricao_temp_resfriado", "DESCRICAO_TEMP_CONGELADO_MI", "DESCRICAO_TEMP_CONGELADO_ME"})
             atribui(QLatin1String(nome), descricoes_->FieldByName(QLatin1String(nome))->Value());
     descricoes_->Close();
+}
+
+TQuery *TF_AfericaoTemperaturaVeicularDetalhe::descricoes()
+{
+    if (!descricoes_) {
+        descricoes_ = std::make_unique<TQuery>();
+        descricoes_->DatabaseName = QStringLiteral("Data_Base");
+    }
+    return descricoes_.get();
 }
 
 // ---------------------------------------------------------------- code checks

@@ -83,6 +83,7 @@ private:
     void atribui(const QString &nome, const QVariant &valor);
     void nomeMotoristaEditavel(bool editavel);
     void recarregaDescricoes(double chave);
+    TQuery *descricoes(); // descricoes_, made at its first use
 
     QPointer<TF_AfericaoTemperaturaVeicular> lista_;
     std::unique_ptr<TQuery> descricoes_; // the list's query narrowed to the saved record

@@ -252,7 +252,8 @@ QByteArray keyOf(const std::vector<Statement> &statements)
 {
     QByteArray key;
     for (const Statement &s : statements)
-        key += s.text + '\0';
+        if (!s.mayFail)
+            key += s.text + '\0';
     return key;
 }
 
@@ -265,9 +266,9 @@ std::vector<Result> runGuarded(PGconn *conn, const std::vector<Statement> &state
     // Only statements that bind strings can need them untyped: the others are
     // neither retried nor looked up in the memory.
     const bool hasStrings = std::any_of(statements.begin(), statements.end(), [](const Statement &s) {
-        return s.values && std::any_of(s.values->begin(), s.values->end(), [](const BoundValue &v) {
-                   return v.type == TFieldType::ftString;
-               });
+        return !s.mayFail && s.values && std::any_of(s.values->begin(), s.values->end(), [](const BoundValue &v) {
+            return v.type == TFieldType::ftString;
+        });
     });
     const QByteArray key = hasStrings && untyped ? keyOf(statements) : QByteArray();
 
@@ -278,7 +279,7 @@ std::vector<Result> runGuarded(PGconn *conn, const std::vector<Statement> &state
         std::vector<Encoded> encoded;
         encoded.reserve(statements.size());
         for (const Statement &s : statements)
-            encoded.push_back(s.values ? encode(*s.values, untypedStrings) : Encoded{});
+            encoded.push_back(s.values ? encode(*s.values, untypedStrings || s.untypedStrings) : Encoded{});
 
         std::vector<Result> results;
         size_t first = 0; // position of the first statement's result
@@ -299,8 +300,12 @@ std::vector<Result> runGuarded(PGconn *conn, const std::vector<Statement> &state
             results = sendTogether(conn, commands);
         }
 
-        const auto firstFailed = std::find_if(results.begin(), results.end(),
-                                              [](const Result &r) { return failed(r.get()); });
+        auto firstFailed = results.end();
+        for (size_t i = 0; i < results.size() && firstFailed == results.end(); ++i) {
+            const bool mayFail = i >= first && i - first < statements.size() && statements[i - first].mayFail;
+            if (!mayFail && failed(results[i].get()))
+                firstFailed = results.begin() + std::ptrdiff_t(i);
+        }
         if (firstFailed == results.end()) {
             std::vector<Result> out;
             for (size_t i = 0; i < statements.size(); ++i)
@@ -332,6 +337,13 @@ std::vector<Result> runGuarded(PGconn *conn, const std::vector<Statement> &state
     }
     throw typedFailure;
 }
+
+bool needsUntypedStrings(const UntypedTexts &untyped, const QByteArray &text)
+{
+    return untyped.contains(keyOf({{text}}));
+}
+
+void learnUntypedStrings(UntypedTexts &untyped, const QByteArray &text) { untyped.add(keyOf({{text}})); }
 
 Result exec(PGconn *conn, const QString &text, const std::vector<BoundValue> &values, UntypedTexts *untyped)
 {

@@ -30,10 +30,15 @@ using Result = std::unique_ptr<PGresult, ResultDeleter>;
 // The statement runs whose strings had to go untyped (see runGuarded).
 using UntypedTexts = TextMemo<QByteArray>;
 
-// One statement of a guarded run; `values` may be null for none.
+// One statement of a guarded run; `values` may be null for none. A statement
+// that `mayFail` raises nothing: its result comes back failed, and the run
+// goes on (one read along with others, whose reader runs it again alone).
+// `untypedStrings`: its strings go untyped in every try.
 struct Statement {
     QByteArray text;
     const std::vector<BoundValue> *values = nullptr;
+    bool mayFail = false;
+    bool untypedStrings = false;
 };
 
 // How a guarded run protects the session's transaction state.
@@ -52,6 +57,11 @@ enum class Guard {
 // once, and a run that had to is noted there; null: nothing is remembered.
 std::vector<Result> runGuarded(PGconn *conn, const std::vector<Statement> &statements, Guard guard,
                                const QByteArray &begin = {}, UntypedTexts *untyped = nullptr);
+
+// Whether `untyped` notes that a statement run alone goes with its strings
+// untyped; a caller that finds it out by itself notes it there.
+bool needsUntypedStrings(const UntypedTexts &untyped, const QByteArray &text);
+void learnUntypedStrings(UntypedTexts &untyped, const QByteArray &text);
 
 // Runs one statement; inside a transaction a failing statement is undone alone
 // (a savepoint), as on Oracle.

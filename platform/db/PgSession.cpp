@@ -1,10 +1,26 @@
 #include "PgSession.h"
 
+#include "ScopeExit.h"
+#include "TextMemo.h"
+
+#include <algorithm>
 #include <memory>
 
 namespace {
 
 const QByteArray kBeginHere = "BEGIN TRANSACTION READ ONLY";
+const QByteArray kAheadSavepoint = "SAVEPOINT pgreadahead";
+const QByteArray kAheadReadOnly = "SET LOCAL transaction_read_only = on";
+const QByteArray kAheadUndo = "ROLLBACK TO SAVEPOINT pgreadahead";
+const QByteArray kAheadRelease = "RELEASE SAVEPOINT pgreadahead";
+const QByteArray kTypingSavepoint = "SAVEPOINT pgtyping";
+const QByteArray kTypingUndo = "ROLLBACK TO SAVEPOINT pgtyping";
+
+bool bindsStrings(const std::vector<PgDriver::BoundValue> &values)
+{
+    return std::any_of(values.begin(), values.end(),
+                       [](const PgDriver::BoundValue &v) { return v.type == TFieldType::ftString; });
+}
 
 // What the reading side may not read (the host session's temporary tables,
 // what its login has no right to): the host's connection serves.
@@ -55,24 +71,116 @@ QStringList PgSession::paramNames(const QString &oracleSql)
     return names;
 }
 
-std::vector<PgDriver::Result> PgSession::run(const std::vector<PgDriver::Statement> &statements, PgDriver::Guard guard,
-                                             const QByteArray &begin)
+std::vector<PgDriver::Result> PgSession::run(std::vector<PgDriver::Statement> statements, PgDriver::Guard guard,
+                                             const QByteArray &begin, After after, bool keepAnswers)
 {
-    return PgDriver::runGuarded(conn_, statements, guard, begin, &untyped_);
+    if (!keepAnswers)
+        readAhead_.sent();
+    std::vector<PgReadAhead::Read> reads = readAhead_.takeAsked();
+    const size_t own = statements.size();
+    const bool inTransaction = after == After::InTransaction;
+    struct Place {
+        size_t rows;
+        bool state; // the reading side's state follows the rows
+    };
+    std::vector<Place> places;
+    if (!reads.empty()) {
+        statements.push_back({inTransaction ? kAheadSavepoint : kBeginHere});
+        if (inTransaction)
+            statements.push_back({kAheadReadOnly, nullptr, true});
+        for (PgReadAhead::Read &r : reads) {
+            std::optional<KeysetQuery> keyset;
+            if (r.firstBatch > 0 && !writingQueries_.contains(r.text))
+                keyset = KeysetQuery::parse(QString::fromUtf8(r.text));
+            if (!keyset)
+                r.firstBatch = 0; // read whole, as its Open would
+            places.push_back({statements.size(), keyset && reader_});
+            statements.push_back({keyset ? keyset->firstBatch(r.firstBatch) : r.text, &r.values, true});
+            if (keyset && reader_) {
+                PgDriver::Statement state = carried_.readStatement();
+                state.mayFail = true;
+                statements.push_back(state);
+            }
+        }
+        if (inTransaction) {
+            statements.push_back({kAheadUndo});
+            statements.push_back({kAheadRelease});
+        } else {
+            statements.push_back({"COMMIT"});
+        }
+    }
+
+    ScopeExit dropAll([this] { readAhead_.clear(); }); // on any error: each query runs at its own Open
+    std::vector<PgDriver::Result> results = PgDriver::runGuarded(conn_, statements, guard, begin, &untyped_);
+    dropAll.Dismiss();
+
+    const bool allRead = std::all_of(places.begin(), places.end(), [&](const Place &p) {
+        return PQresultStatus(results[p.rows].get()) == PGRES_TUPLES_OK
+               && (!p.state || !PgDriver::failed(results[p.rows + 1].get()));
+    });
+    if (allRead)
+        for (size_t i = 0; i < places.size(); ++i) {
+            const Place &p = places[i];
+            PgReadAhead::Answer answer{std::move(results[p.rows]),
+                                       p.state ? std::move(results[p.rows + 1]) : PgDriver::Result(),
+                                       reads[i].firstBatch, inTransaction};
+            readAhead_.keep(std::move(reads[i]), std::move(answer));
+        }
+    results.resize(own);
+    return results;
+}
+
+PgDriver::Result PgSession::runAlone(const QByteArray &text, const std::vector<PgDriver::BoundValue> &values)
+{
+    PgDriver::requireConnection(conn_);
+    const bool inTransaction = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+    return std::move(run({{text, &values}}, inTransaction ? PgDriver::Guard::Savepoint : PgDriver::Guard::None, {},
+                         inTransaction ? After::InTransaction : After::Idle)
+                         .front());
 }
 
 std::unique_ptr<PgRows> PgSession::readWhole(const OracleAdapter::AdaptedSql &sql,
                                              const std::vector<PgDriver::BoundValue> &values)
 {
+    if (sql.statements.size() == 1) {
+        const QByteArray text = sql.statements.first().text.toUtf8();
+        if (std::optional<PgDriver::Result> rows = readTryingTyping(text, values))
+            return rowsOf(std::move(*rows));
+        return rowsOf(runAlone(text, values));
+    }
+    readAhead_.sent();
     return rowsOf(PgDriver::execAdapted(conn_, sql, values, &untyped_));
+}
+
+std::optional<PgDriver::Result> PgSession::readTryingTyping(const QByteArray &text,
+                                                            const std::vector<PgDriver::BoundValue> &values)
+{
+    // A string compared with a number (which Oracle converts) is found out
+    // by the server only when it runs the text: the first time, typed and
+    // untyped go in one read-only round trip rather than one after the other.
+    if (PQtransactionStatus(conn_) != PQTRANS_IDLE || !bindsStrings(values) || typingTried_.contains(text)
+        || PgDriver::needsUntypedStrings(untyped_, text))
+        return std::nullopt;
+    typingTried_.add(text);
+    std::vector<PgDriver::Result> r =
+        run({{kTypingSavepoint}, {text, &values, true}, {kTypingUndo}, {text, &values, true, true}, {"COMMIT"}},
+            PgDriver::Guard::Begin, kBeginHere, After::Idle);
+    if (PQresultStatus(r[1].get()) == PGRES_TUPLES_OK)
+        return std::move(r[1]);
+    if (PgDriver::errorOf(conn_, r[1].get()).Kind() == DbErrorKind::UndefinedFunction
+        && PQresultStatus(r[3].get()) == PGRES_TUPLES_OK) {
+        PgDriver::learnUntypedStrings(untyped_, text);
+        return std::move(r[3]);
+    }
+    return std::nullopt; // it fails, or writes: run as always, where it says why
 }
 
 PgDriver::Result PgSession::readHere(const QByteArray &text, const std::vector<PgDriver::BoundValue> &values)
 {
     PgDriver::requireConnection(conn_);
     if (PQtransactionStatus(conn_) != PQTRANS_IDLE) // the host's own transaction: within it, as it is
-        return std::move(run({{text, &values}}, PgDriver::Guard::Savepoint).front());
-    return std::move(run({{text, &values}, {"COMMIT"}}, PgDriver::Guard::Begin, kBeginHere).front());
+        return std::move(run({{text, &values}}, PgDriver::Guard::Savepoint, {}, After::InTransaction).front());
+    return std::move(run({{text, &values}, {"COMMIT"}}, PgDriver::Guard::Begin, kBeginHere, After::Idle).front());
 }
 
 PgRows::BatchReader PgSession::batchReader(std::optional<PgSessionState> state)
@@ -110,43 +218,81 @@ void PgSession::beginNow()
         return;
     const PendingBegin pending = std::move(*pending_);
     pending_.reset();
-    const std::vector<PgDriver::Result> r = run({{pending.withBegin}}, PgDriver::Guard::Begin, pending.begin);
+    const std::vector<PgDriver::Result> r = run({{pending.withBegin}}, PgDriver::Guard::Begin, pending.begin,
+                                                After::InTransaction);
     pending.begun(r.front().get());
+}
+
+void PgSession::commit()
+{
+    PgDriver::requireConnection(conn_);
+    run({{"COMMIT"}}, PgDriver::Guard::None, {}, After::Idle, true);
 }
 
 std::vector<std::unique_ptr<PgRows>> PgSession::readTogether(const std::vector<Read> &reads)
 {
+    return readTogether(reads, nullptr, nullptr);
+}
+
+std::vector<std::unique_ptr<PgRows>> PgSession::readThenRun(const std::vector<Read> &reads, const Read &command,
+                                                            PgDriver::Result &done)
+{
+    return readTogether(reads, &command, &done);
+}
+
+std::vector<std::unique_ptr<PgRows>> PgSession::readTogether(const std::vector<Read> &reads, const Read *command,
+                                                             PgDriver::Result *done)
+{
     PgDriver::requireConnection(conn_);
     beginNow();
+    // What was read ahead is taken first; the rest goes in one round trip.
+    std::vector<std::unique_ptr<PgRows>> rows(reads.size());
     std::vector<PgDriver::Statement> statements;
-    for (const Read &r : reads)
-        statements.push_back({r.text, &r.values});
+    std::vector<size_t> sentAt;
+    for (size_t i = 0; i < reads.size(); ++i) {
+        if (std::optional<PgReadAhead::Answer> answer = readAhead_.take(reads[i].text, reads[i].values, 0)) {
+            rows[i] = rowsOf(std::move(answer->rows));
+            continue;
+        }
+        statements.push_back({reads[i].text, &reads[i].values});
+        sentAt.push_back(i);
+    }
+    if (command)
+        statements.push_back({command->text, &command->values});
+    if (statements.empty())
+        return rows;
     std::vector<PgDriver::Result> results;
     if (PQtransactionStatus(conn_) == PQTRANS_IDLE) {
         statements.push_back({"COMMIT"});
-        results = run(statements, PgDriver::Guard::Begin, "BEGIN");
+        results = run(std::move(statements), PgDriver::Guard::Begin, "BEGIN", After::Idle);
         results.pop_back();
     } else {
-        results = run(statements, PgDriver::Guard::Savepoint);
+        results = run(std::move(statements), PgDriver::Guard::Savepoint, {}, After::InTransaction);
     }
-    std::vector<std::unique_ptr<PgRows>> rows;
-    for (PgDriver::Result &r : results)
-        rows.push_back(rowsOf(std::move(r)));
+    if (command) {
+        *done = std::move(results.back());
+        results.pop_back();
+    }
+    for (size_t i = 0; i < results.size(); ++i)
+        rows[sentAt[i]] = rowsOf(std::move(results[i]));
     return rows;
 }
 
 PgDriver::Result PgSession::exec(const OracleAdapter::AdaptedSql &sql, const std::vector<PgDriver::BoundValue> &values)
 {
-    if (!pending_ || sql.statements.size() != 1) {
+    if (sql.statements.size() != 1) {
         beginNow();
+        readAhead_.sent();
         return PgDriver::execAdapted(conn_, sql, values, &untyped_);
     }
+    const QByteArray text = sql.statements.first().text.toUtf8();
+    if (!pending_)
+        return runAlone(text, values);
     PgDriver::requireConnection(conn_);
     const PendingBegin pending = std::move(*pending_);
     pending_.reset();
-    const QByteArray text = sql.statements.first().text.toUtf8();
-    std::vector<PgDriver::Result> r = run({{pending.withBegin}, {text, &values}}, PgDriver::Guard::Begin,
-                                          pending.begin);
+    std::vector<PgDriver::Result> r = run({{pending.withBegin}, {text, &values}}, PgDriver::Guard::Begin, pending.begin,
+                                          After::InTransaction);
     pending.begun(r.front().get());
     return std::move(r.back());
 }
@@ -164,7 +310,48 @@ std::unique_ptr<PgRows> PgSession::open(const OracleAdapter::AdaptedSql &sql,
                                         std::vector<std::unique_ptr<PgRows>> &companionRows)
 {
     PgDriver::requireConnection(conn_);
-    beginNow();        // a query inside the transaction reads what it wrote
+    beginNow(); // a query inside the transaction reads what it wrote
+
+    // What was read ahead is taken first; the rest is read as it always is.
+    std::vector<std::unique_ptr<PgRows>> rows(companions.size());
+    std::vector<Read> unread;
+    std::vector<size_t> unreadAt;
+    for (size_t i = 0; i < companions.size(); ++i) {
+        if (std::optional<PgReadAhead::Answer> a = readAhead_.take(companions[i].text, companions[i].values, 0)) {
+            rows[i] = rowsOf(std::move(a->rows));
+        } else {
+            unread.push_back(companions[i]);
+            unreadAt.push_back(i);
+        }
+    }
+    std::vector<std::unique_ptr<PgRows>> unreadRows;
+    std::unique_ptr<PgRows> list = openHere(sql, values, firstBatch, unread, unreadRows);
+    for (size_t i = 0; i < unreadRows.size(); ++i)
+        rows[unreadAt[i]] = std::move(unreadRows[i]);
+    companionRows = std::move(rows);
+    return list;
+}
+
+std::unique_ptr<PgRows> PgSession::listFrom(KeysetQuery keyset, const OracleAdapter::AdaptedSql &sql,
+                                            const std::vector<PgDriver::BoundValue> &values, int firstBatch,
+                                            PgDriver::Result rows, const PGresult *state)
+{
+    if (PQntuples(rows.get()) < firstBatch)
+        return std::make_unique<PgRows>(std::move(rows));
+    if (!keyset.bindColumns(rows.get()))
+        return readWhole(sql, values); // its order names no column the list can start from
+    std::optional<PgSessionState> carried;
+    if (reader_ && state)
+        carried = PgSessionState::fromResult(carried_, state);
+    return std::make_unique<PgRows>(std::move(keyset), values, std::move(rows), firstBatch,
+                                    batchReader(std::move(carried)));
+}
+
+std::unique_ptr<PgRows> PgSession::openHere(const OracleAdapter::AdaptedSql &sql,
+                                            const std::vector<PgDriver::BoundValue> &values, int firstBatch,
+                                            const std::vector<Read> &companions,
+                                            std::vector<std::unique_ptr<PgRows>> &companionRows)
+{
     auto apart = [&] { // the companions in a round trip of their own
         if (!companions.empty())
             companionRows = readTogether(companions);
@@ -173,7 +360,15 @@ std::unique_ptr<PgRows> PgSession::open(const OracleAdapter::AdaptedSql &sql,
     const QString &text = sql.statements.first().text;
     std::optional<KeysetQuery> keyset = single && PQtransactionStatus(conn_) == PQTRANS_IDLE ? KeysetQuery::parse(text)
                                                                                              : std::nullopt;
-    if (!keyset || writingQueries_.contains(text.toUtf8())) {
+    const bool whole = !keyset || writingQueries_.contains(text.toUtf8());
+    if (single)
+        if (std::optional<PgReadAhead::Answer> a = readAhead_.take(text.toUtf8(), values, whole ? 0 : firstBatch)) {
+            apart();
+            if (whole || a->firstBatch != firstBatch)
+                return rowsOf(std::move(a->rows)); // every row
+            return listFrom(std::move(*keyset), sql, values, firstBatch, std::move(a->rows), a->state.get());
+        }
+    if (whole) {
         apart();
         return readWhole(sql, values);
     }
@@ -190,27 +385,19 @@ std::unique_ptr<PgRows> PgSession::open(const OracleAdapter::AdaptedSql &sql,
     statements.push_back({"COMMIT"});
     std::vector<PgDriver::Result> first;
     try {
-        first = run(statements, PgDriver::Guard::Begin, kBeginHere);
+        first = run(std::move(statements), PgDriver::Guard::Begin, kBeginHere, After::Idle);
     } catch (const EDatabaseError &error) {
         if (error.Kind() != DbErrorKind::WritesInReadOnly)
             throw;
         if (!companions.empty()) { // which one writes is told apart alone
             apart();
-            return open(sql, values, firstBatch);
+            return openHere(sql, values, firstBatch, {}, companionRows);
         }
         writingQueries_.add(text.toUtf8());
         return readWhole(sql, values); // a query that writes (a sequence's next value)
     }
     for (size_t i = 0; i < rowsAt; ++i)
         companionRows.push_back(rowsOf(std::move(first[i])));
-    PgDriver::Result rows = std::move(first[rowsAt]);
-    if (PQntuples(rows.get()) < firstBatch)
-        return std::make_unique<PgRows>(std::move(rows));
-    if (!keyset->bindColumns(rows.get()))
-        return readWhole(sql, values); // its order names no column the list can start from
-    std::optional<PgSessionState> state;
-    if (reader_)
-        state = PgSessionState::fromResult(carried_, first[rowsAt + 1].get());
-    return std::make_unique<PgRows>(std::move(*keyset), values, std::move(rows), firstBatch,
-                                    batchReader(std::move(state)));
+    return listFrom(std::move(*keyset), sql, values, firstBatch, std::move(first[rowsAt]),
+                    reader_ ? first[rowsAt + 1].get() : nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include "OracleAdapter.h"
 #include "PgDriver.h"
+#include "PgReadAhead.h"
 #include "PgReadingConnection.h"
 #include "PgRows.h"
 #include "TextMemo.h"
@@ -26,6 +27,12 @@
 // session's settings with it, otherwise on the connection again. A query
 // whose order cannot be followed is read whole at open: slower for long
 // lists, but correct. Either way no transaction of ours outlives a batch.
+//
+// Queries asked to be read ahead (PgReadAhead) ride along at the end of
+// whatever round trip goes out next on the connection, read-only: in a
+// transaction of their own when the connection is out of one by then,
+// otherwise under a savepoint undone right after them, so that a failing one
+// leaves the round trip's own statements as they would be alone.
 class PgSession {
 public:
     // `readingConnInfo`: a libpq connection string for the reading side
@@ -57,6 +64,10 @@ public:
         std::vector<PgDriver::BoundValue> values;
     };
     std::vector<std::unique_ptr<PgRows>> readTogether(const std::vector<Read> &reads);
+    // The same, then `command` in the round trip and transaction of the
+    // reads: should any of it fail, nothing of it stays. Its result in `done`.
+    std::vector<std::unique_ptr<PgRows>> readThenRun(const std::vector<Read> &reads, const Read &command,
+                                                     PgDriver::Result &done);
 
     // A list opened as open() opens it, with small queries read whole in its
     // first batch's round trip (the rows the list is shown with): their rows
@@ -80,7 +91,38 @@ public:
     bool beginPending() const { return pending_.has_value(); }
     void dropPendingBegin() { pending_.reset(); }
 
+    // Commits the transaction the connection is in; the reads asked ahead
+    // ride along after the COMMIT, and the answers read in the transaction
+    // still stand. Raises the COMMIT's failure.
+    void commit();
+
+    PgReadAhead &readAhead() { return readAhead_; }
+
 private:
+    // Where the connection is once a run's own statements are done.
+    enum class After { Idle, InTransaction };
+    // Runs the statements (PgDriver::runGuarded) with the reads asked ahead at
+    // their end, and gives back the statements' own results. Whatever else
+    // was read ahead no longer stands, unless `keepAnswers`.
+    std::vector<PgDriver::Result> run(std::vector<PgDriver::Statement> statements, PgDriver::Guard guard,
+                                      const QByteArray &begin, After after, bool keepAnswers = false);
+    std::vector<std::unique_ptr<PgRows>> readTogether(const std::vector<Read> &reads, const Read *command,
+                                                      PgDriver::Result *done);
+    // A read's rows when its strings' typing is not known yet, found out in one
+    // round trip; nothing when known (or the read fails): it runs as always.
+    std::optional<PgDriver::Result> readTryingTyping(const QByteArray &text,
+                                                     const std::vector<PgDriver::BoundValue> &values);
+    // A statement run alone, as PgDriver::exec runs it.
+    PgDriver::Result runAlone(const QByteArray &text, const std::vector<PgDriver::BoundValue> &values);
+    std::unique_ptr<PgRows> openHere(const OracleAdapter::AdaptedSql &sql,
+                                     const std::vector<PgDriver::BoundValue> &values, int firstBatch,
+                                     const std::vector<Read> &companions,
+                                     std::vector<std::unique_ptr<PgRows>> &companionRows);
+    // A list's rows from its first batch (and the reading side's state read with it).
+    std::unique_ptr<PgRows> listFrom(KeysetQuery keyset, const OracleAdapter::AdaptedSql &sql,
+                                     const std::vector<PgDriver::BoundValue> &values, int firstBatch,
+                                     PgDriver::Result rows, const PGresult *state);
+
     struct PendingBegin {
         QByteArray begin, withBegin;
         std::function<void(const PGresult *)> begun;
@@ -90,18 +132,18 @@ private:
                                       const std::vector<PgDriver::BoundValue> &values);
     PgRows::BatchReader batchReader(std::optional<PgSessionState> state);
     PgDriver::Result readHere(const QByteArray &text, const std::vector<PgDriver::BoundValue> &values);
-    std::vector<PgDriver::Result> run(const std::vector<PgDriver::Statement> &statements, PgDriver::Guard guard,
-                                      const QByteArray &begin = {}); // PgDriver::runGuarded with this memory
 
     PGconn *conn_;
     std::unique_ptr<PgReadingConnection> reader_;
     PgSessionState::Settings carried_;
     std::optional<PendingBegin> pending_;
     QString roleGate_;
+    PgReadAhead readAhead_;
 
     // What this session learned of its texts (see TextMemo).
     TextMemo<QString, OracleAdapter::AdaptedSql> adapted_;
     TextMemo<QString, QStringList> paramNames_;
     PgDriver::UntypedTexts untyped_;
     TextMemo<QByteArray> writingQueries_; // read whole at once, without the read-only try that fails
+    TextMemo<QByteArray> typingTried_;    // read whole typed and untyped at once, the first time (readTryingTyping)
 };

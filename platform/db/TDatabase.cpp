@@ -143,7 +143,7 @@ void TDatabase::Commit()
     // Lost before the COMMIT went out: the server ends the transaction, nothing is saved.
     PgDriver::requireConnection(conn_);
     try {
-        PgDriver::command(conn_, "COMMIT");
+        session_->commit();
     } catch (const EDatabaseError &) {
         if (PQstatus(conn_) != CONNECTION_BAD)
             throw; // the server refused it: rolled back
@@ -158,6 +158,8 @@ void TDatabase::Commit()
 void TDatabase::Rollback()
 {
     written_.clear();
+    if (session_)
+        session_->readAhead().clear(); // what was read in it is undone
     if (session_ && session_->beginPending()) {
         session_->dropPendingBegin();
         return;
@@ -184,6 +186,8 @@ TCommitOutcome TDatabase::SettleSave()
 {
     if (!doubt_)
         return TCommitOutcome::Saved;
+    if (session_)
+        session_->readAhead().clear();
     try {
         Revive();
     } catch (const std::exception &) {
@@ -194,6 +198,12 @@ TCommitOutcome TDatabase::SettleSave()
     if (outcome != TCommitOutcome::Unknown)
         doubt_.reset();
     return outcome;
+}
+
+void TDatabase::DropReadAhead()
+{
+    if (session_)
+        session_->readAhead().clear();
 }
 
 bool TDatabase::ConnectionLost() const { return conn_ && PQstatus(conn_) == CONNECTION_BAD; }

@@ -78,6 +78,10 @@ public:
     // Unknown while the server is out of reach; the doubt ends with any other answer.
     TCommitOutcome SettleSave();
 
+    // Queries asked to be read ahead (TQuery::ReadAhead), and the answers not
+    // opened yet, go: the caller's event ends.
+    void DropReadAhead();
+
     // Datasets opened on this database, so that closing it closes them.
     void CloseDataSets();
     void RegisterDataSet(TDataSet *ds);

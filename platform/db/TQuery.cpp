@@ -149,6 +149,17 @@ void TQuery::OpenWith(const std::vector<TQuery *> &companions)
     Open();
 }
 
+void TQuery::ReadAhead()
+{
+    TDatabase *db = Database();
+    if (!db->Connected() || !db->Session())
+        return;
+    const OracleAdapter::AdaptedSql sql = db->Session()->adapt(sql_.Text());
+    if (sql.statements.size() != 1 || !sql.statements.first().returnsRows)
+        return;
+    db->Session()->readAhead().ask({sql.statements.first().text.toUtf8(), boundValues(params_, sql), kFetchBatch});
+}
+
 bool TQuery::FetchBatch(std::vector<TRecordBuffer> &into)
 {
     if (!rows_)
@@ -184,4 +195,28 @@ void TQuery::ExecSQL()
     PgDriver::Result res = db->Session()->exec(sql, boundValues(params_, sql));
     const char *affected = PQcmdTuples(res.get());
     rowsAffected_ = (affected && *affected) ? QByteArray(affected).toInt() : 0;
+}
+
+void TQuery::OpenThenExec(const QStringList &command)
+{
+    PgSession &session = *connectedDatabase()->Session();
+    const std::optional<std::vector<PgSession::Read>> reads = readsOf(session, {this});
+    const OracleAdapter::AdaptedSql sql = session.adapt(command.join(QLatin1Char('\n')));
+    const auto alone = [&] {
+        Open();
+        TQuery c;
+        c.DatabaseName = DatabaseName;
+        c.SQL().Assign(command);
+        c.ExecSQL();
+    };
+    if (!reads || sql.statements.size() != 1 || !sql.paramNames.isEmpty())
+        return alone();
+    std::vector<std::unique_ptr<PgRows>> rows;
+    PgDriver::Result done;
+    try {
+        rows = session.readThenRun(*reads, {sql.statements.first().text.toUtf8(), {}}, done);
+    } catch (const EDatabaseError &) {
+        return alone();
+    }
+    openRead(std::move(rows.front()));
 }

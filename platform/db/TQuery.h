@@ -45,6 +45,20 @@ public:
     // the companions are opened one by one first, and the list's error stands.
     void OpenWith(const std::vector<TQuery *> &companions);
 
+    // Opens this query, read whole, and then runs the statement `command`
+    // (without parameters) on its database, in one round trip and one
+    // transaction (within the connection's own, when it is in one): should
+    // either fail, nothing of it stays, and both run again one after the
+    // other, so that the failure is what it would be alone.
+    void OpenThenExec(const QStringList &command);
+
+    // Asks for this query, as its text and values stand now, to be read in
+    // the next round trip its database's connection makes anyway, so that
+    // opening it later in this event costs none (see PgReadAhead). A query
+    // of several statements, or on a database not connected, is left to
+    // its Open.
+    void ReadAhead();
+
     // The distinct `:name` parameters of a text, in order of first occurrence,
     // as a query's parameter list would show them; read afresh at each call
     // (no session's memory: see TextMemo).

@@ -2,6 +2,7 @@
 
 #include "EDatabaseError.h"
 #include "PgSession.h"
+#include "PlainChange.h"
 #include "TDatabase.h"
 #include "TQuery.h"
 
@@ -43,6 +44,7 @@ void TUpdateSQL::ApplyRecord(TUpdateKind kind, const QVector<QVariant> &oldValue
                                                           : DeleteSQL;
     // A modify runs in its guarded form: a row changed meanwhile is not found.
     const std::optional<ModifyGuard> &guard = kind == TUpdateKind::ukModify ? modifyGuard() : std::nullopt;
+    askColumnTypesAhead(kind, sql.Text());
     checkOneRow(kind, run(guard ? QStringList{guard->Sql()} : sql.Lines(), oldValues, newValues));
     noteWritten(kind, sql.Text(), oldValues, newValues);
 }
@@ -82,15 +84,32 @@ TField *TUpdateSQL::fieldOfParam(const QString &param, bool &old) const
     return f;
 }
 
+void TUpdateSQL::columnTypesQuery(TQuery &q, const QString &table) const
+{
+    q.DatabaseName = DataSet->Database()->DatabaseName;
+    q.SQL().Add(ModifyGuard::ColumnTypesSql());
+    q.Params().ParamByName(QStringLiteral("tabela")).SetAsString(table);
+}
+
+void TUpdateSQL::askColumnTypesAhead(TUpdateKind kind, const QString &sql)
+{
+    if (checks_[int(kind)].of == sql || !DataSet->Database()->InTransaction())
+        return; // worked out already, or never asked (see noteWritten)
+    const std::optional<PlainChange> change = PlainChange::of(sql);
+    if (!change || types_.contains(change->table))
+        return;
+    TQuery q;
+    columnTypesQuery(q, change->table);
+    q.ReadAhead();
+}
+
 QHash<QString, QString> TUpdateSQL::columnTypes(const QString &table)
 {
     const auto known = types_.constFind(table);
     if (known != types_.constEnd())
         return *known;
     TQuery q;
-    q.DatabaseName = DataSet->Database()->DatabaseName;
-    q.SQL().Add(ModifyGuard::ColumnTypesSql());
-    q.Params().ParamByName(QStringLiteral("tabela")).SetAsString(table);
+    columnTypesQuery(q, table);
     q.Open();
     QHash<QString, QString> types;
     for (; !q.Eof(); q.Next())

@@ -6,6 +6,8 @@
 #include "TStrings.h"
 
 #include <QObject>
+
+class TQuery;
 #include <optional>
 
 // The insert, modify and delete statements of a dataset in cached-updates mode.
@@ -29,6 +31,9 @@ public:
 private:
     const std::optional<ModifyGuard> &modifyGuard();           // worked out once per text
     QHash<QString, QString> columnTypes(const QString &table); // asked once per table
+    void columnTypesQuery(TQuery &q, const QString &table) const;
+    // The types noteWritten will ask for after the change, read with it.
+    void askColumnTypesAhead(TUpdateKind kind, const QString &sql);
     // Tells the database how to find the change once it is made (SavedRowCheck).
     void noteWritten(TUpdateKind kind, const QString &sql, const QVector<QVariant> &oldValues,
                      const QVector<QVariant> &newValues);

@@ -896,6 +896,33 @@ TEST_F(CachedUpdatesOnTheWire, ASaveIsTwoRoundTripsAndATransactionWithNothingInI
     database->Rollback(); // as a caller's failure path does: harmless
 }
 
+// A code typed as text and compared with a number (Oracle converts it) is
+// found out at the first read, typed and untyped in one round trip: each
+// read costs one from the first on, and reads what it would alone. A string
+// compared with a string goes typed, as always.
+TEST_F(CachedUpdatesOnTheWire, AStringComparedWithANumberCostsOneRoundTripFromTheFirstRead)
+{
+    const struct {
+        const char *sql, *param, *valor, *lido;
+    } casos[] = {
+        {"select nome from item where codigo = :codigo and 'tipagem' = 'tipagem'", "codigo", "2", "Palete"},
+        {"select codigo from item where nome = :nome and 'tipagem' = 'tipagem'", "nome", "Lona", "3"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.sql);
+        auto consulta = query(QString::fromUtf8(c.sql));
+        consulta->ParamByName(QLatin1String(c.param)).SetAsString(QString::fromUtf8(c.valor));
+        for (int vez = 0; vez < 2; ++vez) {
+            proxy->Reset();
+            consulta->Open();
+            EXPECT_EQ(proxy->Total().roundTrips, 1) << proxy->Report();
+            EXPECT_EQ(consulta->Fields(0)->AsString(), QString::fromUtf8(c.lido));
+            EXPECT_EQ(PQtransactionStatus(host), PQTRANS_IDLE);
+            consulta->Close();
+        }
+    }
+}
+
 // Small queries opened together: one round trip, each read whole; inside a
 // transaction they read what it wrote; a failing one leaves the others open
 // and raises its own failure, as opened one after the other.

@@ -103,6 +103,36 @@ TEST_F(LoadedModule, HostCallingOrderOnARealDatabase)
     EXPECT_THROW(dbSync(0, reinterpret_cast<std::intptr_t>(db->Connection()), 0), std::exception);
 }
 
+// The opening reads the list ahead for the host's default company; a session
+// whose company is another lists its own company's gaugings all the same.
+TEST_F(LoadedModule, AListReadAheadForAnotherCompanyIsNotTheOneShown)
+{
+    db->Scalar(QStringLiteral("select veran.pkg_veran__set_empresa(1)")); // the session's company, as the ERP sets it
+    db->Exec(QStringLiteral("delete from veran.veran_session; insert into veran.veran_session(name, c_value, n_value) "
+                            "values ('*BDE*DEFAULT COMPANY', '2', 1)"));
+    dbSync(0, reinterpret_cast<std::intptr_t>(db->Connection()), 0);
+    screen(0, 0x0100, 0);
+    QTableView *grid = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == QStringLiteral("Aferição Temperatura Veicular"))
+            grid = w->findChild<QTableView *>();
+    ASSERT_NE(grid, nullptr);
+    QAbstractItemModel *rows = grid->model();
+    while (rows->canFetchMore(QModelIndex()))
+        rows->fetchMore(QModelIndex());
+    ASSERT_GT(rows->rowCount(), 0);
+    QStringList chaves; // the first column: the gauging's key
+    for (int r = 0; r < rows->rowCount(); ++r)
+        chaves << rows->data(rows->index(r, 0)).toString();
+    EXPECT_EQ(db->Scalar(QStringLiteral("select count(*) from veran_fro.equipamento_ctl_temperatura "
+                                        "where codigo_empresa = 1 and id_equipamento_ctl_temperatura in (%1)")
+                             .arg(chaves.join(QLatin1Char(','))))
+                  .toInt(),
+              rows->rowCount())
+        << chaves.join(QLatin1Char(',')).toStdString();
+    libExit(0, 0, 0);
+}
+
 TEST_F(LoadedModule, LoadsAgainAfterUnloading)
 {
     dbSync(0, reinterpret_cast<std::intptr_t>(db->Connection()), 0);

@@ -143,19 +143,17 @@ TestDatabase *WireBudget::db = nullptr;
 
 TEST_F(WireBudget, EveryUserActionStaysWithinItsRoundTrips)
 {
-    // Each action's budget and, where the screen does not keep it yet, the
-    // ceiling it keeps today: no action may cost more than that, and once
-    // one keeps its budget its ceiling goes.
+    // Each action and its budget of round trips.
     struct Medida {
         const char *acao;
-        int limite, teto;
+        int limite;
         int contadas;
         std::string report;
     };
     std::vector<Medida> medidas;
-    auto mede = [&](const char *acao, int limite, int teto, const std::function<void()> &action) {
+    auto mede = [&](const char *acao, int limite, const std::function<void()> &action) {
         const int n = roundTrips(action);
-        medidas.push_back({acao, limite, teto, n, lastReport});
+        medidas.push_back({acao, limite, n, lastReport});
     };
 
     // Any message box is an error here: noted and closed, so that nothing hangs.
@@ -184,7 +182,7 @@ TEST_F(WireBudget, EveryUserActionStaysWithinItsRoundTrips)
                          "values ('*BDE*DEFAULT COMPANY', '1', 1), ('*BDE*LANGUAGE', '1', 1)"));
     QWidget *form = nullptr;
     QTableView *grid = nullptr;
-    mede("abertura (DBSync, exportação, primeiras linhas)", 3, 8, [&] {
+    mede("abertura (DBSync, exportação, primeiras linhas)", 3, [&] {
         dbSync(0, reinterpret_cast<std::intptr_t>(host), 0);
         screen(0, 0x0100, 0);
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -210,22 +208,22 @@ TEST_F(WireBudget, EveryUserActionStaysWithinItsRoundTrips)
         ADD_FAILURE() << "no mode " << texto;
     };
     QAbstractItemModel *rows = grid->model();
-    mede("primeira lista longa (\"Todas\" e o lote seguinte)", 2, 2, [&] {
+    mede("primeira lista longa (\"Todas\" e o lote seguinte)", 2, [&] {
         modo("Todas");
         ASSERT_TRUE(rows->canFetchMore(QModelIndex()));
         const int primeiro = rows->rowCount();
         rows->fetchMore(QModelIndex()); // as the grid does when scrolled to its end
         EXPECT_GT(rows->rowCount(), primeiro);
     });
-    mede("busca \"Última\"", 2, 2, [&] { modo("Última por Placa (Equipamento)"); });
-    mede("busca \"Todas\"", 2, 2, [&] { modo("Todas"); });
+    mede("busca \"Última\"", 2, [&] { modo("Última por Placa (Equipamento)"); });
+    mede("busca \"Todas\"", 2, [&] { modo("Todas"); });
 
     const int antes = db->Scalar(QStringLiteral("select count(*) from veran_fro.equipamento_ctl_temperatura")).toInt();
     struct Afericao {
         const char *equipamento, *motorista, *transportadora, *temperatura;
     } afericoes[] = {{"2", "2", "1", "3"}, {"3", "4", "2", "-16"}};
     for (const Afericao &a : afericoes) {
-        mede("gravação (chave, três códigos, gravação automática, \"&Grava\")", 8, 15, [&] {
+        mede("gravação (chave, três códigos, gravação automática, \"&Grava\")", 8, [&] {
             whenModal([&](QWidget *entrada) {
                 digitaEm(entrada, "edtData", QStringLiteral("15/01/2026"));
                 digitaEm(entrada, "edtEquipamento", QString::fromLatin1(a.equipamento));
@@ -246,7 +244,7 @@ TEST_F(WireBudget, EveryUserActionStaysWithinItsRoundTrips)
     EXPECT_EQ(db->Scalar(QStringLiteral("select count(*) from veran_fro.equipamento_ctl_temperatura")).toInt(),
               antes + 2);
 
-    mede("folha de aferição", 2, 3, [&] {
+    mede("folha de aferição", 2, [&] {
         whenModal([](QWidget *previa) { previa->close(); });
         botao(form, "B_Print")->click();
     });
@@ -256,7 +254,7 @@ TEST_F(WireBudget, EveryUserActionStaysWithinItsRoundTrips)
                     m.contadas > m.limite ? ", NOT KEPT" : "");
         if (qEnvironmentVariableIsSet("WIRE_BUDGET_LOG"))
             std::printf("%s\n", m.report.c_str());
-        EXPECT_LE(m.contadas, std::max(m.limite, m.teto)) << m.acao << "\n" << m.report;
+        EXPECT_LE(m.contadas, m.limite) << m.acao << "\n" << m.report;
     }
     form->close();
     QCoreApplication::processEvents();

@@ -855,8 +855,9 @@ TEST_F(AfericaoDetalheTest, AGravaWhoseCommitAnswerWasLostIsToldAsTheDatabaseHol
 }
 
 // "&Grava" saves the gauging and closes the entry form; the connection is
-// lost as the list reads its rows again. The user is told nothing was lost
-// (it was not: the list alone is not read), the list stays closed, and once
+// lost as the list reads its rows again, which rides with the save's COMMIT,
+// so that the COMMIT's answer goes with it. The save is no failure: the user
+// reads that the record was saved (it was), the list stays closed, and once
 // the host has its connection back "&Novo" reads it again.
 TEST_F(AfericaoDetalheTest, AConnectionLostAsTheListReadsAgainAfterASaveIsNoFailureOfTheSave)
 {
@@ -874,7 +875,8 @@ TEST_F(AfericaoDetalheTest, AConnectionLostAsTheListReadsAgainAfterASaveIsNoFail
     });
     EXPECT_TRUE(proxy->CutDone());
     EXPECT_TRUE(errors.isEmpty()) << erros().toStdString();
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("mas o registro foi gravado"))) << messages[0].toStdString();
     EXPECT_EQ(existe(chave), 1);
     EXPECT_FALSE(lista->MainTable->Active());
     EXPECT_FALSE(lista->B_Altera->isEnabled());
