@@ -366,7 +366,7 @@ void TF_DetailGrid5::aplicaEmTransacao(const std::function<void()> &muda, bool e
             conferencia_->start();
         if (conferida != TCommitOutcome::Saved)
             Abort();
-    } catch (...) {
+    } catch (...) { // not a scope guard: the rollback may throw itself, and Abort() must follow it
         if (db->InTransaction())
             db->Rollback();
         desfaz();
@@ -475,7 +475,7 @@ void TF_DetailGrid5::FormClose(QObject *, TCloseAction &Action)
     if (MainTable->State() == TDataSetState::dsEdit || MainTable->State() == TDataSetState::dsInsert) {
         try {
             ExecutaOnExit();
-        } catch (...) {
+        } catch (...) { // a filter, not a restore: all but a refused text goes on
             // A text its field refuses does not hold the user in the form: the
             // question decides (yes: the save says why it cannot; no: discards it).
             auto *edit = qobject_cast<TDBEdit *>(ActiveControl());
