@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+class PgNamedStatements;
+
 // The thin layer between the datasets and libpq: sends statement texts with
 // every value bound and typed, turns server errors into EDatabaseError and
 // result cells into values of the field types. It keeps no state of its own:
@@ -25,10 +27,13 @@ struct ResultDeleter {
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
-// One statement of a guarded run; `values` may be null for none.
+// One statement of a guarded run; `values` may be null for none. With `named`,
+// it runs as a statement the connection keeps under a name (parsed in the same
+// round trip when the connection does not hold it yet); otherwise unnamed.
 struct Statement {
     QByteArray text;
     const std::vector<BoundValue> *values = nullptr;
+    PgNamedStatements *named = nullptr;
 };
 
 // How a guarded run protects the session's transaction state.
