@@ -26,6 +26,7 @@
 #include "VencimentosAfericao.h"
 #include "OracleAdapter.h"
 #include "PgDriver.h"
+#include "PgSession.h"
 #include "StatusDoProcesso.h"
 #include "TApplication.h"
 #include "TDatabase.h"
@@ -40,6 +41,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -875,6 +878,111 @@ void BM_NaRede_Folha(benchmark::State &state)
     confere(state, t);
 }
 BENCHMARK(BM_NaRede_Folha)->Apply(kAtrasos)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- the reading side
+
+// Where a list's later batches are read, each shape behind the wire proxy so
+// that its round trips and server time are the reading side's alone: the
+// primary straight (its batches named statements of the connection), the
+// same connection once it sends them unnamed (what every batch cost before
+// they were kept), PgBouncer's session pool to the primary, and the site's
+// reader alias, PgBouncer's transaction pool to the standby. The two pools
+// need the site shape (scripts/erp-db start --standby --pooler).
+enum class Forma { Direta, DiretaSemNome, PoolDeSessao, PoolDeTransacao };
+
+struct LadoDeLeitura {
+    QTemporaryDir pasta;
+    std::unique_ptr<WireProxy> proxy;
+    QString grupo; // the cluster's folder
+    int forma = -1;
+
+    LadoDeLeitura()
+    {
+        const QString pghost = qEnvironmentVariable("PGHOST");
+        grupo = pghost.endsWith(QLatin1String("/pooler")) ? QFileInfo(pghost).path() : pghost;
+    }
+    QString pooler() const { return grupo + QStringLiteral("/pooler"); }
+    bool temPooler() const { return QFileInfo::exists(pooler() + QStringLiteral("/.s.PGSQL.6432")); }
+
+    // The screen's database reading its later batches through the proxy in that shape.
+    void usa(Tela &t, Forma f)
+    {
+        if (forma == int(f))
+            return;
+        QString alvo = grupo + QStringLiteral("/.s.PGSQL.5432");
+        QString base = QString::fromLatin1(kBase);
+        if (f == Forma::PoolDeSessao || f == Forma::PoolDeTransacao)
+            alvo = pooler() + QStringLiteral("/.s.PGSQL.6432");
+        if (f == Forma::PoolDeTransacao) {
+            QProcess alias; // the alias of the bench's database, made once
+            alias.start(QStringLiteral(ERP_DB_SCRIPT), {QStringLiteral("reader-conninfo"), base});
+            if (!alias.waitForFinished() || alias.exitCode() != 0)
+                throw std::runtime_error("scripts/erp-db reader-conninfo failed");
+            base += QStringLiteral("_leitura");
+        }
+        t.lista.reset();
+        t.database->SetHandle(nullptr);
+        proxy.reset();
+        proxy = std::make_unique<WireProxy>(alvo.toStdString(), pasta.path().toStdString(), 7132);
+        proxy->SetSettle(std::chrono::milliseconds(0));
+        proxy->Start();
+        t.database->ReadingConnInfo = QStringLiteral("dbname=%1 user=afericao_leitor passfile=%2/reader.pgpass %3")
+                                          .arg(base, grupo, QString::fromStdString(proxy->ConnInfo()));
+        t.database->CarriedSettings = {QStringLiteral("veran.empresa"),
+                                       QStringLiteral("veran.nls_numeric_characters")};
+        t.database->SetHandle(t.conexoes[200000]);
+        t.bare = t.conexoes[200000];
+        t.abreTela();
+        forma = int(f);
+    }
+};
+
+constexpr int kLinhasLidas = 1500; // the first batch and four more: 101, 201, 401 and 801 rows
+
+// The "Todas" list of company 61 read to its 1,500th row. Counters for the
+// reading side alone, per list: its round trips, its server time and the
+// batches it served. Each shape is warmed up with the same lists first, so
+// that a kept statement is past the server's first five custom plans.
+void BM_LadoDeLeitura(benchmark::State &state)
+{
+    static LadoDeLeitura lado;
+    const Forma forma = Forma(state.range(0));
+    if ((forma == Forma::PoolDeSessao || forma == Forma::PoolDeTransacao) && !lado.temPooler()) {
+        state.SkipWithError("no pooler: the site shape (scripts/erp-db start --standby --pooler)");
+        return;
+    }
+    Tela &t = tela();
+    lado.usa(t, forma);
+    auto lista = [&] {
+        t.abreLista(0);
+        t.lista->MainTable->MoveBy(kLinhasLidas);
+    };
+    for (int i = 0; i < 8; ++i) {
+        PgReadingConnection *leitura = t.database->Session()->readingConnection();
+        if (forma == Forma::DiretaSemNome && leitura->connection() && leitura->keepsStatements())
+            PQclear(PQexec(leitura->connection(), "DISCARD ALL"));
+        lista();
+    }
+    PgReadingConnection *leitura = t.database->Session()->readingConnection();
+    if ((forma == Forma::DiretaSemNome || forma == Forma::PoolDeTransacao) == leitura->keepsStatements()) {
+        state.SkipWithError("the reading side did not take the shape's way of sending its batches");
+        return;
+    }
+    lado.proxy->Reset();
+    for (auto _ : state)
+        lista();
+    const WireProxy::Connection total = lado.proxy->Total();
+    const double n = double(state.iterations());
+    state.counters["round_trips"] = total.roundTrips / n;
+    state.counters["server_ms"] = double(total.serverTime.count()) / 1000.0 / n;
+    int lotes = 0; // a batch is its text parsed unnamed, or its kept statement run
+    for (const WireProxy::Message &m : total.log)
+        lotes += (m.type == 'P' && m.name.empty() && m.text.find("keyset_rows") != std::string::npos)
+                 || (m.type == 'B' && m.text.rfind("afericao_", 0) == 0);
+    state.counters["batches"] = lotes / n;
+    confere(state, t);
+}
+BENCHMARK(BM_LadoDeLeitura)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
