@@ -104,7 +104,10 @@ std::optional<Result> PgReadingConnection::read(const QByteArray &query,
     const size_t rowsAt = statements.size();
     statements.push_back({query, &values});
     statements.push_back({"COMMIT"});
-    bool parsedAgain = false;
+    // A statement lost again after its retry (the standby was behind, and the
+    // transaction pool lost it once more) is parsed again as well; from the
+    // second loss the connection sends unnamed, so this ends.
+    int parsedAgain = 0;
     for (int attempt = 0; attempt < 2;) {
         if (!connect())
             return std::nullopt;
@@ -132,9 +135,8 @@ std::optional<Result> PgReadingConnection::read(const QByteArray &query,
                 return std::nullopt;
             const bool statementGone = error.Kind() == DbErrorKind::StatementLost
                                        || error.Kind() == DbErrorKind::StatementTaken;
-            if (statementGone && connected() && !parsedAgain) {
+            if (statementGone && connected() && parsedAgain++ < 2) {
                 statementLost(); // once more, parsing the text in the same round trip
-                parsedAgain = true;
                 continue;
             }
             if (connected())

@@ -14,6 +14,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -222,6 +223,32 @@ TEST_F(NamedStatementsTest, TheTransactionPoolIsFoundOnTheWire)
     const NamedUse unnamed = namedUseOf(readList());
     EXPECT_EQ(unnamed.parsed, 0) << proxy->Report();
     EXPECT_EQ(unnamed.bound, 0);
+}
+
+// Behind the pool, a batch whose standby is a moment behind the list's
+// opening waits for it and runs again; the statement it had parsed again
+// after the first loss is lost once more by then, and is parsed again too.
+TEST_F(NamedStatementsTest, ABatchThatWaitsForTheStandbyBehindThePoolStillReads)
+{
+    if (!TestDatabase::InSiteShape())
+        GTEST_SKIP() << "only the site shape has the pooler's reader alias and a standby";
+    adopt(TestDatabase::ClusterDir() + QStringLiteral("/pooler/.s.PGSQL.6432"), db->ReadingConnInfo());
+    readList(); // its texts parsed, nothing lost yet
+    const QByteArray standbyInfo = "host=" + (TestDatabase::ClusterDir() + QStringLiteral("/standby")).toUtf8()
+                                   + " port=5432 user=postgres dbname=" + db->Name().toUtf8();
+    PGconn *standby = PQconnectdb(standbyInfo.constData());
+    ASSERT_EQ(PQstatus(standby), CONNECTION_OK) << PQerrorMessage(standby);
+    ASSERT_EQ(scalarOn(standby, "select pg_wal_replay_pause()"), QString());
+    PGconn *writer = db->Connect(); // a commit the standby has not replayed when the list opens
+    PQclear(PQexec(writer, "update item set nome = nome where codigo = 1"));
+    PQfinish(writer);
+    std::thread resume([standby] {
+        QThread::msleep(30); // well within the batch's wait for the standby
+        PQclear(PQexec(standby, "select pg_wal_replay_resume()"));
+    });
+    readList();
+    resume.join();
+    PQfinish(standby);
 }
 
 } // namespace
