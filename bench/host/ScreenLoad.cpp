@@ -13,8 +13,9 @@
 // Runs K = 1 and K = hosts (default 8), screen and twin, each on a fresh copy
 // of the demo database ("afericao_carga"); the connection comes from the PG*
 // environment (eval "$(scripts/erp-db env)"), the superuser that makes the
-// database from ERP_DB_ADMIN (default postgres). Goal: the screen's saves per
-// second at K = 8 at least 0.8 of the twin's. Exit code 1 when a check failed.
+// database from ERP_DB_ADMIN (default postgres). What it reports beside the
+// twin's: saves per second, and with --wire the round trips and server time
+// per save. Exit code 1 when a check failed.
 //
 // --fault: the screen alone at K = hosts, the server cut once a third of the
 // saves are reported (FalhaNoServidor), the same checks after it.
