@@ -26,6 +26,7 @@
 #include "VencimentosAfericao.h"
 #include "OracleAdapter.h"
 #include "PgDriver.h"
+#include "KeysetQuery.h"
 #include "PgSession.h"
 #include "StatusDoProcesso.h"
 #include "TApplication.h"
@@ -50,6 +51,7 @@
 #include <libpq-fe.h>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -980,9 +982,96 @@ void BM_LadoDeLeitura(benchmark::State &state)
         lotes += (m.type == 'P' && m.name.empty() && m.text.find("keyset_rows") != std::string::npos)
                  || (m.type == 'B' && m.text.rfind("afericao_", 0) == 0);
     state.counters["batches"] = lotes / n;
+    // How the server ran the kept statements: a generic plan is a plan reused;
+    // a custom one is planned again for its values, as unnamed.
+    if (leitura->keepsStatements() && leitura->connection()) {
+        Resultado planos(PQexec(leitura->connection(), "select coalesce(sum(generic_plans), 0), "
+                                                       "coalesce(sum(custom_plans), 0) from pg_prepared_statements"));
+        if (PQresultStatus(planos.r) == PGRES_TUPLES_OK) {
+            state.counters["generic_plans"] = atof(PQgetvalue(planos.r, 0, 0));
+            state.counters["custom_plans"] = atof(PQgetvalue(planos.r, 0, 1));
+        }
+    }
     confere(state, t);
 }
 BENCHMARK(BM_LadoDeLeitura)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// One later batch of the "Todas" list (201 rows from the 100th on), on the
+// screen's connection as a bare libpq program sends it, in a read-only
+// transaction of one round trip: 0 its text unnamed, planned at every run (a
+// batch behind a transaction pool); 1 parsed under a name and run in that
+// same round trip, then dropped (what a pool that keeps nothing between
+// transactions allows at best); 2 a statement prepared once and run (the
+// reading side's own connection, from the sixth run on).
+void BM_LoteDaLista(benchmark::State &state)
+{
+    Tela &t = tela();
+    t.usaEscala(200000);
+    t.abreLista(0);
+    auto [lista, valores] = t.sqlDaLista(t.lista->MainTable);
+    std::optional<KeysetQuery> lote = KeysetQuery::parse(lista);
+    if (!lote) {
+        state.SkipWithError("the list's order cannot be followed by its keyset");
+        return;
+    }
+    Resultado primeiro = comParametros(t.bare, QString::fromUtf8(lote->firstBatch(kLote)), valores);
+    if (!lote->bindColumns(primeiro.r) || PQntuples(primeiro.r) < kLote) {
+        state.SkipWithError("the list's first batch does not go on");
+        return;
+    }
+    std::vector<std::optional<QByteArray>> chave;
+    for (const int coluna : lote->keyColumns())
+        chave.push_back(PQgetisnull(primeiro.r, kLote - 1, coluna)
+                            ? std::nullopt
+                            : std::optional<QByteArray>(PQgetvalue(primeiro.r, kLote - 1, coluna)));
+    Parametros p = valores;
+    for (const auto &celula : chave)
+        if (celula)
+            p.adiciona(0, QString::fromUtf8(*celula));
+    const QByteArray texto = lote->batchFrom(chave, int(valores.tipos.size()) + 1, 2 * kLote + 1);
+    const int modo = int(state.range(0));
+    if (modo == 2)
+        prepara(t.bare, "lote", QString::fromUtf8(texto), p);
+    for (auto _ : state) {
+        if (!PQenterPipelineMode(t.bare))
+            throw std::runtime_error(PQerrorMessage(t.bare));
+        PQsendQueryParams(t.bare, "BEGIN READ ONLY", 0, nullptr, nullptr, nullptr, nullptr, 0);
+        if (modo == 0)
+            PQsendQueryParams(t.bare, texto.constData(), int(p.tipos.size()), p.tipos.data(), p.ponteiros(), nullptr,
+                              nullptr, 0);
+        if (modo == 1)
+            PQsendPrepare(t.bare, "lote", texto.constData(), int(p.tipos.size()), p.tipos.data());
+        if (modo > 0)
+            PQsendQueryPrepared(t.bare, "lote", int(p.tipos.size()), p.ponteiros(), nullptr, nullptr, 0);
+        if (modo == 1)
+            PQsendQueryParams(t.bare, "DEALLOCATE lote", 0, nullptr, nullptr, nullptr, nullptr, 0);
+        PQsendQueryParams(t.bare, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0);
+        PQpipelineSync(t.bare);
+        std::string erro;
+        for (;;) {
+            PGresult *r = PQgetResult(t.bare);
+            if (!r)
+                continue;
+            const ExecStatusType s = PQresultStatus(r);
+            if (s == PGRES_TUPLES_OK)
+                leLinhas(r, 2 * kLote + 1);
+            if (s == PGRES_FATAL_ERROR && erro.empty())
+                erro = PQresultErrorMessage(r);
+            PQclear(r);
+            if (s == PGRES_PIPELINE_SYNC)
+                break;
+        }
+        PQexitPipelineMode(t.bare);
+        if (!erro.empty()) {
+            state.SkipWithError(erro.c_str());
+            break;
+        }
+    }
+    if (modo == 2)
+        desprepara(t.bare);
+    confere(state, t);
+}
+BENCHMARK(BM_LoteDaLista)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
