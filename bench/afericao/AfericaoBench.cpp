@@ -930,8 +930,7 @@ struct LadoDeLeitura {
         proxy->Start();
         t.database->ReadingConnInfo = QStringLiteral("dbname=%1 user=afericao_leitor passfile=%2/reader.pgpass %3")
                                           .arg(base, grupo, QString::fromStdString(proxy->ConnInfo()));
-        t.database->CarriedSettings = {QStringLiteral("veran.empresa"),
-                                       QStringLiteral("veran.nls_numeric_characters")};
+        t.database->CarriedSettings = {QStringLiteral("veran.empresa"), QStringLiteral("veran.nls_numeric_characters")};
         t.database->SetHandle(t.conexoes[200000]);
         t.bare = t.conexoes[200000];
         t.abreTela();

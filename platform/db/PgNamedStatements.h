@@ -6,8 +6,9 @@
 #include <vector>
 
 // The statements one connection of the module's own holds prepared under a
-// name, so that the server plans a text it is sent again and again once, not
-// at every run. The name is made from the text and its parameters' types, so
+// name, so that the server parses a text it is sent again and again once, not
+// at every run (and reuses its plan too where it finds one plan fits every
+// value). The name is made from the text and its parameters' types, so
 // the same text always meets the statement it was prepared as, on any
 // connection. What is noted here is what the server answered: a statement is
 // held once its Parse succeeded, and nothing is held on a connection just

@@ -29,15 +29,15 @@ class QTimer;
 // ended is opened again at the next batch.
 //
 // A batch's text runs as a statement the connection keeps under a name (see
-// PgNamedStatements), so that the server plans the texts a list sends again
+// PgNamedStatements), so that the server parses the texts a list sends again
 // and again once per connection. Where the transactions do not keep them (a
 // transaction pool, which hands each transaction to any server connection and
 // resets it after), the server answers that a statement it held is gone: that
-// batch parses its text again in the one round trip it retries in, and once a
+// batch parses its text again in the round trip it retries in, and once a
 // second statement has vanished since the connection opened, the connection
-// sends its batches unnamed for the rest of its life, as planning is all a
-// pool leaves. A connection of its own loses statements only with its
-// session, and a new session holds none: nothing is lost there.
+// sends its batches unnamed for the rest of its life: a pool keeps nothing. A
+// connection of its own loses statements only with its session, and a new
+// session holds none: nothing is lost there.
 class PgReadingConnection : public QObject {
     Q_OBJECT
 public:

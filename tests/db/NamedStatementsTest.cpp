@@ -23,8 +23,9 @@ constexpr int kRows = 350; // the first batch on the host, two more on the readi
 QString scalarOn(PGconn *conn, const QByteArray &sql)
 {
     PGresult *r = PQexec(conn, sql.constData());
-    const QString value = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) ? QString::fromUtf8(PQgetvalue(r, 0, 0))
-                                                                               : QString::fromUtf8(PQerrorMessage(conn));
+    const QString value = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r)
+                              ? QString::fromUtf8(PQgetvalue(r, 0, 0))
+                              : QString::fromUtf8(PQerrorMessage(conn));
     PQclear(r);
     return value;
 }
