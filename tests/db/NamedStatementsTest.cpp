@@ -169,10 +169,9 @@ TEST_F(NamedStatementsTest, StatementsTheSessionLostAreParsedAgain)
     const struct {
         const char *label;
         bool endSession; // the server ends it (a new one is opened); else it is reset
-        int parsedAfter; // the texts parsed again by the list after the loss
     } cases[] = {
-        {"the server ended the session", true, 2},
-        {"the session was reset (DISCARD ALL)", false, 2},
+        {"the server ended the session", true},
+        {"the session was reset (DISCARD ALL)", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -186,7 +185,7 @@ TEST_F(NamedStatementsTest, StatementsTheSessionLostAreParsedAgain)
             PQclear(PQexec(side()->connection(), "DISCARD ALL"));
         }
         const WireProxy::Connection after = readList();
-        EXPECT_EQ(namedUseOf(after).parsed, c.parsedAfter) << proxy->Report();
+        EXPECT_EQ(namedUseOf(after).parsed, 2) << proxy->Report(); // both its texts
         EXPECT_EQ(namedUseOf(readList()).parsed, 0) << proxy->Report();
         EXPECT_TRUE(side()->keepsStatements());
         EXPECT_EQ(side()->backendPid() != pid, c.endSession);
