@@ -26,6 +26,8 @@
 #include "VencimentosAfericao.h"
 #include "OracleAdapter.h"
 #include "PgDriver.h"
+#include "KeysetQuery.h"
+#include "PgSession.h"
 #include "StatusDoProcesso.h"
 #include "TApplication.h"
 #include "TDatabase.h"
@@ -40,6 +42,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -47,6 +51,7 @@
 #include <libpq-fe.h>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -875,6 +880,197 @@ void BM_NaRede_Folha(benchmark::State &state)
     confere(state, t);
 }
 BENCHMARK(BM_NaRede_Folha)->Apply(kAtrasos)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- the reading side
+
+// Where a list's later batches are read, each shape behind the wire proxy so
+// that its round trips and server time are the reading side's alone: the
+// primary straight (its batches named statements of the connection), the
+// same connection once it sends them unnamed (what every batch cost before
+// they were kept), PgBouncer's session pool to the primary, and the site's
+// reader alias, PgBouncer's transaction pool to the standby. The two pools
+// need the site shape (scripts/erp-db start --standby --pooler).
+enum class Forma { Direta, DiretaSemNome, PoolDeSessao, PoolDeTransacao };
+
+struct LadoDeLeitura {
+    QTemporaryDir pasta;
+    std::unique_ptr<WireProxy> proxy;
+    QString grupo; // the cluster's folder
+    int forma = -1;
+
+    LadoDeLeitura()
+    {
+        const QString pghost = qEnvironmentVariable("PGHOST");
+        grupo = pghost.endsWith(QLatin1String("/pooler")) ? QFileInfo(pghost).path() : pghost;
+    }
+    QString pooler() const { return grupo + QStringLiteral("/pooler"); }
+    bool temPooler() const { return QFileInfo::exists(pooler() + QStringLiteral("/.s.PGSQL.6432")); }
+
+    // The screen's database reading its later batches through the proxy in that shape.
+    void usa(Tela &t, Forma f)
+    {
+        if (forma == int(f))
+            return;
+        QString alvo = grupo + QStringLiteral("/.s.PGSQL.5432");
+        QString base = QString::fromLatin1(kBase);
+        if (f == Forma::PoolDeSessao || f == Forma::PoolDeTransacao)
+            alvo = pooler() + QStringLiteral("/.s.PGSQL.6432");
+        if (f == Forma::PoolDeTransacao) {
+            QProcess alias; // the alias of the bench's database, made once
+            alias.start(QStringLiteral(ERP_DB_SCRIPT), {QStringLiteral("reader-conninfo"), base});
+            if (!alias.waitForFinished() || alias.exitCode() != 0)
+                throw std::runtime_error("scripts/erp-db reader-conninfo failed");
+            base += QStringLiteral("_leitura");
+        }
+        t.lista.reset();
+        t.database->SetHandle(nullptr);
+        proxy.reset();
+        proxy = std::make_unique<WireProxy>(alvo.toStdString(), pasta.path().toStdString(), 7132);
+        proxy->SetSettle(std::chrono::milliseconds(0));
+        proxy->Start();
+        t.database->ReadingConnInfo = QStringLiteral("dbname=%1 user=afericao_leitor passfile=%2/reader.pgpass %3")
+                                          .arg(base, grupo, QString::fromStdString(proxy->ConnInfo()));
+        t.database->CarriedSettings = {QStringLiteral("veran.empresa"), QStringLiteral("veran.nls_numeric_characters")};
+        t.database->SetHandle(t.conexoes[200000]);
+        t.bare = t.conexoes[200000];
+        t.abreTela();
+        forma = int(f);
+    }
+};
+
+constexpr int kLinhasLidas = 1500; // the first batch and four more: 101, 201, 401 and 801 rows
+
+// The "Todas" list of company 61 read to its 1,500th row. Counters for the
+// reading side alone, per list: its round trips, its server time and the
+// batches it served. Each shape is warmed up with the same lists first, so
+// that a kept statement is past the server's first five custom plans.
+void BM_LadoDeLeitura(benchmark::State &state)
+{
+    static LadoDeLeitura lado;
+    const Forma forma = Forma(state.range(0));
+    if ((forma == Forma::PoolDeSessao || forma == Forma::PoolDeTransacao) && !lado.temPooler()) {
+        state.SkipWithError("no pooler: the site shape (scripts/erp-db start --standby --pooler)");
+        return;
+    }
+    Tela &t = tela();
+    lado.usa(t, forma);
+    auto lista = [&] {
+        t.abreLista(0);
+        t.lista->MainTable->MoveBy(kLinhasLidas);
+    };
+    for (int i = 0; i < 8; ++i) {
+        PgReadingConnection *leitura = t.database->Session()->readingConnection();
+        if (forma == Forma::DiretaSemNome && leitura->connection() && leitura->keepsStatements())
+            PQclear(PQexec(leitura->connection(), "DISCARD ALL"));
+        lista();
+    }
+    PgReadingConnection *leitura = t.database->Session()->readingConnection();
+    if ((forma == Forma::DiretaSemNome || forma == Forma::PoolDeTransacao) == leitura->keepsStatements()) {
+        state.SkipWithError("the reading side did not take the shape's way of sending its batches");
+        return;
+    }
+    lado.proxy->Reset();
+    for (auto _ : state)
+        lista();
+    const WireProxy::Connection total = lado.proxy->Total();
+    const double n = double(state.iterations());
+    state.counters["round_trips"] = total.roundTrips / n;
+    state.counters["server_ms"] = double(total.serverTime.count()) / 1000.0 / n;
+    int lotes = 0; // a batch is its text parsed unnamed, or its kept statement run
+    for (const WireProxy::Message &m : total.log)
+        lotes += (m.type == 'P' && m.name.empty() && m.text.find("keyset_rows") != std::string::npos)
+                 || (m.type == 'B' && m.text.rfind("afericao_", 0) == 0);
+    state.counters["batches"] = lotes / n;
+    // How the server ran the kept statements: a generic plan is a plan reused;
+    // a custom one is planned again for its values, as unnamed.
+    if (leitura->keepsStatements() && leitura->connection()) {
+        Resultado planos(PQexec(leitura->connection(), "select coalesce(sum(generic_plans), 0), "
+                                                       "coalesce(sum(custom_plans), 0) from pg_prepared_statements"));
+        if (PQresultStatus(planos.r) == PGRES_TUPLES_OK) {
+            state.counters["generic_plans"] = atof(PQgetvalue(planos.r, 0, 0));
+            state.counters["custom_plans"] = atof(PQgetvalue(planos.r, 0, 1));
+        }
+    }
+    confere(state, t);
+}
+BENCHMARK(BM_LadoDeLeitura)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// One later batch of the "Todas" list (201 rows from the 100th on), on the
+// screen's connection as a bare libpq program sends it, in a read-only
+// transaction of one round trip: 0 its text unnamed, planned at every run (a
+// batch behind a transaction pool); 1 parsed under a name and run in that
+// same round trip, then dropped (what a pool that keeps nothing between
+// transactions allows at best); 2 a statement prepared once and run (the
+// reading side's own connection, from the sixth run on).
+void BM_LoteDaLista(benchmark::State &state)
+{
+    Tela &t = tela();
+    t.usaEscala(200000);
+    t.abreLista(0);
+    auto [lista, valores] = t.sqlDaLista(t.lista->MainTable);
+    std::optional<KeysetQuery> lote = KeysetQuery::parse(lista);
+    if (!lote) {
+        state.SkipWithError("the list's order cannot be followed by its keyset");
+        return;
+    }
+    Resultado primeiro = comParametros(t.bare, QString::fromUtf8(lote->firstBatch(kLote)), valores);
+    if (!lote->bindColumns(primeiro.r) || PQntuples(primeiro.r) < kLote) {
+        state.SkipWithError("the list's first batch does not go on");
+        return;
+    }
+    std::vector<std::optional<QByteArray>> chave;
+    for (const int coluna : lote->keyColumns())
+        chave.push_back(PQgetisnull(primeiro.r, kLote - 1, coluna)
+                            ? std::nullopt
+                            : std::optional<QByteArray>(PQgetvalue(primeiro.r, kLote - 1, coluna)));
+    Parametros p = valores;
+    for (const auto &celula : chave)
+        if (celula)
+            p.adiciona(0, QString::fromUtf8(*celula));
+    const QByteArray texto = lote->batchFrom(chave, int(valores.tipos.size()) + 1, 2 * kLote + 1);
+    const int modo = int(state.range(0));
+    if (modo == 2)
+        prepara(t.bare, "lote", QString::fromUtf8(texto), p);
+    for (auto _ : state) {
+        if (!PQenterPipelineMode(t.bare))
+            throw std::runtime_error(PQerrorMessage(t.bare));
+        PQsendQueryParams(t.bare, "BEGIN READ ONLY", 0, nullptr, nullptr, nullptr, nullptr, 0);
+        if (modo == 0)
+            PQsendQueryParams(t.bare, texto.constData(), int(p.tipos.size()), p.tipos.data(), p.ponteiros(), nullptr,
+                              nullptr, 0);
+        if (modo == 1)
+            PQsendPrepare(t.bare, "lote", texto.constData(), int(p.tipos.size()), p.tipos.data());
+        if (modo > 0)
+            PQsendQueryPrepared(t.bare, "lote", int(p.tipos.size()), p.ponteiros(), nullptr, nullptr, 0);
+        if (modo == 1)
+            PQsendQueryParams(t.bare, "DEALLOCATE lote", 0, nullptr, nullptr, nullptr, nullptr, 0);
+        PQsendQueryParams(t.bare, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0);
+        PQpipelineSync(t.bare);
+        std::string erro;
+        for (;;) {
+            PGresult *r = PQgetResult(t.bare);
+            if (!r)
+                continue;
+            const ExecStatusType s = PQresultStatus(r);
+            if (s == PGRES_TUPLES_OK)
+                leLinhas(r, 2 * kLote + 1);
+            if (s == PGRES_FATAL_ERROR && erro.empty())
+                erro = PQresultErrorMessage(r);
+            PQclear(r);
+            if (s == PGRES_PIPELINE_SYNC)
+                break;
+        }
+        PQexitPipelineMode(t.bare);
+        if (!erro.empty()) {
+            state.SkipWithError(erro.c_str());
+            break;
+        }
+    }
+    if (modo == 2)
+        desprepara(t.bare);
+    confere(state, t);
+}
+BENCHMARK(BM_LoteDaLista)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

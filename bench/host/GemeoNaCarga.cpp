@@ -107,7 +107,7 @@ const QString kEquipamentoEmUso = QStringLiteral(
     "   and e.data_baixa is null\n"
     "   and e.codigo_equipamento = :veiculo");
 
-// The module's check before a change of a gauging, as the platform builds it.
+// The module's change of a gauging guarded by the row as read, as the platform builds it.
 QString textoDaGuarda(PGconn *c, const QString &altera)
 {
     const auto guarda = ModifyGuard::of(altera, [c](const QString &tabela) {
@@ -258,21 +258,20 @@ private:
     }
 
     // One save: its statement in a transaction; false when it touched no row.
-    // A change first finds the row still as this host last read or saved it.
+    // A change is the module's guarded form: it carries the row as this host
+    // last read or saved it, and touches the row only while it still holds that.
     bool salva(const Comando &comando, const Valores &v)
     {
+        Valores valores = v;
+        const Comando *texto = &comando;
+        if (&comando == &altera_) {
+            for (auto it = salvo_.cbegin(); it != salvo_.cend(); ++it)
+                valores[QStringLiteral("OLD_") + it.key()] = it.value();
+            texto = &guarda_;
+        }
         executa(c_, "BEGIN");
         try {
-            if (&comando == &altera_) {
-                Valores lido = v;
-                for (auto it = salvo_.cbegin(); it != salvo_.cend(); ++it)
-                    lido[QStringLiteral("OLD_") + it.key()] = it.value();
-                if (PQntuples(guarda_.Executa(c_, lido).get()) == 0) {
-                    executa(c_, "ROLLBACK");
-                    return false;
-                }
-            }
-            Resultado r = comando.Executa(c_, v);
+            Resultado r = texto->Executa(c_, valores);
             if (QByteArray(PQcmdTuples(r.get())) != "1") {
                 executa(c_, "ROLLBACK");
                 return false;

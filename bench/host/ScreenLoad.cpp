@@ -7,22 +7,26 @@
 // and no host saw a message its user did not cause. Then a bare libpq twin
 // sends the same statements and commits from K processes.
 //
-//   screen_load [--hosts K] [--gaugings M] [--shared S] [--fault stop|terminate [--pgdata DIR]] [--log FILE]
+//   screen_load [--hosts K] [--gaugings M] [--shared S] [--fault stop|terminate [--pgdata DIR]] [--log FILE] [--wire]
 //   screen_load --recheck FILE [--gaugings M] [--shared S] [--fault MODE]
 //
 // Runs K = 1 and K = hosts (default 8), screen and twin, each on a fresh copy
 // of the demo database ("afericao_carga"); the connection comes from the PG*
 // environment (eval "$(scripts/erp-db env)"), the superuser that makes the
-// database from ERP_DB_ADMIN (default postgres). Goal: the screen's saves per
-// second at K = 8 at least 0.8 of the twin's. Exit code 1 when a check failed.
+// database from ERP_DB_ADMIN (default postgres). What it reports beside the
+// twin's: saves per second, and with --wire the round trips and server time
+// per save. Exit code 1 when a check failed.
 //
 // --fault: the screen alone at K = hosts, the server cut once a third of the
 // saves are reported (FalhaNoServidor), the same checks after it.
+//
+// --wire: each run's round trips and server time per save (ViagensNaCarga).
 #include "BaseDeCarga.h"
 #include "FalhaNoServidor.h"
 #include "GemeoNaCarga.h"
 #include "HostNaCarga.h"
 #include "PlanoDeCarga.h"
+#include "ViagensNaCarga.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -45,6 +49,7 @@ struct Rodada {
     int desfechos[4] = {}, puladas = 0, reconexoes = 0, falhasDeProcesso = 0;
     QString falha; // what was done to the server, if anything
     QStringList problemas;
+    ViagensNaCarga::Medida viagens;
 };
 
 struct Falha {
@@ -59,7 +64,7 @@ constexpr int kSemNoticia = 180000; // ms without a line from any host: they are
 
 // K children of this program at once, released together once all are ready.
 // With a fault, the server is cut once a third of the saves are reported.
-Rodada roda(const QString &lado, int hosts, int gravacoes, int comuns, const Falha &falha)
+Rodada roda(const QString &lado, int hosts, int gravacoes, int comuns, const Falha &falha, ViagensNaCarga *viagens)
 {
     std::vector<std::unique_ptr<QProcess>> filhos;
     QEventLoop loop;
@@ -104,6 +109,8 @@ Rodada roda(const QString &lado, int hosts, int gravacoes, int comuns, const Fal
             ++terminados;
             loop.quit();
         });
+        if (viagens)
+            p->setProcessEnvironment(viagens->Ambiente(BaseDeCarga::kNome));
         p->start(QCoreApplication::applicationFilePath(),
                  {QStringLiteral("--filho"), lado, QStringLiteral("--host"), QString::number(h),
                   QStringLiteral("--gaugings"), QString::number(gravacoes), QStringLiteral("--shared"),
@@ -113,6 +120,8 @@ Rodada roda(const QString &lado, int hosts, int gravacoes, int comuns, const Fal
     }
     while (prontos + terminados < hosts)
         loop.exec(); // every host ready (or gone)
+    if (viagens)
+        viagens->Comeca();
     QElapsedTimer relogio;
     relogio.start();
     for (auto &p : filhos) {
@@ -142,6 +151,8 @@ Rodada roda(const QString &lado, int hosts, int gravacoes, int comuns, const Fal
         if (p.value(0) == QLatin1String("RECONECTA"))
             ++r.reconexoes;
     }
+    if (viagens)
+        r.viagens = viagens->PorSalva(r.desfechos[int(PlanoDeCarga::Desfecho::Salva)]);
     return r;
 }
 
@@ -194,7 +205,9 @@ int main(int argc, char **argv)
         QStringLiteral("recheck"),
         QStringLiteral("Check the screen's last run in FILE (--log) against the database as it is now."),
         QStringLiteral("FILE"));
-    cli.addOptions({hosts, gravacoes, comuns, modoDaFalha, pgdata, registro, reconfere});
+    const QCommandLineOption fio(QStringLiteral("wire"),
+                                 QStringLiteral("Count each run's round trips and server time per save."));
+    cli.addOptions({hosts, gravacoes, comuns, modoDaFalha, pgdata, registro, reconfere, fio});
     cli.process(app);
     const int k = qMax(1, cli.value(hosts).toInt()), m = qMax(1, cli.value(gravacoes).toInt()),
               s = qMax(1, cli.value(comuns).toInt());
@@ -235,13 +248,16 @@ int main(int argc, char **argv)
                 "unknown", "skipped", "wall_s", "saves/s");
     QHash<int, double> tela, gemeo;
     try {
+        std::unique_ptr<ViagensNaCarga> viagens;
+        if (cli.isSet(fio))
+            viagens = std::make_unique<ViagensNaCarga>();
         for (const int kk : ks) {
             QStringList lados{QStringLiteral("tela")};
             if (falha.modo.isEmpty())
                 lados << QStringLiteral("gemeo");
             for (const QString &lado : lados) {
                 BaseDeCarga::Prepara(s);
-                const Rodada r = roda(lado, kk, m, s, falha);
+                const Rodada r = roda(lado, kk, m, s, falha, viagens.get());
                 if (cli.isSet(registro)) {
                     QFile f(cli.value(registro));
                     if (f.open(QIODevice::Append | QIODevice::Text))
@@ -258,6 +274,9 @@ int main(int argc, char **argv)
                             r.desfechos[int(PlanoDeCarga::Desfecho::Perdeu)],
                             r.desfechos[int(PlanoDeCarga::Desfecho::Falhou)],
                             r.desfechos[int(PlanoDeCarga::Desfecho::Incerto)], r.puladas, r.segundos, porSegundo);
+                if (viagens)
+                    std::printf("    wire: %.1f round trips and %.2f ms of server time per save\n", r.viagens.viagens,
+                                r.viagens.servidorMs);
                 if (!r.falha.isEmpty())
                     std::printf("    fault: %s; %d reconnections by the hosts\n", r.falha.toUtf8().constData(),
                                 r.reconexoes);

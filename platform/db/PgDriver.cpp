@@ -1,6 +1,7 @@
 #include "PgDriver.h"
 
 #include "EDatabaseError.h"
+#include "PgNamedStatements.h"
 #include "ScopeExit.h"
 #include "TDateTime.h"
 
@@ -159,7 +160,29 @@ namespace {
 struct Command {
     QByteArray text;
     const Encoded *values = nullptr; // none when null
+    PgNamedStatements *named = nullptr;
 };
+
+// Queues one command's messages: unnamed, or by its name, after the Parse (and
+// the DEALLOCATE ALL) it needs. Gives back how many results come before the
+// command's own.
+int sendCommand(PGconn *conn, const Command &c, const Encoded &e, PgNamedStatements::Use &use)
+{
+    const int n = int(e.types.size());
+    if (!c.named)
+        return PQsendQueryParams(conn, c.text.constData(), n, e.types.data(), e.pointers.data(), e.lengths.data(),
+                                 e.formats.data(), 0)
+                   ? 0
+                   : -1;
+    use = c.named->use(c.text, e.types);
+    if (use.dropAllFirst && !PQsendQueryParams(conn, "DEALLOCATE ALL", 0, nullptr, nullptr, nullptr, nullptr, 0))
+        return -1;
+    if (use.parse && !PQsendPrepare(conn, use.name.constData(), c.text.constData(), n, e.types.data()))
+        return -1;
+    if (!PQsendQueryPrepared(conn, use.name.constData(), n, e.pointers.data(), e.lengths.data(), e.formats.data(), 0))
+        return -1;
+    return int(use.dropAllFirst) + int(use.parse);
+}
 
 // Sends the commands in one round trip (libpq's pipeline mode) and gives back
 // each one's result. A sync point follows every command, so each runs as if
@@ -171,21 +194,22 @@ std::vector<Result> sendTogether(PGconn *conn, const std::vector<Command> &comma
     if (!PQenterPipelineMode(conn))
         raiseError(conn, nullptr);
     bool sent = true;
-    for (const Command &c : commands) {
-        const Encoded &e = c.values ? *c.values : none;
-        sent = sent
-               && PQsendQueryParams(conn, c.text.constData(), int(e.types.size()), e.types.data(), e.pointers.data(),
-                                    e.lengths.data(), e.formats.data(), 0)
-               && PQpipelineSync(conn);
+    std::vector<PgNamedStatements::Use> uses(commands.size());
+    std::vector<int> before(commands.size(), 0); // results ahead of each command's own
+    for (size_t i = 0; i < commands.size() && sent; ++i) {
+        before[i] = sendCommand(conn, commands[i], commands[i].values ? *commands[i].values : none, uses[i]);
+        sent = before[i] >= 0 && PQpipelineSync(conn);
     }
 
     // Each command gives its result, maybe an error from its implicit commit,
-    // a null (not always after a failure) and then its sync point.
+    // a null (not always after a failure) and then its sync point. A named
+    // one's DEALLOCATE and Parse come first: their failure is its outcome.
     std::vector<Result> results;
     while (sent && results.size() < commands.size()) {
+        const size_t i = results.size();
         Result first;
         int nulls = 0;
-        for (;;) {
+        for (int seen = 0;;) {
             PGresult *r = PQgetResult(conn);
             if (!r) {
                 if (++nulls > 1)
@@ -196,6 +220,15 @@ std::vector<Result> sendTogether(PGconn *conn, const std::vector<Command> &comma
             if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
                 PQclear(r);
                 break;
+            }
+            if (seen++ < before[i]) {
+                if (uses[i].parse && seen == before[i] && !failed(r))
+                    commands[i].named->parsed(uses[i].name);
+                if (failed(r) && !first)
+                    first.reset(r);
+                else
+                    PQclear(r);
+                continue;
             }
             // An error after a command's own result is its commit failing (a
             // holdable cursor is filled then): that is the command's outcome.
@@ -283,7 +316,7 @@ std::vector<Result> runGuarded(PGconn *conn, const std::vector<Statement> &state
 
         std::vector<Result> results;
         size_t first = 0; // position of the first statement's result
-        if (guard == Guard::None && statements.size() == 1) {
+        if (guard == Guard::None && statements.size() == 1 && !statements.front().named) {
             const Encoded &e = encoded.front();
             results.emplace_back(PQexecParams(conn, statements.front().text.constData(), int(e.types.size()),
                                               e.types.data(), e.pointers.data(), e.lengths.data(), e.formats.data(),
@@ -294,7 +327,7 @@ std::vector<Result> runGuarded(PGconn *conn, const std::vector<Statement> &state
                 commands.push_back({guard == Guard::Begin ? begin : kSavepoint});
             first = commands.size();
             for (size_t i = 0; i < statements.size(); ++i)
-                commands.push_back({statements[i].text, &encoded[i]});
+                commands.push_back({statements[i].text, &encoded[i], statements[i].named});
             if (guard == Guard::Savepoint)
                 commands.push_back({kRelease});
             results = sendTogether(conn, commands);

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+class PgNamedStatements;
+
 // The thin layer between the datasets and libpq: sends statement texts with
 // every value bound and typed, turns server errors into EDatabaseError and
 // result cells into values of the field types. It keeps no state of its own:
@@ -33,12 +35,15 @@ using UntypedTexts = TextMemo<QByteArray>;
 // One statement of a guarded run; `values` may be null for none. A statement
 // that `mayFail` raises nothing: its result comes back failed, and the run
 // goes on (one read along with others, whose reader runs it again alone).
-// `untypedStrings`: its strings go untyped in every try.
+// `untypedStrings`: its strings go untyped in every try. With `named`, it runs
+// as a statement the connection keeps under a name (parsed in the same round
+// trip when the connection does not hold it yet); otherwise unnamed.
 struct Statement {
     QByteArray text;
     const std::vector<BoundValue> *values = nullptr;
     bool mayFail = false;
     bool untypedStrings = false;
+    PgNamedStatements *named = nullptr;
 };
 
 // How a guarded run protects the session's transaction state.

@@ -53,6 +53,8 @@ bool PgReadingConnection::connect()
         disconnect();
         return false;
     }
+    named_.forget();
+    lostSinceConnected_ = 0;
     return true;
 }
 
@@ -75,6 +77,18 @@ bool PgReadingConnection::waitUntilCaughtUp(const PgSessionState &state)
     return false;
 }
 
+void PgReadingConnection::statementLost()
+{
+    named_.lost();
+    // One loss may be anything that reset the session; a second on the same
+    // connection is its transactions not keeping them.
+    if (++lostSinceConnected_ >= 2 && keepsStatements_) {
+        keepsStatements_ = false;
+        qInfo("the reading side does not keep prepared statements between transactions (a transaction pool): "
+              "its batches are sent unnamed");
+    }
+}
+
 std::optional<Result> PgReadingConnection::read(const QByteArray &query,
                                                 const std::vector<PgDriver::BoundValue> &values,
                                                 const PgSessionState &state)
@@ -90,9 +104,14 @@ std::optional<Result> PgReadingConnection::read(const QByteArray &query,
     const size_t rowsAt = statements.size();
     statements.push_back({query, &values});
     statements.push_back({"COMMIT"});
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    // A statement lost again after its retry (the standby was behind, and the
+    // transaction pool lost it once more) is parsed again as well; from the
+    // second loss the connection sends unnamed, so this ends.
+    int parsedAgain = 0;
+    for (int attempt = 0; attempt < 2;) {
         if (!connect())
             return std::nullopt;
+        statements[rowsAt].named = keepsStatements_ ? &named_ : nullptr;
         try {
             std::vector<Result> results = PgDriver::runGuarded(conn_, statements, PgDriver::Guard::Begin, kBeginReading,
                                                                &untyped_);
@@ -108,14 +127,22 @@ std::optional<Result> PgReadingConnection::read(const QByteArray &query,
                 return std::move(results[rowsAt]);
             if (attempt > 0 || !waitUntilCaughtUp(state))
                 return std::nullopt;
+            ++attempt;
         } catch (const EDatabaseError &error) {
             // A standby cancels a reading that conflicts with what it replays:
             // the primary reads that batch.
             if (error.Kind() == DbErrorKind::ConflictWithRecovery)
                 return std::nullopt;
+            const bool statementGone = error.Kind() == DbErrorKind::StatementLost
+                                       || error.Kind() == DbErrorKind::StatementTaken;
+            if (statementGone && connected() && parsedAgain++ < 2) {
+                statementLost(); // once more, parsing the text in the same round trip
+                continue;
+            }
             if (connected())
                 throw; // the query's own failure
             // The server ended the connection (a restart, a failover): once more on a new one.
+            ++attempt;
         }
     }
     return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PgDriver.h"
+#include "PgNamedStatements.h"
 #include "PgSessionState.h"
 
 #include <QByteArray>
@@ -26,6 +27,17 @@ class QTimer;
 // It is opened when a batch first needs it and closed when no batch has come
 // for a minute (with an event loop to measure that). A connection the server
 // ended is opened again at the next batch.
+//
+// A batch's text runs as a statement the connection keeps under a name (see
+// PgNamedStatements), so that the server parses the texts a list sends again
+// and again once per connection. Where the transactions do not keep them (a
+// transaction pool, which hands each transaction to any server connection and
+// resets it after), the server answers that a statement it held is gone: that
+// batch parses its text again in the round trip it retries in, and once a
+// second statement has vanished since the connection opened, the connection
+// sends its batches unnamed for the rest of its life: a pool keeps nothing. A
+// connection of its own loses statements only with its session, and a new
+// session holds none: nothing is lost there.
 class PgReadingConnection : public QObject {
     Q_OBJECT
 public:
@@ -41,15 +53,24 @@ public:
 
     bool connected() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
     int backendPid() const { return connected() ? PQbackendPID(conn_) : 0; }
+    // Whether its batches run as named statements (false once its transactions
+    // turned out not to keep them).
+    bool keepsStatements() const { return keepsStatements_; }
+    // The session itself, for what must look at it from inside (tests).
+    PGconn *connection() const { return conn_; }
 
 private:
     bool connect();
     void disconnect();
     bool waitUntilCaughtUp(const PgSessionState &state);
+    void statementLost();
 
     QByteArray conninfo_;
     PGconn *conn_ = nullptr;
     bool otherDatabase_ = false;     // the target is not the session's database: it serves nothing
     PgDriver::UntypedTexts untyped_; // what this connection's batches learned (see TextMemo)
     QTimer *idle_ = nullptr;
+    PgNamedStatements named_;
+    int lostSinceConnected_ = 0;
+    bool keepsStatements_ = true; // the deployment's shape does not change: kept across reconnections
 };

@@ -9,6 +9,7 @@ DbErrorKind KindOfSqlState(const QString &sqlState)
         {"25006", DbErrorKind::WritesInReadOnly},     {"42883", DbErrorKind::UndefinedFunction},
         {"42P01", DbErrorKind::UndefinedTable},       {"42501", DbErrorKind::InsufficientPrivilege},
         {"40001", DbErrorKind::ConflictWithRecovery}, {"08006", DbErrorKind::ConnectionLost},
+        {"26000", DbErrorKind::StatementLost},        {"42P05", DbErrorKind::StatementTaken},
     };
     for (const auto &k : kinds)
         if (sqlState == QLatin1String(k.code))

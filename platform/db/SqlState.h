@@ -12,6 +12,8 @@ enum class DbErrorKind {
     InsufficientPrivilege, // 42501: a relation the login may not read
     ConflictWithRecovery,  // 40001: a standby cancelled a reading that conflicts with its replay
     ConnectionLost,        // 08006: the connection is gone (the driver's own code for it)
+    StatementLost,         // 26000: no prepared statement of that name on the connection
+    StatementTaken,        // 42P05: the connection holds a prepared statement of that name already
 };
 
 // What the driver reports a lost connection with (the server cannot say it).
