@@ -31,15 +31,6 @@ void hostRuns(PGconn *host, const char *sql)
     ASSERT_TRUE(s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK) << sql << ": " << message;
 }
 
-QString scalarOn(PGconn *conn, const QByteArray &sql)
-{
-    PGresult *r = PQexec(conn, sql.constData());
-    const QString value = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) ? QString::fromUtf8(PQgetvalue(r, 0, 0))
-                                                                               : QStringLiteral("<error>");
-    PQclear(r);
-    return value;
-}
-
 // Every value of the list's first column, read to the end.
 QStringList readToTheEnd(TQuery &list)
 {
@@ -113,9 +104,10 @@ protected:
     // The sessions on the suite's database that sit in a transaction.
     QString idleInTransaction() const
     {
-        return scalarOn(watcher, "select count(*) from pg_stat_activity where state like 'idle in transaction%' "
-                                 "and datname = '"
-                                     + db->Name().toUtf8() + "'");
+        return TestDatabase::ScalarOn(watcher,
+                                      "select count(*) from pg_stat_activity where state like 'idle in transaction%' "
+                                      "and datname = '"
+                                          + db->Name().toUtf8() + "'");
     }
 
     int readerBackend() const
@@ -340,7 +332,8 @@ TEST_P(ReadingSideTest, AReadingConnectionTheServerEndedIsOpenedAgain)
     list->MoveBy(150);
     const int first = readerBackend();
     ASSERT_NE(first, 0);
-    EXPECT_EQ(scalarOn(watcher, "select pg_terminate_backend(" + QByteArray::number(first) + ")"), QStringLiteral("t"));
+    EXPECT_EQ(TestDatabase::ScalarOn(watcher, "select pg_terminate_backend(" + QByteArray::number(first) + ")"),
+              QStringLiteral("t"));
     QThread::msleep(100); // the server ends it
     list->Last();
     EXPECT_EQ(list->RecordCount(), kRows);

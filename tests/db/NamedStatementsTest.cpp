@@ -20,16 +20,6 @@ namespace {
 
 constexpr int kRows = 350; // the first batch on the host, two more on the reading side
 
-QString scalarOn(PGconn *conn, const QByteArray &sql)
-{
-    PGresult *r = PQexec(conn, sql.constData());
-    const QString value = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r)
-                              ? QString::fromUtf8(PQgetvalue(r, 0, 0))
-                              : QString::fromUtf8(PQerrorMessage(conn));
-    PQclear(r);
-    return value;
-}
-
 bool isNamed(const std::string &statement) { return statement.rfind("afericao_", 0) == 0; }
 
 // What the reading side's messages did with named statements.
@@ -138,9 +128,10 @@ TEST_F(NamedStatementsTest, TheSameBatchTextIsParsedOncePerConnection)
     EXPECT_EQ(first.parsed, 2) << proxy->Report();
     EXPECT_EQ(first.bound, 2);
     // The server holds them in the reading session, and the host's holds none.
-    EXPECT_EQ(scalarOn(side()->connection(), "select count(*) from pg_prepared_statements where name like 'afericao%'"),
+    EXPECT_EQ(TestDatabase::ScalarOn(side()->connection(),
+                                     "select count(*) from pg_prepared_statements where name like 'afericao%'"),
               QStringLiteral("2"));
-    EXPECT_EQ(scalarOn(host, "select count(*) from pg_prepared_statements"), QStringLiteral("0"));
+    EXPECT_EQ(TestDatabase::ScalarOn(host, "select count(*) from pg_prepared_statements"), QStringLiteral("0"));
 
     const NamedUse again = namedUseOf(readList());
     EXPECT_EQ(again.parsed, 0) << proxy->Report();
@@ -159,7 +150,7 @@ TEST_F(NamedStatementsTest, WithoutAReadingSideTheHostsConnectionKeepsNoStatemen
     list.Open();
     list.Last();
     EXPECT_EQ(list.RecordCount(), kRows);
-    EXPECT_EQ(scalarOn(host, "select count(*) from pg_prepared_statements"), QStringLiteral("0"));
+    EXPECT_EQ(TestDatabase::ScalarOn(host, "select count(*) from pg_prepared_statements"), QStringLiteral("0"));
 }
 
 // What the reading session lost between two lists: the next one reads whole,
@@ -179,7 +170,7 @@ TEST_F(NamedStatementsTest, StatementsTheSessionLostAreParsedAgain)
         readList();
         const int pid = side()->backendPid();
         if (c.endSession) {
-            scalarOn(admin, "select pg_terminate_backend(" + QByteArray::number(pid) + ")");
+            TestDatabase::ScalarOn(admin, "select pg_terminate_backend(" + QByteArray::number(pid) + ")");
             QThread::msleep(100);
         } else {
             PQclear(PQexec(side()->connection(), "DISCARD ALL"));
@@ -238,7 +229,7 @@ TEST_F(NamedStatementsTest, ABatchThatWaitsForTheStandbyBehindThePoolStillReads)
                                    + " port=5432 user=postgres dbname=" + db->Name().toUtf8();
     PGconn *standby = PQconnectdb(standbyInfo.constData());
     ASSERT_EQ(PQstatus(standby), CONNECTION_OK) << PQerrorMessage(standby);
-    ASSERT_EQ(scalarOn(standby, "select pg_wal_replay_pause()"), QString());
+    ASSERT_EQ(TestDatabase::ScalarOn(standby, "select pg_wal_replay_pause()"), QString());
     PGconn *writer = db->Connect(); // a commit the standby has not replayed when the list opens
     PQclear(PQexec(writer, "update item set nome = nome where codigo = 1"));
     PQfinish(writer);

@@ -11,16 +11,6 @@
 
 namespace {
 
-QString scalarOn(PGconn *conn, const QByteArray &sql)
-{
-    PGresult *r = PQexec(conn, sql.constData());
-    const QString value = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r)
-                              ? QString::fromUtf8(PQgetvalue(r, 0, 0))
-                              : QString::fromUtf8(PQerrorMessage(conn));
-    PQclear(r);
-    return value;
-}
-
 class ReadYourWritesTest : public ModuleFixture {
 protected:
     ReadYourWritesTest() : ModuleFixture(db) {}
@@ -38,12 +28,12 @@ protected:
                                        + " port=5432 user=postgres dbname=" + db->Name().toUtf8();
         standby = PQconnectdb(standbyInfo.constData());
         ASSERT_EQ(PQstatus(standby), CONNECTION_OK) << PQerrorMessage(standby);
-        ASSERT_EQ(scalarOn(standby, "select pg_is_in_recovery()"), QStringLiteral("t"));
+        ASSERT_EQ(TestDatabase::ScalarOn(standby, "select pg_is_in_recovery()"), QStringLiteral("t"));
     }
     void TearDown() override
     {
         if (standby) {
-            scalarOn(standby, "select pg_wal_replay_resume()");
+            TestDatabase::ScalarOn(standby, "select pg_wal_replay_resume()");
             PQfinish(standby);
         }
     }
@@ -63,8 +53,9 @@ protected:
     // The transactions the standby has served on the suite's database.
     int servedByStandby() const
     {
-        return scalarOn(standby, "select xact_commit + xact_rollback from pg_stat_database where datname = '"
-                                     + db->Name().toUtf8() + "'")
+        return TestDatabase::ScalarOn(standby,
+                                      "select xact_commit + xact_rollback from pg_stat_database where datname = '"
+                                          + db->Name().toUtf8() + "'")
             .toInt();
     }
 
@@ -93,7 +84,7 @@ TEST_F(ReadYourWritesTest, TheStandbyServesTheListsLaterBatches)
     int served = before;
     for (int i = 0; i < 50 && served == before; ++i) {
         QThread::msleep(100);
-        scalarOn(standby, "select pg_stat_clear_snapshot()");
+        TestDatabase::ScalarOn(standby, "select pg_stat_clear_snapshot()");
         served = servedByStandby();
     }
     EXPECT_GT(served, before) << "no batch was read on the standby";
@@ -103,7 +94,7 @@ TEST_F(ReadYourWritesTest, AStandbyBehindTheListsOpeningLeavesItsBatchesToThePri
 {
     const QString key = keyDeepInTheList();
     ASSERT_FALSE(key.isEmpty());
-    ASSERT_EQ(scalarOn(standby, "select pg_wal_replay_pause()"), QString());
+    ASSERT_EQ(TestDatabase::ScalarOn(standby, "select pg_wal_replay_pause()"), QString());
     // Committed on the primary, not replayed on the standby.
     PGconn *writer = db->Connect();
     PGresult *w = PQexec(writer, ("update veran_fro.equipamento_ctl_temperatura set observacao = 'Gravada agora' "
@@ -113,9 +104,9 @@ TEST_F(ReadYourWritesTest, AStandbyBehindTheListsOpeningLeavesItsBatchesToThePri
     ASSERT_EQ(PQresultStatus(w), PGRES_COMMAND_OK) << PQerrorMessage(writer);
     PQclear(w);
     PQfinish(writer);
-    ASSERT_NE(scalarOn(standby, "select observacao from veran_fro.equipamento_ctl_temperatura "
-                                "where id_equipamento_ctl_temperatura = "
-                                    + key.toUtf8()),
+    ASSERT_NE(TestDatabase::ScalarOn(standby, "select observacao from veran_fro.equipamento_ctl_temperatura "
+                                              "where id_equipamento_ctl_temperatura = "
+                                                  + key.toUtf8()),
               QStringLiteral("Gravada agora"))
         << "the standby must be behind for this test";
 

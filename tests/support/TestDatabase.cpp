@@ -220,6 +220,16 @@ void TestDatabase::FixtureWritten() const
     waitForStandby(admin_, standby_);
 }
 
+QString TestDatabase::ScalarOn(PGconn *conn, const QByteArray &sql)
+{
+    PGresult *r = PQexec(conn, sql.constData());
+    const QString value = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r)
+                              ? QString::fromUtf8(PQgetvalue(r, 0, 0))
+                              : QString::fromUtf8(PQerrorMessage(conn));
+    PQclear(r);
+    return value;
+}
+
 QString TestDatabase::Scalar(const QString &sql) const
 {
     PGresult *r = PQexec(conn_, sql.toUtf8().constData());

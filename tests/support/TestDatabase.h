@@ -70,6 +70,9 @@ public:
 
     // First column of the first row as text ("" for NULL).
     QString Scalar(const QString &sql) const;
+    // The same on any connection, the server's error text instead of throwing
+    // (a probe that may be refused compares the answer).
+    static QString ScalarOn(PGconn *conn, const QByteArray &sql);
 
 private:
     QString name_;
