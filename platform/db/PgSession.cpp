@@ -59,6 +59,16 @@ OracleAdapter::AdaptedSql PgSession::adapt(const QString &oracleSql)
     return result;
 }
 
+std::optional<KeysetQuery> PgSession::keysetOf(const QString &text)
+{
+    // A list's text is read for its order once, not at every search.
+    if (std::optional<std::optional<KeysetQuery>> known = keysets_.find(text))
+        return std::move(*known);
+    std::optional<KeysetQuery> keyset = KeysetQuery::parse(text);
+    keysets_.add(text, keyset);
+    return keyset;
+}
+
 QStringList PgSession::paramNames(const QString &oracleSql)
 {
     // Asked at every change of a query's text (a segment switched on or off).
@@ -91,7 +101,7 @@ std::vector<PgDriver::Result> PgSession::run(std::vector<PgDriver::Statement> st
         for (PgReadAhead::Read &r : reads) {
             std::optional<KeysetQuery> keyset;
             if (r.firstBatch > 0 && !writingQueries_.contains(r.text))
-                keyset = KeysetQuery::parse(QString::fromUtf8(r.text));
+                keyset = keysetOf(QString::fromUtf8(r.text));
             if (!keyset)
                 r.firstBatch = 0; // read whole, as its Open would
             places.push_back({statements.size(), keyset && reader_});
@@ -358,7 +368,7 @@ std::unique_ptr<PgRows> PgSession::openHere(const OracleAdapter::AdaptedSql &sql
     };
     const bool single = sql.statements.size() == 1 && sql.statements.first().returnsRows;
     const QString &text = sql.statements.first().text;
-    std::optional<KeysetQuery> keyset = single && PQtransactionStatus(conn_) == PQTRANS_IDLE ? KeysetQuery::parse(text)
+    std::optional<KeysetQuery> keyset = single && PQtransactionStatus(conn_) == PQTRANS_IDLE ? keysetOf(text)
                                                                                              : std::nullopt;
     const bool whole = !keyset || writingQueries_.contains(text.toUtf8());
     if (single)

@@ -118,6 +118,8 @@ private:
                                      const std::vector<PgDriver::BoundValue> &values, int firstBatch,
                                      const std::vector<Read> &companions,
                                      std::vector<std::unique_ptr<PgRows>> &companionRows);
+    // The text's keyset, as KeysetQuery::parse reads it (remembered).
+    std::optional<KeysetQuery> keysetOf(const QString &text);
     // A list's rows from its first batch (and the reading side's state read with it).
     std::unique_ptr<PgRows> listFrom(KeysetQuery keyset, const OracleAdapter::AdaptedSql &sql,
                                      const std::vector<PgDriver::BoundValue> &values, int firstBatch,
@@ -143,6 +145,7 @@ private:
     // What this session learned of its texts (see TextMemo).
     TextMemo<QString, OracleAdapter::AdaptedSql> adapted_;
     TextMemo<QString, QStringList> paramNames_;
+    TextMemo<QString, std::optional<KeysetQuery>> keysets_; // unbound: each list binds its own copy
     PgDriver::UntypedTexts untyped_;
     TextMemo<QByteArray> writingQueries_; // read whole at once, without the read-only try that fails
     TextMemo<QByteArray> typingTried_;    // read whole typed and untyped at once, the first time (readTryingTyping)

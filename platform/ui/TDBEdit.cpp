@@ -10,7 +10,9 @@ TDBEdit::TDBEdit(QWidget *parent) : QLineEdit(parent), link_(new TFieldDataLink(
     link_->ShowField = [this](TField *f) {
         // No more characters can be typed than the column holds, as the field says.
         constexpr int kNoLimit = 32767; // QLineEdit's own
-        setMaxLength(f && f->DataType() == TFieldType::ftString && f->Size > 0 ? f->Size : kNoLimit);
+        const int most = f && f->DataType() == TFieldType::ftString && f->Size > 0 ? f->Size : kNoLimit;
+        if (most != maxLength()) // setting it lays the text out again, even when unchanged
+            setMaxLength(most);
         const QString shown = f ? f->AsString() : QString();
         if (shown == text())
             return; // the caret stays where the user left it

@@ -127,6 +127,25 @@ TEST_F(DetailFormTest, NewRecordIsSavedInsideATransactionAndTheWindowCloses)
     EXPECT_FALSE(table->UpdatesPending());
 }
 
+TEST_F(DetailFormTest, AnEditTakesNoMoreCharactersThanItsColumnHoldsWhileTheRecordsMove)
+{
+    table->Next();
+    EXPECT_EQ(form->edtNome->text(), QStringLiteral("Palete"));
+    EXPECT_EQ(form->edtNome->maxLength(), 40);      // varchar(40)
+    EXPECT_EQ(form->edtCodigo->maxLength(), 32767); // a number: no limit of the column's
+    table->Prior();
+    EXPECT_EQ(form->edtNome->text(), QStringLiteral("Caixa"));
+    EXPECT_EQ(form->edtNome->maxLength(), 40);
+    table->Close(); // no field: no limit
+    EXPECT_EQ(form->edtNome->maxLength(), 32767);
+    EXPECT_EQ(form->edtNome->text(), QString());
+    table->SQL().Clear();
+    table->SQL().Add(QStringLiteral("select codigo, cast(substr(nome, 1, 3) as varchar(3)) as nome from item order by codigo"));
+    table->Open();
+    EXPECT_EQ(form->edtNome->maxLength(), 3);
+    EXPECT_EQ(form->edtNome->text(), QStringLiteral("Cai"));
+}
+
 TEST_F(DetailFormTest, RejectedSaveKeepsTheWindowOpenInEditModeWithTheTypedValues)
 {
     bool stillOpen = false;
