@@ -1091,11 +1091,44 @@ TEST_F(CachedUpdatesTest, ASaveInDoubtIsNotSettledByAnIdFromAnEarlierRunOfTheSer
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        const CommitInDoubt duvida(c.xid, c.serverStart, QStringLiteral("none"), outra,
+        const CommitInDoubt duvida(c.xid, c.serverStart, "", QStringLiteral("none"), outra,
                                    c.withRow ? std::vector<CommitInDoubt::Row>{linha}
                                              : std::vector<CommitInDoubt::Row>{});
         EXPECT_EQ(duvida.Settle(outra, {}, {}), c.outcome);
     }
+    PQfinish(outra);
+}
+
+// A save whose COMMIT went with its BEGIN may lose the id's answer: the lock
+// the transaction took at its start tells whether it still runs, and once it
+// ended the rows decide; while it runs, or with no rows to ask, nothing is known.
+TEST_F(CachedUpdatesTest, ASaveInDoubtWithoutItsIdWaitsForItsLockThenTheRowsDecide)
+{
+    PGconn *outra = db->Connect();
+    PGconn *emCurso = db->Connect(); // the lost transaction, still running
+    PQclear(PQexec(emCurso, "begin; select pg_advisory_xact_lock(4242)"));
+    const CommitInDoubt::Row ausente{"SELECT 1 FROM item WHERE codigo = $1::numeric",
+                                     {{TFieldType::ftString, QStringLiteral("99")}},
+                                     true};
+    const CommitInDoubt::Row presente{"SELECT 1 WHERE $1::text = 'x'", {{TFieldType::ftString, QStringLiteral("x")}},
+                                      true};
+    const struct {
+        const char *what;
+        QByteArray lockKey;
+        std::vector<CommitInDoubt::Row> rows;
+        TCommitOutcome outcome;
+    } cases[] = {
+        {"ended, the row not in", "4343", {ausente}, TCommitOutcome::NotSaved},
+        {"ended, the row in", "4343", {presente}, TCommitOutcome::Saved},
+        {"ended, no rows to ask", "4343", {}, TCommitOutcome::Unknown},
+        {"still running", "4242", {presente}, TCommitOutcome::Unknown},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const CommitInDoubt duvida("", "", c.lockKey, QStringLiteral("none"), outra, c.rows);
+        EXPECT_EQ(duvida.Settle(outra, {}, {}), c.outcome);
+    }
+    PQfinish(emCurso);
     PQfinish(outra);
 }
 
