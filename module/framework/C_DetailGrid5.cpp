@@ -106,9 +106,13 @@ QString TF_DetailGrid5::IDS_0() const { return texto(QStringLiteral("Deseja excl
 
 QString TF_DetailGrid5::IDS_1() const { return texto(QStringLiteral("Dados alterados. Deseja gravar o registro?")); }
 
+namespace {
+void semTrabalhoNoCommit(bool) {}
+} // namespace
+
 void TF_DetailGrid5::FormCreate(QObject *)
 {
-    OnCommit = [](bool) {};
+    OnCommit = semTrabalhoNoCommit;
     OnCancel = [] {};
     FirstTabField = ActiveControl();
 }
@@ -347,13 +351,25 @@ void TF_DetailGrid5::aplicaEmTransacao(const std::function<void()> &muda, bool e
         if (propria)
             return; // this record's save was that one, and it is in
     }
-    if (!db->InTransaction())
+    const bool comecaAqui = !db->InTransaction();
+    if (comecaAqui)
         db->StartTransaction();
     try {
         muda();
+        // One change in a transaction of its own, and no commit work of the
+        // form's: the change may take the COMMIT along, and the record read
+        // back after it, in its one round trip.
+        const auto *trabalho = OnCommit.target<void (*)(bool)>();
+        const bool umaViagem = comecaAqui && MainTable->UpdatesPendingCount() == 1 && trabalho
+                               && *trabalho == &semTrabalhoNoCommit;
+        if (umaViagem) {
+            db->AllowCommitWithChange();
+            if (releitura)
+                releitura->ReadAhead();
+        }
         MainTable->ApplyUpdates();
         OnCommit(excluindo);
-        if (releitura)
+        if (releitura && !umaViagem)
             releitura->ReadAhead();
         if (db->InTransaction())
             db->Commit();

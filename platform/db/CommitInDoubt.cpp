@@ -17,8 +17,10 @@ constexpr int kAskEveryMilliseconds = 50;
 
 } // namespace
 
-CommitInDoubt::CommitInDoubt(QByteArray xid, QByteArray serverStart, QString role, PGconn *lost, std::vector<Row> rows)
-    : xid_(std::move(xid)), serverStart_(std::move(serverStart)), role_(std::move(role)), rows_(std::move(rows))
+CommitInDoubt::CommitInDoubt(QByteArray xid, QByteArray serverStart, QByteArray lockKey, QString role, PGconn *lost,
+                             std::vector<Row> rows)
+    : xid_(std::move(xid)), serverStart_(std::move(serverStart)), lockKey_(std::move(lockKey)), role_(std::move(role)),
+      rows_(std::move(rows))
 {
     PQconninfoOption *options = PQconninfo(lost);
     for (PQconninfoOption *o = options; o && o->keyword; ++o) {
@@ -77,6 +79,23 @@ CommitInDoubt::Status CommitInDoubt::transactionStatus(PGconn *conn) const
     }
 }
 
+bool CommitInDoubt::transactionEnded(PGconn *conn) const
+{
+    if (lockKey_.isEmpty())
+        return false;
+    const std::vector<PgDriver::BoundValue> key{{TFieldType::ftString, QString::fromLatin1(lockKey_)}};
+    for (int waited = 0;; waited += kAskEveryMilliseconds) {
+        // Taken, the lock goes again with the statement's own transaction.
+        const Result r = std::move(
+            PgDriver::runGuarded(conn, {{"SELECT pg_try_advisory_xact_lock($1::bigint)", &key}}, Guard::None).front());
+        if (PQgetvalue(r.get(), 0, 0)[0] == 't')
+            return true;
+        if (waited >= kWaitMilliseconds)
+            return false;
+        QThread::msleep(kAskEveryMilliseconds);
+    }
+}
+
 std::optional<bool> CommitInDoubt::rowsAsWritten(PGconn *conn, bool takeRole, const QString &roleGate,
                                                  const std::function<QString()> &rolePassword) const
 {
@@ -116,12 +135,27 @@ TCommitOutcome CommitInDoubt::Settle(PGconn *own, const QString &roleGate,
         conn = made = connectLikeLost();
     if (!conn)
         return TCommitOutcome::Unknown; // the server is out of reach
+    const bool takeRole = made && role_ != QLatin1String("none");
+    if (xid_.isEmpty()) { // the id's answer was lost: the rows decide once the transaction ended
+        std::optional<bool> rows;
+        try {
+            if (transactionEnded(conn))
+                rows = rowsAsWritten(conn, takeRole, roleGate, rolePassword);
+        } catch (const std::exception &) {
+            // not asked: not known
+        }
+        if (made)
+            PQfinish(made);
+        if (!rows)
+            return TCommitOutcome::Unknown;
+        return *rows ? TCommitOutcome::Saved : TCommitOutcome::NotSaved;
+    }
     std::optional<Status> status;
     std::optional<bool> rows;
     try {
         status = transactionStatus(conn);
         if (status->text != QLatin1String("in progress"))
-            rows = rowsAsWritten(conn, made && role_ != QLatin1String("none"), roleGate, rolePassword);
+            rows = rowsAsWritten(conn, takeRole, roleGate, rolePassword);
     } catch (const std::exception &) {
         // What could not be asked is not known: the transaction's status decides alone.
     }

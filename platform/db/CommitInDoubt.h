@@ -29,6 +29,13 @@
 // transaction's log and handed its id out again: its status then tells
 // nothing where the rows can decide (an id it has not reached again was
 // never committed).
+//
+// A save whose COMMIT went out in the round trip of its BEGIN may have lost
+// the id's answer with the connection. Without the id, whether the
+// transaction still runs is told by the lock it took on a key of its own at
+// its start (held until it ends): while that lock cannot be taken the outcome
+// is not known yet; once it can, the rows decide alone, and with no rows to
+// ask the outcome stays unknown.
 class CommitInDoubt {
 public:
     struct Row {
@@ -38,8 +45,11 @@ public:
     };
 
     // `lost`: the connection the COMMIT went out on (its settings are read
-    // now); `serverStart`: the server's start at the BEGIN, as epoch seconds in text.
-    CommitInDoubt(QByteArray xid, QByteArray serverStart, QString role, PGconn *lost, std::vector<Row> rows);
+    // now); `serverStart`: the server's start at the BEGIN, as epoch seconds
+    // in text; `lockKey`: the key the transaction locked (a bigint in text).
+    // `xid` and `serverStart` are empty when their answer was lost.
+    CommitInDoubt(QByteArray xid, QByteArray serverStart, QByteArray lockKey, QString role, PGconn *lost,
+                  std::vector<Row> rows);
 
     // `own`: the database's connection if it works, else null; `roleGate`
     // (the routine, see TDatabase::RoleGate) and `rolePassword` open the role
@@ -52,11 +62,12 @@ private:
         bool restarted = false; // the server started again since the BEGIN
     };
     Status transactionStatus(PGconn *conn) const;
+    bool transactionEnded(PGconn *conn) const; // by its lock, waited for a while
     std::optional<bool> rowsAsWritten(PGconn *conn, bool takeRole, const QString &roleGate,
                                       const std::function<QString()> &rolePassword) const;
     PGconn *connectLikeLost() const;
 
-    QByteArray xid_, serverStart_;
+    QByteArray xid_, serverStart_, lockKey_;
     QString role_;
     std::vector<QByteArray> keys_, values_; // the lost connection's settings
     std::vector<Row> rows_;

@@ -30,7 +30,14 @@ public:
     // update T set ... where (W) AND EXISTS (SELECT 1 FROM guarda)": the rows
     // of W while the row is as read, none once it was changed or deleted.
     const QString &Sql() const { return sql_; }
+    // The same, failing on the server unless W finds exactly one row as read
+    // (the count cast to a boolean, which names it): for a change whose
+    // COMMIT goes with it, which no row count can stop once it is sent.
+    const QString &OneRowSql() const { return oneRowSql_; }
+    // The rows W found as read, from the failure of OneRowSql; nothing for any other failure.
+    static std::optional<int> RowsRefused(const QString &error);
 
 private:
-    QString sql_;
+    static QString OneRowRefusal();
+    QString sql_, oneRowSql_;
 };

@@ -161,6 +161,8 @@ struct Command {
     QByteArray text;
     const Encoded *values = nullptr; // none when null
     PgNamedStatements *named = nullptr;
+    const std::function<void(const PGresult *)> *arrived = nullptr;
+    bool withNext = false; // no sync point of its own
 };
 
 // Queues one command's messages: unnamed, or by its name, after the Parse (and
@@ -198,7 +200,7 @@ std::vector<Result> sendTogether(PGconn *conn, const std::vector<Command> &comma
     std::vector<int> before(commands.size(), 0); // results ahead of each command's own
     for (size_t i = 0; i < commands.size() && sent; ++i) {
         before[i] = sendCommand(conn, commands[i], commands[i].values ? *commands[i].values : none, uses[i]);
-        sent = before[i] >= 0 && PQpipelineSync(conn);
+        sent = before[i] >= 0 && (commands[i].withNext || PQpipelineSync(conn));
     }
 
     // Each command gives its result, maybe an error from its implicit commit,
@@ -211,6 +213,8 @@ std::vector<Result> sendTogether(PGconn *conn, const std::vector<Command> &comma
         int nulls = 0;
         for (int seen = 0;;) {
             PGresult *r = PQgetResult(conn);
+            if (!r && commands[i].withNext && first && seen > before[i])
+                break; // its results end here; the next command's follow without a sync point
             if (!r) {
                 if (++nulls > 1)
                     break; // nothing more is coming: the connection failed under us
@@ -239,6 +243,8 @@ std::vector<Result> sendTogether(PGconn *conn, const std::vector<Command> &comma
         }
         if (!first || nulls > 1)
             break;
+        if (commands[i].arrived && !failed(first.get()))
+            (*commands[i].arrived)(first.get());
         results.push_back(std::move(first));
     }
     if (!sent || results.size() != commands.size() || !PQexitPipelineMode(conn))
@@ -258,6 +264,8 @@ void undo(PGconn *conn, Guard guard)
         Result(PQexec(conn, kRelease.constData()));
     } else if (guard == Guard::Begin && PQtransactionStatus(conn) != PQTRANS_IDLE) {
         Result(PQexec(conn, "ROLLBACK")); // unless a COMMIT among the statements ended it already
+    } else if (guard == Guard::None && PQtransactionStatus(conn) == PQTRANS_INERROR) {
+        Result(PQexec(conn, "ROLLBACK")); // begun by the statements themselves, their COMMIT skipped
     }
 }
 
@@ -321,13 +329,16 @@ std::vector<Result> runGuarded(PGconn *conn, const std::vector<Statement> &state
             results.emplace_back(PQexecParams(conn, statements.front().text.constData(), int(e.types.size()),
                                               e.types.data(), e.pointers.data(), e.lengths.data(), e.formats.data(),
                                               0));
+            if (statements.front().arrived && !failed(results.front().get()))
+                (*statements.front().arrived)(results.front().get());
         } else {
             std::vector<Command> commands;
             if (guard != Guard::None)
                 commands.push_back({guard == Guard::Begin ? begin : kSavepoint});
             first = commands.size();
             for (size_t i = 0; i < statements.size(); ++i)
-                commands.push_back({statements[i].text, &encoded[i], statements[i].named});
+                commands.push_back({statements[i].text, &encoded[i], statements[i].named, statements[i].arrived,
+                                    statements[i].withNext});
             if (guard == Guard::Savepoint)
                 commands.push_back({kRelease});
             results = sendTogether(conn, commands);

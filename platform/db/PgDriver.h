@@ -7,6 +7,7 @@
 
 #include <QVariant>
 #include <libpq-fe.h>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,12 +39,21 @@ using UntypedTexts = TextMemo<QByteArray>;
 // `untypedStrings`: its strings go untyped in every try. With `named`, it runs
 // as a statement the connection keeps under a name (parsed in the same round
 // trip when the connection does not hold it yet); otherwise unnamed.
+// `arrived` is called with its result as soon as it is read, before the
+// statements after it are: what came is in hand even when the connection is
+// lost later in the run.
 struct Statement {
     QByteArray text;
     const std::vector<BoundValue> *values = nullptr;
     bool mayFail = false;
     bool untypedStrings = false;
     PgNamedStatements *named = nullptr;
+    const std::function<void(const PGresult *)> *arrived = nullptr;
+    // Runs with the statements after it up to the next one that syncs, as one
+    // unit: once one of them fails the server skips the rest (and a
+    // transaction they began stays open, failed, until undone), and the
+    // server holds every answer back until that sync.
+    bool withNext = false;
 };
 
 // How a guarded run protects the session's transaction state.

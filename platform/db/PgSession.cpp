@@ -217,9 +217,16 @@ PgRows::BatchReader PgSession::batchReader(std::optional<PgSessionState> state)
     };
 }
 
-void PgSession::beginWithNext(QByteArray begin, QByteArray withBegin, std::function<void(const PGresult *)> begun)
+void PgSession::beginWithNext(QByteArray begin, QByteArray withBegin, std::vector<PgDriver::BoundValue> withBeginValues,
+                              std::function<void(const PGresult *)> begun)
 {
-    pending_ = PendingBegin{std::move(begin), std::move(withBegin), std::move(begun)};
+    pending_ = PendingBegin{std::move(begin), std::move(withBegin), std::move(withBeginValues), std::move(begun), {}};
+}
+
+void PgSession::commitWithNext(std::function<void()> lost)
+{
+    if (pending_)
+        pending_->commitLost = std::move(lost);
 }
 
 void PgSession::beginNow()
@@ -228,9 +235,8 @@ void PgSession::beginNow()
         return;
     const PendingBegin pending = std::move(*pending_);
     pending_.reset();
-    const std::vector<PgDriver::Result> r = run({{pending.withBegin}}, PgDriver::Guard::Begin, pending.begin,
-                                                After::InTransaction);
-    pending.begun(r.front().get());
+    run({{pending.withBegin, &pending.values, false, false, nullptr, &pending.begun}}, PgDriver::Guard::Begin,
+        pending.begin, After::InTransaction);
 }
 
 void PgSession::commit()
@@ -301,10 +307,27 @@ PgDriver::Result PgSession::exec(const OracleAdapter::AdaptedSql &sql, const std
     PgDriver::requireConnection(conn_);
     const PendingBegin pending = std::move(*pending_);
     pending_.reset();
-    std::vector<PgDriver::Result> r = run({{pending.withBegin}, {text, &values}}, PgDriver::Guard::Begin, pending.begin,
-                                          After::InTransaction);
-    pending.begun(r.front().get());
-    return std::move(r.back());
+    std::vector<PgDriver::Statement> statements{
+        {pending.withBegin, &pending.values, false, false, nullptr, &pending.begun}, {text, &values}};
+    if (!pending.commitLost)
+        return std::move(run(std::move(statements), PgDriver::Guard::Begin, pending.begin, After::InTransaction)[1]);
+    // One unit up to the COMMIT's sync point: a failing statement makes the
+    // server skip the COMMIT (the transaction is then rolled back), and the
+    // server sends nothing before it has run the COMMIT, so that a client
+    // lost meanwhile cannot end the session between the change and its COMMIT.
+    std::vector<PgDriver::Statement> unit{{pending.begin, nullptr, false, false, nullptr, nullptr, true}};
+    for (PgDriver::Statement &st : statements) {
+        st.withNext = true;
+        unit.push_back(st);
+    }
+    unit.push_back({"COMMIT"});
+    try {
+        return std::move(run(std::move(unit), PgDriver::Guard::None, {}, After::Idle)[2]);
+    } catch (const EDatabaseError &) {
+        if (PQstatus(conn_) == CONNECTION_BAD)
+            pending.commitLost();
+        throw;
+    }
 }
 
 std::unique_ptr<PgRows> PgSession::open(const OracleAdapter::AdaptedSql &sql,

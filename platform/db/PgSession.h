@@ -81,15 +81,27 @@ public:
     PgDriver::Result exec(const OracleAdapter::AdaptedSql &sql, const std::vector<PgDriver::BoundValue> &values);
 
     // A transaction asked for and not begun yet: its `begin` text and the
-    // statement `withBegin` go out with the next statement, in its round trip
-    // (a save's first change costs no round trip of its own), or alone before
-    // a query, which must read inside it. `begun` gets the result of
-    // `withBegin`. Should that first statement fail, the transaction is rolled
-    // back whole: nothing else was in it yet. A transaction nothing was sent
-    // in is dropped at its end: there is nothing to commit or roll back.
-    void beginWithNext(QByteArray begin, QByteArray withBegin, std::function<void(const PGresult *)> begun);
+    // statement `withBegin` (bound to `withBeginValues`) go out with the next
+    // statement, in its round trip (a save's first change costs no round trip
+    // of its own), or alone before a query, which must read inside it.
+    // `begun` gets the result of `withBegin` as soon as it arrives, before
+    // the statements after it are read. Should that first statement fail, the
+    // transaction is rolled back whole: nothing else was in it yet. A
+    // transaction nothing was sent in is dropped at its end: there is nothing
+    // to commit or roll back.
+    void beginWithNext(QByteArray begin, QByteArray withBegin, std::vector<PgDriver::BoundValue> withBeginValues,
+                       std::function<void(const PGresult *)> begun);
     bool beginPending() const { return pending_.has_value(); }
     void dropPendingBegin() { pending_.reset(); }
+    // The pending transaction ends with its first statement: BEGIN, `withBegin`,
+    // the statement and COMMIT go in one round trip, as one unit the server
+    // answers only once it has run the COMMIT. A failing statement makes the
+    // server skip the COMMIT, and the transaction is rolled back. `lost` is
+    // called when the connection is lost in that round trip (the COMMIT may
+    // have reached the server), before the failure is raised. Nothing while
+    // no BEGIN is pending.
+    void commitWithNext(std::function<void()> lost);
+    bool commitsWithNext() const { return pending_ && pending_->commitLost; }
 
     // Commits the transaction the connection is in; the reads asked ahead
     // ride along after the COMMIT, and the answers read in the transaction
@@ -127,7 +139,9 @@ private:
 
     struct PendingBegin {
         QByteArray begin, withBegin;
+        std::vector<PgDriver::BoundValue> values;
         std::function<void(const PGresult *)> begun;
+        std::function<void()> commitLost; // set: the COMMIT goes with the first statement
     };
     void beginNow(); // sends a pending BEGIN by itself
     std::unique_ptr<PgRows> readWhole(const OracleAdapter::AdaptedSql &sql,

@@ -1,4 +1,6 @@
 #include "TDataSet.h"
+
+#include <algorithm>
 #include "ScopeExit.h"
 
 #include "EDatabaseError.h"
@@ -390,14 +392,13 @@ TUpdateStatus TDataSet::UpdateStatus() const
     return records_[current_].status;
 }
 
-bool TDataSet::UpdatesPending() const
+bool TDataSet::UpdatesPending() const { return UpdatesPendingCount() > 0; }
+
+int TDataSet::UpdatesPendingCount() const
 {
-    if (!deleted_.empty())
-        return true;
-    for (const auto &r : records_)
-        if (r.status != TUpdateStatus::usUnmodified)
-            return true;
-    return false;
+    return int(deleted_.size()) + int(std::count_if(records_.begin(), records_.end(), [](const auto &r) {
+               return r.status != TUpdateStatus::usUnmodified;
+           }));
 }
 
 void TDataSet::applyOne(TUpdateKind kind, const TRecordBuffer &rec)

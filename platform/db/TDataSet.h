@@ -87,6 +87,7 @@ public:
 
     // Cached updates
     bool UpdatesPending() const;
+    int UpdatesPendingCount() const; // the changes ApplyUpdates would send
     void ApplyUpdates(); // raises on the first failure; the cache stays pending
     void CommitUpdates();
     void CancelUpdates();

@@ -5,6 +5,7 @@
 #include "PgSession.h"
 #include "TDataSet.h"
 
+#include <QRandomGenerator>
 #include <algorithm>
 
 namespace {
@@ -92,6 +93,7 @@ void TDatabase::SetHandle(PGconn *foreign)
 
 void TDatabase::letGo()
 {
+    sessionRole_.clear();
     session_.reset(); // with the reading connection
     if (conn_ && owned_)
         PQfinish(conn_);
@@ -118,23 +120,53 @@ void TDatabase::StartTransaction()
         throw EDatabaseError(QStringLiteral("Já existe uma transação ativa"));
     // The BEGIN goes out with the transaction's first statement, and its id,
     // role and the server's start come back with it, in the same round trip:
-    // an id is only known within one run of the server.
+    // an id is only known within one run of the server. The lock on a key
+    // of its own tells, should the id's answer be lost, whether the
+    // transaction still runs (see CommitInDoubt).
     transactionId_.clear();
     transactionRole_.clear();
     serverStart_.clear();
     written_.clear();
+    commitWithChange_ = false;
+    lockKey_ = QByteArray::number(qint64(QRandomGenerator::system()->generate64()));
     session_->beginWithNext("BEGIN",
                             "SELECT pg_current_xact_id()::text, current_setting('role'), "
-                            "extract(epoch from pg_postmaster_start_time())::text",
+                            "extract(epoch from pg_postmaster_start_time())::text, pg_advisory_xact_lock($1::bigint)",
+                            {{TFieldType::ftString, QString::fromLatin1(lockKey_)}},
                             [this](const PGresult *r) {
                                 transactionId_ = PQgetvalue(r, 0, 0);
-                                transactionRole_ = QString::fromUtf8(PQgetvalue(r, 0, 1));
+                                transactionRole_ = sessionRole_ = QString::fromUtf8(PQgetvalue(r, 0, 1));
                                 serverStart_ = PQgetvalue(r, 0, 2);
                             });
 }
 
+void TDatabase::AllowCommitWithChange() { commitWithChange_ = session_ && session_->beginPending(); }
+
+// The session's role must be known before: should the begin's answer be
+// lost, the rows are asked in that role.
+bool TDatabase::CommitWithChangeAllowed() const
+{
+    return commitWithChange_ && !sessionRole_.isEmpty() && session_ && session_->beginPending();
+}
+
+bool TDatabase::CommitWithChange()
+{
+    if (!CommitWithChangeAllowed())
+        return false;
+    commitWithChange_ = false;
+    session_->commitWithNext([this] {
+        doubt_ = std::make_unique<CommitInDoubt>(transactionId_, serverStart_, lockKey_,
+                                                 transactionRole_.isEmpty() ? sessionRole_ : transactionRole_, conn_,
+                                                 std::move(written_));
+        written_.clear();
+        throw ECommitInDoubt();
+    });
+    return true;
+}
+
 void TDatabase::Commit()
 {
+    commitWithChange_ = false;
     if (session_ && session_->beginPending()) {
         session_->dropPendingBegin(); // nothing was sent in it
         written_.clear();
@@ -147,7 +179,7 @@ void TDatabase::Commit()
     } catch (const EDatabaseError &) {
         if (PQstatus(conn_) != CONNECTION_BAD)
             throw; // the server refused it: rolled back
-        doubt_ = std::make_unique<CommitInDoubt>(transactionId_, serverStart_, transactionRole_, conn_,
+        doubt_ = std::make_unique<CommitInDoubt>(transactionId_, serverStart_, lockKey_, transactionRole_, conn_,
                                                  std::move(written_));
         written_.clear();
         throw ECommitInDoubt();
@@ -158,6 +190,7 @@ void TDatabase::Commit()
 void TDatabase::Rollback()
 {
     written_.clear();
+    commitWithChange_ = false;
     if (session_)
         session_->readAhead().clear(); // what was read in it is undone
     if (session_ && session_->beginPending()) {

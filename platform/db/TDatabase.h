@@ -70,6 +70,16 @@ public:
     // answer the lost connection took along raises ECommitInDoubt and leaves
     // the save in doubt until SettleSave finds out (see CommitInDoubt).
     void StartTransaction();
+    // The save's transaction may end with its change: the change that asks
+    // for it (CommitWithChange) goes out with the BEGIN and the COMMIT in one
+    // round trip. Only for a transaction begun by StartTransaction and nothing
+    // sent in it yet; it holds until the transaction ends.
+    void AllowCommitWithChange();
+    // Asked by the change about to run: true when it goes out with the
+    // COMMIT. A connection lost in that round trip raises ECommitInDoubt
+    // with what was noted as written before it.
+    bool CommitWithChange();
+    bool CommitWithChangeAllowed() const;
     void Commit();
     void Rollback();
     bool InTransaction() const;
@@ -95,8 +105,10 @@ private:
     bool owned_ = false;
     std::unique_ptr<PgSession> session_;
     std::vector<TDataSet *> dataSets_;
-    QByteArray transactionId_, serverStart_;
+    QByteArray transactionId_, serverStart_, lockKey_;
+    bool commitWithChange_ = false;
     QString transactionRole_;
+    QString sessionRole_; // as the last transaction's begin found it; empty: none began yet
     std::vector<CommitInDoubt::Row> written_; // by the running transaction
     std::unique_ptr<CommitInDoubt> doubt_;
 };

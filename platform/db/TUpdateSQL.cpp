@@ -1,5 +1,6 @@
 #include "TUpdateSQL.h"
 
+#include "CommitInDoubt.h"
 #include "EDatabaseError.h"
 #include "PgSession.h"
 #include "PlainChange.h"
@@ -44,9 +45,39 @@ void TUpdateSQL::ApplyRecord(TUpdateKind kind, const QVector<QVariant> &oldValue
                                                           : DeleteSQL;
     // A modify runs in its guarded form: a row changed meanwhile is not found.
     const std::optional<ModifyGuard> &guard = kind == TUpdateKind::ukModify ? modifyGuard() : std::nullopt;
-    askColumnTypesAhead(kind, sql.Text());
+    // A change that can touch one row only (a plain insert, a guarded
+    // modify) may end the save's transaction in its own round trip: noted
+    // first, as the COMMIT goes with it.
+    TDatabase *db = DataSet->Database();
+    const std::optional<PlainChange> plain = kind == TUpdateKind::ukInsert ? PlainChange::of(sql.Text()) : std::nullopt;
+    // An insert whose table's types are not known yet reads them along with
+    // it, and commits apart.
+    const bool notedFirst =
+        (guard || (plain && plain->kind == PlainChange::Kind::Insert && types_.contains(plain->table)))
+        && db->CommitWithChangeAllowed();
+    if (notedFirst) {
+        noteWritten(kind, sql.Text(), oldValues, newValues);
+        if (db->CommitWithChange()) {
+            int rows = 0;
+            try {
+                rows = run(guard ? QStringList{guard->OneRowSql()} : sql.Lines(), oldValues, newValues);
+            } catch (const ECommitInDoubt &) {
+                throw;
+            } catch (const EDatabaseError &error) {
+                const std::optional<int> found = guard ? ModifyGuard::RowsRefused(error.Message()) : std::nullopt;
+                if (!found)
+                    throw;
+                rows = *found; // rolled back with its COMMIT
+            }
+            checkOneRow(kind, rows);
+            return;
+        }
+    } else {
+        askColumnTypesAhead(kind, sql.Text());
+    }
     checkOneRow(kind, run(guard ? QStringList{guard->Sql()} : sql.Lines(), oldValues, newValues));
-    noteWritten(kind, sql.Text(), oldValues, newValues);
+    if (!notedFirst)
+        noteWritten(kind, sql.Text(), oldValues, newValues);
 }
 
 void TUpdateSQL::noteWritten(TUpdateKind kind, const QString &sql, const QVector<QVariant> &oldValues,

@@ -1091,11 +1091,88 @@ TEST_F(CachedUpdatesTest, ASaveInDoubtIsNotSettledByAnIdFromAnEarlierRunOfTheSer
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        const CommitInDoubt duvida(c.xid, c.serverStart, QStringLiteral("none"), outra,
+        const CommitInDoubt duvida(c.xid, c.serverStart, "", QStringLiteral("none"), outra,
                                    c.withRow ? std::vector<CommitInDoubt::Row>{linha}
                                              : std::vector<CommitInDoubt::Row>{});
         EXPECT_EQ(duvida.Settle(outra, {}, {}), c.outcome);
     }
+    PQfinish(outra);
+}
+
+// A guarded modify that goes with its COMMIT cannot be stopped by its row
+// count once it is out: the server refuses it unless its WHERE finds exactly
+// one row as read, the transaction ends rolled back, and the error is the one
+// a row count gives.
+TEST_F(CachedUpdatesTest, AModifyCommittedWithItChangesOneRowAsReadOrNothing)
+{
+    const struct {
+        const char *what;
+        const char *meanwhile; // by another session, after the read
+        const char *error;
+        const char *rows;
+    } cases[] = {
+        {"two rows as read", "update item set nome = 'Caixa' where codigo = 2", "atingiu 2 registros",
+         "1:Caixa,2:Caixa,3:Lona,9:Saco"},
+        {"none as read", "update item set nome = 'Caixote' where codigo = 1", "alterado ou excluído por outro usuário",
+         "1:Caixote,2:Palete,3:Lona,9:Saco"},
+    };
+    upd->ModifySQL.SetText(QStringLiteral("update item set nome = :nome where nome = :OLD_nome"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        q->Append(); // a first save: the session's role is known from then on
+        q->FieldByName(QStringLiteral("codigo"))->SetAsFloat(9);
+        q->FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Saco"));
+        q->Post();
+        save();
+        q->First();
+        db->Exec(QString::fromUtf8(c.meanwhile));
+        q->Edit();
+        q->FieldByName(QStringLiteral("nome"))->SetAsString(QStringLiteral("Caixinha"));
+        q->Post();
+        database->StartTransaction();
+        database->AllowCommitWithChange();
+        try {
+            q->ApplyUpdates();
+            ADD_FAILURE() << "saved";
+        } catch (const EDatabaseError &e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.error))) << e.Message().toStdString();
+        }
+        EXPECT_FALSE(database->InTransaction()); // ended in the change's own round trip
+        EXPECT_EQ(rows(), QString::fromUtf8(c.rows));
+    }
+}
+
+// A save whose COMMIT went with its BEGIN may lose the id's answer: the lock
+// the transaction took at its start tells whether it still runs, and once it
+// ended the rows decide; while it runs, or with no rows to ask, nothing is known.
+TEST_F(CachedUpdatesTest, ASaveInDoubtWithoutItsIdWaitsForItsLockThenTheRowsDecide)
+{
+    PGconn *outra = db->Connect();
+    PGconn *emCurso = db->Connect(); // the lost transaction, still running
+    PQclear(PQexec(emCurso, "begin; select pg_advisory_xact_lock(4242)"));
+    const CommitInDoubt::Row ausente{"SELECT 1 FROM item WHERE codigo = $1::numeric",
+                                     {{TFieldType::ftString, QStringLiteral("99")}},
+                                     true};
+    const CommitInDoubt::Row presente{"SELECT 1 WHERE $1::text = 'x'", {{TFieldType::ftString, QStringLiteral("x")}},
+                                      true};
+    const struct {
+        const char *what;
+        QByteArray lockKey;
+        std::vector<CommitInDoubt::Row> rows;
+        TCommitOutcome outcome;
+    } cases[] = {
+        {"ended, the row not in", "4343", {ausente}, TCommitOutcome::NotSaved},
+        {"ended, the row in", "4343", {presente}, TCommitOutcome::Saved},
+        {"ended, no rows to ask", "4343", {}, TCommitOutcome::Unknown},
+        {"still running", "4242", {presente}, TCommitOutcome::Unknown},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const CommitInDoubt duvida("", "", c.lockKey, QStringLiteral("none"), outra, c.rows);
+        EXPECT_EQ(duvida.Settle(outra, {}, {}), c.outcome);
+    }
+    PQfinish(emCurso);
     PQfinish(outra);
 }
 

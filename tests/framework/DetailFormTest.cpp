@@ -652,6 +652,65 @@ TEST_F(SaveInDoubtTest, ARecordDiscardedWhileInDoubtIsStillToldWhatBecameOfIt)
     EXPECT_FALSE(database->SaveInDoubt());
 }
 
+// Once the session's first save is in, a save of one change goes with its
+// BEGIN and COMMIT as one unit of one round trip. Cut at each point of it,
+// the user hears what the database holds.
+TEST_F(SaveInDoubtTest, ASaveInOneRoundTripCutAtEachPointIsToldAsTheDatabaseHoldsIt)
+{
+    const struct {
+        const char *at;
+        WireProxy::Cut cut;
+        const char *told;
+        int rows;
+    } cases[] = {
+        {"pg_current_xact_id", WireProxy::Cut::Before, "o registro não foi gravado", 0},
+        {"insert into item", WireProxy::Cut::Before, "o registro não foi gravado", 0},
+        {"insert into item", WireProxy::Cut::After, "o registro foi gravado", 1}, // its sync point is the COMMIT's
+        {"commit", WireProxy::Cut::Before, "o registro não foi gravado", 0},
+        {"commit", WireProxy::Cut::After, "o registro foi gravado", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.at) + (c.cut == WireProxy::Cut::Before ? " before" : " after"));
+        db->Exec(QStringLiteral("delete from item where codigo in (7, 8)"));
+        table->Close();
+        table->Open();
+        messages.clear();
+        whileShown([&] {
+            type(form->edtCodigo, QStringLiteral("8"));
+            type(form->edtNome, QStringLiteral("Lata"));
+            form->B_Novo->Click(); // the session's first save
+            proxy->Reset();
+            type(form->edtCodigo, QStringLiteral("7"));
+            type(form->edtNome, QStringLiteral("Saco"));
+            proxy->CutAt(c.at, c.cut);
+            QTest::keyClick(form->edtNome, Qt::Key_S, Qt::ControlModifier);
+            answer = mrNo;
+            form->Close();
+        });
+        form->NovoRegistro(table.get());
+        ASSERT_TRUE(proxy->CutDone());
+        if (c.cut == WireProxy::Cut::After) { // all of it went on: one unit up to the COMMIT, no sync point between
+            const std::vector<WireProxy::Message> log = proxy->Total().log;
+            const auto begin = std::find_if(log.begin(), log.end(), [](const WireProxy::Message &m) {
+                return m.type == 'P' && m.text.find("pg_current_xact_id") != std::string::npos;
+            });
+            const auto commit = std::find_if(begin, log.end(), [](const WireProxy::Message &m) {
+                return m.type == 'P' && m.text == "COMMIT";
+            });
+            ASSERT_NE(commit, log.end()) << proxy->Report();
+            EXPECT_TRUE(std::none_of(begin, commit, [](const WireProxy::Message &m) { return m.type == 'S'; }))
+                << proxy->Report();
+        }
+        EXPECT_EQ(db->Scalar(QStringLiteral("select count(*) from item where codigo = 8")).toInt(), 1);
+        const QStringList told = messages.filter(QStringLiteral("caiu"));
+        ASSERT_EQ(told.size(), 1) << messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(told[0].contains(QString::fromUtf8(c.told))) << told[0].toStdString();
+        EXPECT_EQ(saved(QStringLiteral("Saco")), c.rows);
+        EXPECT_FALSE(database->SaveInDoubt());
+        hostReconnects();
+    }
+}
+
 TEST_F(SaveInDoubtTest, ADeleteWhoseAnswerWasLostIsToldDoneOrNotAndTheRecordFollows)
 {
     const struct {

@@ -354,6 +354,15 @@ void WireProxy::State::close(Pair &p)
         connections[p.record].open = false;
     }
     ::close(p.client);
+    // The server gets the end after all it was sent and may still answer
+    // into the void: it runs what reached it, as a server does whose client
+    // went away once its messages were out (closed at once, its answers
+    // would fail and end the session first).
+    ::shutdown(p.server, SHUT_WR);
+    char buf[4096];
+    pollfd f{p.server, POLLIN, 0};
+    while (::poll(&f, 1, 2000) > 0 && ::recv(p.server, buf, sizeof buf, 0) > 0) {
+    }
     ::close(p.server);
 }
 
