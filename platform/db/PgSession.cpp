@@ -245,6 +245,18 @@ void PgSession::commit()
     run({{"COMMIT"}}, PgDriver::Guard::None, {}, After::Idle, true);
 }
 
+std::vector<size_t> PgSession::takeReadAhead(const std::vector<Read> &reads, std::vector<std::unique_ptr<PgRows>> &rows)
+{
+    std::vector<size_t> unread;
+    for (size_t i = 0; i < reads.size(); ++i) {
+        if (std::optional<PgReadAhead::Answer> answer = readAhead_.take(reads[i].text, reads[i].values, 0))
+            rows[i] = rowsOf(std::move(answer->rows));
+        else
+            unread.push_back(i);
+    }
+    return unread;
+}
+
 std::vector<std::unique_ptr<PgRows>> PgSession::readTogether(const std::vector<Read> &reads)
 {
     return readTogether(reads, nullptr, nullptr);
@@ -263,16 +275,10 @@ std::vector<std::unique_ptr<PgRows>> PgSession::readTogether(const std::vector<R
     beginNow();
     // What was read ahead is taken first; the rest goes in one round trip.
     std::vector<std::unique_ptr<PgRows>> rows(reads.size());
+    const std::vector<size_t> sentAt = takeReadAhead(reads, rows);
     std::vector<PgDriver::Statement> statements;
-    std::vector<size_t> sentAt;
-    for (size_t i = 0; i < reads.size(); ++i) {
-        if (std::optional<PgReadAhead::Answer> answer = readAhead_.take(reads[i].text, reads[i].values, 0)) {
-            rows[i] = rowsOf(std::move(answer->rows));
-            continue;
-        }
+    for (size_t i : sentAt)
         statements.push_back({reads[i].text, &reads[i].values});
-        sentAt.push_back(i);
-    }
     if (command)
         statements.push_back({command->text, &command->values});
     if (statements.empty())
@@ -307,8 +313,9 @@ PgDriver::Result PgSession::exec(const OracleAdapter::AdaptedSql &sql, const std
     PgDriver::requireConnection(conn_);
     const PendingBegin pending = std::move(*pending_);
     pending_.reset();
-    std::vector<PgDriver::Statement> statements{
-        {pending.withBegin, &pending.values, false, false, nullptr, &pending.begun}, {text, &values}};
+    std::vector<PgDriver::Statement> statements{{pending.withBegin, &pending.values, false, false, nullptr,
+                                                 &pending.begun},
+                                                {text, &values}};
     if (!pending.commitLost)
         return std::move(run(std::move(statements), PgDriver::Guard::Begin, pending.begin, After::InTransaction)[1]);
     // One unit up to the COMMIT's sync point: a failing statement makes the
@@ -347,16 +354,10 @@ std::unique_ptr<PgRows> PgSession::open(const OracleAdapter::AdaptedSql &sql,
 
     // What was read ahead is taken first; the rest is read as it always is.
     std::vector<std::unique_ptr<PgRows>> rows(companions.size());
+    const std::vector<size_t> unreadAt = takeReadAhead(companions, rows);
     std::vector<Read> unread;
-    std::vector<size_t> unreadAt;
-    for (size_t i = 0; i < companions.size(); ++i) {
-        if (std::optional<PgReadAhead::Answer> a = readAhead_.take(companions[i].text, companions[i].values, 0)) {
-            rows[i] = rowsOf(std::move(a->rows));
-        } else {
-            unread.push_back(companions[i]);
-            unreadAt.push_back(i);
-        }
-    }
+    for (size_t i : unreadAt)
+        unread.push_back(companions[i]);
     std::vector<std::unique_ptr<PgRows>> unreadRows;
     std::unique_ptr<PgRows> list = openHere(sql, values, firstBatch, unread, unreadRows);
     for (size_t i = 0; i < unreadRows.size(); ++i)

@@ -120,6 +120,9 @@ private:
                                       const QByteArray &begin, After after, bool keepAnswers = false);
     std::vector<std::unique_ptr<PgRows>> readTogether(const std::vector<Read> &reads, const Read *command,
                                                       PgDriver::Result *done);
+    // Puts each read answered ahead into `rows` (as many as `reads`); the
+    // places of the reads no answer stands for.
+    std::vector<size_t> takeReadAhead(const std::vector<Read> &reads, std::vector<std::unique_ptr<PgRows>> &rows);
     // A read's rows when its strings' typing is not known yet, found out in one
     // round trip; nothing when known (or the read fails): it runs as always.
     std::optional<PgDriver::Result> readTryingTyping(const QByteArray &text,

@@ -132,8 +132,7 @@ void TDatabase::StartTransaction()
     session_->beginWithNext("BEGIN",
                             "SELECT pg_current_xact_id()::text, current_setting('role'), "
                             "extract(epoch from pg_postmaster_start_time())::text, pg_advisory_xact_lock($1::bigint)",
-                            {{TFieldType::ftString, QString::fromLatin1(lockKey_)}},
-                            [this](const PGresult *r) {
+                            {{TFieldType::ftString, QString::fromLatin1(lockKey_)}}, [this](const PGresult *r) {
                                 transactionId_ = PQgetvalue(r, 0, 0);
                                 transactionRole_ = sessionRole_ = QString::fromUtf8(PQgetvalue(r, 0, 1));
                                 serverStart_ = PQgetvalue(r, 0, 2);
@@ -191,8 +190,7 @@ void TDatabase::Rollback()
 {
     written_.clear();
     commitWithChange_ = false;
-    if (session_)
-        session_->readAhead().clear(); // what was read in it is undone
+    DropReadAhead(); // what was read in it is undone
     if (session_ && session_->beginPending()) {
         session_->dropPendingBegin();
         return;
@@ -219,8 +217,7 @@ TCommitOutcome TDatabase::SettleSave()
 {
     if (!doubt_)
         return TCommitOutcome::Saved;
-    if (session_)
-        session_->readAhead().clear();
+    DropReadAhead();
     try {
         Revive();
     } catch (const std::exception &) {
