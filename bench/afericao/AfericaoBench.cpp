@@ -31,7 +31,9 @@
 #include "StatusDoProcesso.h"
 #include "TApplication.h"
 #include "TDatabase.h"
+#include "TDataSetModel.h"
 #include "TField.h"
+#include "TcxGridDBBandedTableView.h"
 #include "TQuery.h"
 #include "TRpReport.h"
 #include "U_AfericaoTemperaturaVeicular.h"
@@ -283,18 +285,19 @@ struct Tela {
         }
     }
 
-    // The search as the radio group runs it, then the first rows on screen.
+    // The search as the radio group runs it, then the first rows on screen:
+    // painted, and read back as the grid shows them. The current record stays
+    // on the first row, as after a search (moving it would time the entry
+    // form's bound edits, which a search does not touch again).
     void abreLista(int modo)
     {
         lista->InformaPesquisa(ModoAfericoes(modo), QString());
         lista->B_LocalizaClick(lista->B_Localiza);
         QCoreApplication::processEvents(); // the grid paints its first rows
-        TQuery *q = lista->MainTable;
-        q->First();
-        for (int i = 0; i < kLinhasVisiveis && !q->Eof(); ++i, q->Next())
-            for (int c = 0; c < q->FieldCount(); ++c)
-                benchmark::DoNotOptimize(q->Fields(c)->AsString());
-        q->First();
+        const TDataSetModel *linhas = lista->grdPrincipal->DataController().Model();
+        for (int i = 0; i < kLinhasVisiveis && i < linhas->rowCount(); ++i)
+            for (int c = 0; c < linhas->columnCount(); ++c)
+                benchmark::DoNotOptimize(linhas->data(linhas->index(i, c)));
     }
 
     // The PostgreSQL text and values of the list's current search.

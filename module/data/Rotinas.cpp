@@ -239,7 +239,8 @@ QString SubstituiTexto(const QString &Texto, const QString &Antigo, const QStrin
 
 void AlternaFiltrosSQL(TQuery *Query, const QStringList &Nomes, bool Ativar)
 {
-    QString texto = Query->SQL().Text();
+    const QString original = Query->SQL().Text();
+    QString texto = original;
     for (const QString &nome : Nomes) {
         const QString ligadoInicio = QStringLiteral("/*") + nome + QStringLiteral("(I)*/");
         const QString ligadoFim = QStringLiteral("/*") + nome + QStringLiteral("(F)*/");
@@ -263,7 +264,10 @@ void AlternaFiltrosSQL(TQuery *Query, const QStringList &Nomes, bool Ativar)
             texto = texto.left(inicio) + novoInicio + meio + novoFim + texto.mid(depois);
         }
     }
-    Query->SQL().SetText(texto);
+    // A text already as asked stays as it is: setting it again would close
+    // the query and make it read its parameters anew for nothing.
+    if (texto != original)
+        Query->SQL().SetText(texto);
 }
 
 QVariant Iif(const QVariant &Condicao, const QVariant &SeVerdadeiro, const QVariant &SeFalso)
