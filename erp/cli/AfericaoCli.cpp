@@ -6,6 +6,12 @@
 //       separated by tabs (type names as bound, flags as numbers). The namespace
 //       settings come from the environment, as at load (module/soap/README.md).
 //
+//   afericao-cli routine-sql
+//       Prints the SQL that installs, into the database, the routine the screen
+//       reads one gauging through (its deviation texts after a save, its sheet):
+//       the gauging list narrowed to one gauging, kept on the server so that its
+//       plan is kept. Without it the screen sends the text itself.
+//
 //   afericao-cli list --company N [--todas] [--plate P] [--output FILE] [--conninfo STR]
 //       The gauging list of a company as CSV (RFC 4180), through the screen's own
 //       search: by default the latest gauging per equipment, as the screen opens.
@@ -29,6 +35,7 @@
 //   is written in place. Any failure ends non-zero with a message.
 
 #include "ComandosTela.h"
+#include "InstalacaoUmaAfericao.h"
 #include "SoapBindings.h"
 #include "SoapRegistrationObserver.h"
 
@@ -46,6 +53,7 @@ namespace {
 int usage()
 {
     std::fputs("usage: afericao-cli soap-registry\n"
+               "       afericao-cli routine-sql\n"
                "       afericao-cli list --company N [--todas] [--plate P] [--output FILE] [--conninfo STR]\n"
                "       afericao-cli sheet --id N --output FILE.pdf [--conninfo STR]\n"
                "       afericao-cli history --plate P | --equipment N [--from D] [--to D] --output FILE.pdf|FILE.csv\n"
@@ -66,6 +74,13 @@ int soapRegistry()
     UnregisterSoapBindings();
     SetSoapRegistrationObserver({});
     std::fwrite(out.constData(), 1, std::size_t(out.size()), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int routineSql()
+{
+    const QByteArray sql = SqlDaRotinaUmaAfericao().toUtf8();
+    std::fwrite(sql.constData(), 1, std::size_t(sql.size()), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
@@ -100,6 +115,8 @@ int main(int argc, char **argv)
     try {
         if (std::strcmp(argv[1], "soap-registry") == 0)
             return soapRegistry();
+        if (std::strcmp(argv[1], "routine-sql") == 0)
+            return routineSql();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "afericao-cli: %s\n", e.what());
         return 1;

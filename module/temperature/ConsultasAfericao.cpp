@@ -3,6 +3,7 @@
 #include "Rotinas.h"
 #include "TQuery.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QString>
 #include <stdexcept>
@@ -94,6 +95,40 @@ void AplicaUmaAfericao(TQuery &consulta, double empresa, ModoAfericoes modo, dou
     consulta.ParamByName(kEmpresa).SetAsFloat(empresa);
     consulta.ParamByName(kUltimaPlaca).SetAsFloat(valorDoModo(modo));
     consulta.ParamByName(kChave).SetAsFloat(chave);
+}
+
+QString RotinaUmaAfericao()
+{
+    static const QString nome = [] {
+        const QByteArray texto = ConsultaUmaAfericao().join(QLatin1Char('\n')).toUtf8();
+        const QByteArray digest = QCryptographicHash::hash(texto, QCryptographicHash::Sha256).toHex().left(12);
+        return QStringLiteral("veran_fro.afericao_lida_") + QString::fromLatin1(digest);
+    }();
+    return nome;
+}
+
+QString AssinaturaUmaAfericao() { return RotinaUmaAfericao() + QStringLiteral("(numeric,numeric,numeric)"); }
+
+QStringList ParametrosUmaAfericao() { return {kEmpresa, kUltimaPlaca, kChave}; }
+
+QStringList ChamadaUmaAfericao()
+{
+    QStringList argumentos;
+    for (const QString &p : ParametrosUmaAfericao())
+        argumentos << QLatin1Char(':') + p;
+    // In the list's own order, so that it is read as the text is (by its key).
+    return {QStringLiteral("SELECT * FROM %1(%2)").arg(RotinaUmaAfericao(), argumentos.join(QStringLiteral(", "))),
+            QStringLiteral(" ORDER BY ID_EQUIPAMENTO_CTL_TEMPERATURA DESC")};
+}
+
+QStringList ConsultaRotinaInstalada()
+{
+    return {QStringLiteral("SELECT CASE WHEN to_regprocedure(:rotina) IS NULL THEN 0 ELSE 1 END INSTALADA FROM DUAL")};
+}
+
+void AplicaRotinaInstalada(TQuery &consulta)
+{
+    consulta.ParamByName(QStringLiteral("rotina")).SetAsString(AssinaturaUmaAfericao());
 }
 
 QStringList ConsultaEmpresas() { return linesOfResource(QStringLiteral(":/temperature/Empresa.sql")); }

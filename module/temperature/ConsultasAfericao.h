@@ -35,6 +35,21 @@ QStringList ConsultaUmaAfericao();
 // company and mode.
 void AplicaUmaAfericao(TQuery &consulta, double empresa, ModoAfericoes modo, double chave);
 
+// The narrowed list is also installed on the server as a routine of its own
+// (`afericao-cli routine-sql`): a routine's statement keeps its plan in the
+// server session that runs it, where a text sent from here is planned at every
+// run. Its name carries a digest of the text it holds, so that a routine
+// installed from another version of the text is never called.
+QString RotinaUmaAfericao();         // the routine's qualified name
+QString AssinaturaUmaAfericao();     // with its argument types, as to_regprocedure reads it
+QStringList ParametrosUmaAfericao(); // its arguments, in order: the narrowed text's parameters
+// The gauging read through the routine, bound as the narrowed text (AplicaUmaAfericao).
+QStringList ChamadaUmaAfericao();
+// One row, column INSTALADA: whether the routine is on the server. Bind with
+// AplicaRotinaInstalada.
+QStringList ConsultaRotinaInstalada();
+void AplicaRotinaInstalada(TQuery &consulta);
+
 QStringList ConsultaEmpresas();   // the companies the user may see, with their display names
 QStringList ConsultaParametros(); // a company's six range bounds
 void AplicaParametros(TQuery &parametros, double empresa);

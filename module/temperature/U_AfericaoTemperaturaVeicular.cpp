@@ -6,6 +6,7 @@
 #include "ScopeExit.h"
 
 #include "ConsultasAfericao.h"
+#include "EDatabaseError.h"
 #include "C_PesquisaGlobal5.h"
 #include "Exception.h"
 #include "PlacaComoGravada.h"
@@ -359,6 +360,7 @@ TF_AfericaoTemperaturaVeicularDetalhe *TF_AfericaoTemperaturaVeicular::Detalhe()
 void TF_AfericaoTemperaturaVeicular::FormShow(QObject *Sender)
 {
     TF_EntryGrid5::FormShow(Sender);
+    confereRotinaUmaAfericao();
     Q_Empresa->Close();
     cbEmpresas->SetKeyValue(EmpresaAtual(Q_Empresa)); // the companies open in its round trip
     B_LocalizaClick(B_Localiza);
@@ -371,6 +373,8 @@ void TF_AfericaoTemperaturaVeicular::AbreListaAoMostrar() {}
 void TF_AfericaoTemperaturaVeicular::LeAdianteAoMostrar()
 {
     TF_EntryGrid5::LeAdianteAoMostrar();
+    if (!rotinaConferida_)
+        perguntaRotinaUmaAfericao()->ReadAhead();
     Q_Empresa->Close();
     Q_Empresa->ReadAhead();
     LeEmpresaAtualAdiante();
@@ -601,12 +605,39 @@ void TF_AfericaoTemperaturaVeicular::PreparaRelatorio()
                     PPL_Relatorio->LeiturasDoCabecalho());
 }
 
+TQuery *TF_AfericaoTemperaturaVeicular::perguntaRotinaUmaAfericao()
+{
+    if (!perguntaRotina_) {
+        perguntaRotina_ = std::make_unique<TQuery>();
+        perguntaRotina_->DatabaseName = QStringLiteral("Data_Base");
+        perguntaRotina_->SQL().Assign(ConsultaRotinaInstalada());
+        AplicaRotinaInstalada(*perguntaRotina_);
+    }
+    return perguntaRotina_.get();
+}
+
+void TF_AfericaoTemperaturaVeicular::confereRotinaUmaAfericao()
+{
+    if (rotinaConferida_)
+        return;
+    TQuery *pergunta = perguntaRotinaUmaAfericao();
+    try {
+        pergunta->Open();
+        usaRotinaUmaAfericao_ = pergunta->FieldByName(QStringLiteral("INSTALADA"))->AsInteger() == 1;
+    } catch (const EDatabaseError &) {
+        usaRotinaUmaAfericao_ = false; // the text itself serves; what failed shows at the next statement
+    }
+    perguntaRotina_.reset();
+    rotinaConferida_ = true;
+    textoUmaAfericao_.clear();
+}
+
 void TF_AfericaoTemperaturaVeicular::preparaUmaAfericao(TQuery *Consulta, double Chave)
 {
     // Whatever the search left switched, the narrowed text is the same, so it
     // is made once.
     if (textoUmaAfericao_.isEmpty())
-        textoUmaAfericao_ = ConsultaUmaAfericao();
+        textoUmaAfericao_ = usaRotinaUmaAfericao_ ? ChamadaUmaAfericao() : ConsultaUmaAfericao();
     Consulta->Close();
     if (Consulta->SQL().Lines() != textoUmaAfericao_)
         Consulta->SQL().Assign(textoUmaAfericao_);
@@ -620,6 +651,24 @@ void TF_AfericaoTemperaturaVeicular::LeUmaAfericaoAdiante(TQuery *Consulta, doub
 }
 
 void TF_AfericaoTemperaturaVeicular::AbreUmaAfericao(TQuery *Consulta, double Chave,
+                                                     const std::vector<TQuery *> &companheiras)
+{
+    try {
+        abreUmaAfericao(Consulta, Chave, companheiras);
+    } catch (const EDatabaseError &e) {
+        // A routine dropped since it was asked for, or left behind by a change
+        // of the table it reads: the text itself serves from now on.
+        const bool rotinaNaoServe = e.SqlState() == QLatin1String("42883") || e.SqlState() == QLatin1String("42804")
+                                    || e.SqlState() == QLatin1String("42P01");
+        if (!usaRotinaUmaAfericao_ || !rotinaNaoServe)
+            throw;
+        usaRotinaUmaAfericao_ = false;
+        textoUmaAfericao_.clear();
+        abreUmaAfericao(Consulta, Chave, companheiras);
+    }
+}
+
+void TF_AfericaoTemperaturaVeicular::abreUmaAfericao(TQuery *Consulta, double Chave,
                                                      const std::vector<TQuery *> &companheiras)
 {
     preparaUmaAfericao(Consulta, Chave);

@@ -4,6 +4,7 @@
 #include "ConsultasAfericao.h"
 
 #include <QPointer>
+#include <memory>
 
 class QLabel;
 class TcxGrid;
@@ -117,8 +118,17 @@ private:
     // The search of `empresa` with the mode and plate as the panel shows them.
     PesquisaAfericoes pesquisaDe(double empresa) const;
     void preparaUmaAfericao(TQuery *Consulta, double Chave); // closed, its text and values set
+    void abreUmaAfericao(TQuery *Consulta, double Chave, const std::vector<TQuery *> &companheiras);
+    // Whether the narrowed text is installed as a routine (RotinaUmaAfericao):
+    // asked once, at the first showing, in the opening's round trip when it was
+    // read ahead there.
+    TQuery *perguntaRotinaUmaAfericao();
+    void confereRotinaUmaAfericao();
 
     QStringList textoUmaAfericao_; // the narrowed text, made at its first use
+    std::unique_ptr<TQuery> perguntaRotina_; // until answered
+    bool rotinaConferida_ = false;
+    bool usaRotinaUmaAfericao_ = false; // the gauging is read through the routine
     QPointer<TF_AfericaoTemperaturaVeicularDetalhe> detalhe_;
     ModoAfericoes modoDaLista_ = ModoAfericoes::UltimaPorPlaca; // the mode of the rows on screen
     QVariant empresaDaLista_;                                   // the company of the rows on screen
