@@ -19,6 +19,7 @@
 #include "SessionRole.h"
 #include "ConsultasAfericao.h"
 #include "HistoricoEquipamento.h"
+#include "InstalacaoUmaAfericao.h"
 #include "RelatorioHistorico.h"
 #include "RpDevices.h"
 #include "TMemDataSet.h"
@@ -183,9 +184,17 @@ QByteArray nomeDaBase(int gaugings)
     return gaugings == 200000 ? QByteArray(kBase) : QByteArray(kBase) + "_" + QByteArray::number(gaugings);
 }
 
-void preparaBase(int gaugings)
+// The routine the screen reads one gauging through, as the install makes it
+// (afericao-cli routine-sql): a database copied before it existed gets it too.
+void instalaRotina(const QByteArray &nome)
 {
-    const QByteArray nome = nomeDaBase(gaugings);
+    PGconn *c = conecta(nome.constData(), true);
+    executa(c, SqlDaRotinaUmaAfericao().toUtf8().constData());
+    PQfinish(c);
+}
+
+void criaBase(const QByteArray &nome, int gaugings)
+{
     PGconn *admin = conecta("postgres", true);
     const QString existe = escalar(admin,
                                    ("select count(*) from pg_database where datname = '" + nome + "'").constData());
@@ -215,6 +224,13 @@ void preparaBase(int gaugings)
     PGconn *c = conecta(nome.constData(), true);
     executa(c, texto.constData());
     PQfinish(c);
+}
+
+void preparaBase(int gaugings)
+{
+    const QByteArray nome = nomeDaBase(gaugings);
+    criaBase(nome, gaugings);
+    instalaRotina(nome);
 }
 
 // ---------------------------------------------------------------- the screen
@@ -298,6 +314,19 @@ struct Tela {
         for (int i = 0; i < kLinhasVisiveis && i < linhas->rowCount(); ++i)
             for (int c = 0; c < linhas->columnCount(); ++c)
                 benchmark::DoNotOptimize(linhas->data(linhas->index(i, c)));
+    }
+
+    // The twins' own one-gauging query: the list narrowed to the sheet's
+    // gauging, its text itself (the screen may read it through the routine).
+    std::pair<QString, Parametros> sqlDeUmaAfericao() const
+    {
+        lista->PreparaRelatorio();
+        TQuery uma;
+        uma.SQL().Assign(ConsultaUmaAfericao());
+        auto valor = [this](const char *nome) { return lista->Q_Relatorio->ParamByName(QLatin1String(nome)).AsFloat(); };
+        AplicaUmaAfericao(uma, valor("codigo_empresa"), ModoAfericoes(int(valor("ultima_placa"))),
+                          valor("id_equipamento_ctl_temperatura"));
+        return sqlDaLista(&uma);
     }
 
     // The PostgreSQL text and values of the list's current search.
@@ -827,8 +856,7 @@ void BM_NaRede_Grava(benchmark::State &state)
                 temperatura = int(pu.tipos.size());
             pu.adiciona(tipoDe(f->DataType()), f->Value());
         }
-        t.lista->PreparaRelatorio(); // the narrowed list query, as the save reads it back
-        auto [consulta, valores] = t.sqlDaLista(t.lista->Q_Relatorio);
+        auto [consulta, valores] = t.sqlDeUmaAfericao(); // the narrowed list, as the save reads it back
         pc = std::move(valores);
         prepara(r.conexao, "altera", update.statements.first().text, pu);
         prepara(r.conexao, "uma", consulta, pc);
@@ -866,8 +894,7 @@ void BM_NaRede_Folha(benchmark::State &state)
     Tela &t = tela();
     NaRede &r = naRede();
     r.usa(t, 1);
-    t.lista->PreparaRelatorio();
-    auto [consulta, pc] = t.sqlDaLista(t.lista->Q_Relatorio);
+    auto [consulta, pc] = t.sqlDeUmaAfericao();
     if (state.range(1))
         prepara(r.conexao, "folha", consulta, pc);
     Medicao m(r, int(state.range(0)));
