@@ -3,7 +3,10 @@
 // of its own: companies 77 (ranges in order) and 78 (every range upside down),
 // equipment, carrier and employee codes from 77001, the gauging 770001.
 #include "C_PesquisaGlobal5.h"
+#include "ConsultasAfericao.h"
+#include "InstalacaoUmaAfericao.h"
 #include "Rotinas.h"
+#include "ScopeExit.h"
 #include "TDBEdit.h"
 #include "TDBLookupComboBox.h"
 #include "TDBMemo.h"
@@ -350,6 +353,34 @@ TEST_F(AfericaoDetalheTest, NewGaugingTypedWithEnterIsSavedOnLeavingTheTemperatu
     EXPECT_EQ(coluna(chave, "nome_motorista"), QStringLiteral("ZEFERINO ATIVO")) << "the employee's name, trimmed";
     EXPECT_EQ(lista->MainTable->State(), TDataSetState::dsBrowse);
     EXPECT_FALSE(lista->MainTable->UpdatesPending());
+}
+
+TEST_F(AfericaoDetalheTest, ARoutineDroppedSinceTheOpeningStillSavesAndBringsTheTextsBack)
+{
+    // The list asked for the one-gauging routine when it opened; it is gone
+    // before the save reads the deviation texts back.
+    db->Admin(QStringLiteral("DROP FUNCTION IF EXISTS %1").arg(AssinaturaUmaAfericao()));
+    ScopeExit reinstala([] { db->Admin(SqlDaRotinaUmaAfericao()); });
+    int chave = 0, depoisDaTemperatura = -1;
+    QString texto1;
+    novo([&] {
+        chave = chaveEmEdicao();
+        digita(QStringLiteral("15012026"));
+        digita(QStringLiteral("77003"));
+        digita(QStringLiteral("77001"));
+        digita(QString());
+        digita(QStringLiteral("77001"));
+        QTest::keyClick(foco(), Qt::Key_Return);
+        digita(QStringLiteral("Thermo King"));
+        digita(QStringLiteral("1234"));
+        digita(QStringLiteral("-16"));
+        depoisDaTemperatura = existe(chave);
+        texto1 = form->DBText1->text();
+        QTest::keyClick(foco(), Qt::Key_Escape);
+    });
+    EXPECT_EQ(depoisDaTemperatura, 1);
+    EXPECT_EQ(texto1, QStringLiteral("Temperatura esperada de 0 à 5 Cº  Variação: -16 Cº"));
+    EXPECT_TRUE(errors.isEmpty()) << erros().toStdString();
 }
 
 TEST_F(AfericaoDetalheTest, EveryControlShowsAndWritesItsOwnColumn)
