@@ -658,8 +658,9 @@ void TF_AfericaoTemperaturaVeicular::AbreUmaAfericao(TQuery *Consulta, double Ch
     } catch (const EDatabaseError &e) {
         // A routine dropped since it was asked for, or left behind by a change
         // of the table it reads: the text itself serves from now on.
-        const bool rotinaNaoServe = e.SqlState() == QLatin1String("42883") || e.SqlState() == QLatin1String("42804")
-                                    || e.SqlState() == QLatin1String("42P01");
+        const bool rotinaNaoServe = e.Kind() == DbErrorKind::UndefinedFunction
+                                    || e.Kind() == DbErrorKind::DatatypeMismatch
+                                    || e.Kind() == DbErrorKind::UndefinedTable;
         if (!usaRotinaUmaAfericao_ || !rotinaNaoServe)
             throw;
         usaRotinaUmaAfericao_ = false;

@@ -10,6 +10,7 @@ DbErrorKind KindOfSqlState(const QString &sqlState)
         {"42P01", DbErrorKind::UndefinedTable},       {"42501", DbErrorKind::InsufficientPrivilege},
         {"40001", DbErrorKind::ConflictWithRecovery}, {"08006", DbErrorKind::ConnectionLost},
         {"26000", DbErrorKind::StatementLost},        {"42P05", DbErrorKind::StatementTaken},
+        {"42804", DbErrorKind::DatatypeMismatch},
     };
     for (const auto &k : kinds)
         if (sqlState == QLatin1String(k.code))

@@ -9,6 +9,7 @@ enum class DbErrorKind {
     WritesInReadOnly,      // 25006: a statement that writes in a read-only transaction
     UndefinedFunction,     // 42883: no operator or function for the argument types
     UndefinedTable,        // 42P01: a relation the session cannot see (another's temporary table)
+    DatatypeMismatch,      // 42804: a value of another type than asked (a routine's rows against its row type)
     InsufficientPrivilege, // 42501: a relation the login may not read
     ConflictWithRecovery,  // 40001: a standby cancelled a reading that conflicts with its replay
     ConnectionLost,        // 08006: the connection is gone (the driver's own code for it)

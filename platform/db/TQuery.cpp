@@ -11,10 +11,6 @@
 
 namespace {
 
-// The queries closed, and their texts and values to read together; nothing
-// when one is not a single query that returns rows (each opens alone then).
-std::optional<std::vector<PgSession::Read>> readsOf(PgSession &session, const std::vector<TQuery *> &queries);
-
 void openEach(const std::vector<TQuery *> &queries)
 {
     for (TQuery *q : queries)
@@ -35,6 +31,8 @@ std::vector<PgDriver::BoundValue> boundValues(const TParams &params, const Oracl
     return values;
 }
 
+// The queries closed, and their texts and values to read together; nothing
+// when one is not a single query that returns rows (each opens alone then).
 std::optional<std::vector<PgSession::Read>> readsOf(PgSession &session, const std::vector<TQuery *> &queries)
 {
     std::vector<PgSession::Read> reads;
